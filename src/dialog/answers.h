@@ -1,0 +1,26 @@
+// Turning what the user types into coordinates, years and true/false answers.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/run_state.h"
+
+// Reads the next console line into answerBuffer: its first 8 columns, blank-padded.
+// The end of input ends the run in the I/O error end.
+void readAnswer(RunState& state);
+
+// Sets answerFlag to whether any of the 8 characters of answerBuffer is a point, and returns it.
+bool answerHasDecimalPoint(RunState& state);
+
+// Converts the first free-form value of answerBuffer into `target`; an empty value leaves it as it was.
+// An illegal character ends the run in the I/O error end.
+void answerToReal(RunState& state, float& target);
+
+// Reads the next console line as a year in columns 1 to 4. Returns false, storing nothing and
+// printing nothing, when the field is not an optional sign followed by digits.
+// The end of input ends the run in the I/O error end.
+bool readYear(RunState& state, int32_t& target);
+
+// Reads a true/false answer into answerFlag, passing over empty lines; an empty value keeps the flag.
+// The end of input ends the run in the I/O error end.
+void readConfirmation(RunState& state);

@@ -1,0 +1,40 @@
+// The one record that holds all state of a run. Every phase reads and writes its fields directly.
+#pragma once
+
+#include <cstdint>
+
+#include "dialog/area_selection.h"
+#include "dialog/year_span.h"
+#include "grid/cell_values.h"
+#include "grid/selection_window.h"
+#include "text/fixed_text.h"
+#include "text/io_error.h"
+
+// The marker of a cell without data (sea), compared in single precision.
+inline constexpr float MISSING_VALUE = -99.99f;
+
+struct RunState {
+  int32_t lastDataYear = 0;
+  FixedText<13> dataSetTag;
+  FixedText<27> lastYearTag;
+  FixedText<65> recordFormatTag;
+  FixedText<65> dataFileName;
+  bool answerFlag = false;
+  FixedText<65> timeSeriesFileName;
+  FixedText<65> cellListFileName;
+  FixedText<8> answerBuffer;
+  AreaSelection area;
+  float boxLonRight = 0.0f;
+  float boxLonLeft = 0.0f;
+  YearSpan span;
+  float lonCentres[kGridColumns + 1] = {};  // index 1..720
+  float latCentres[kGridRows + 1] = {};     // index 1..360
+  SelectionWindow window;
+  int32_t cellsDefined = 0;
+  FixedText<65> rowReadFormat;
+  int32_t cellsSaved = 0;
+  CellValues cellValues;
+
+  // The console and the three files of the run.
+  RunFiles files;
+};

@@ -1,0 +1,106 @@
+#include "driver/startup.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <string>
+
+#include "dialog/area_dialog.h"
+#include "dialog/time_span_dialog.h"
+#include "driver/run_ending.h"
+#include "grid/data_reader.h"
+#include "grid/row_format.h"
+#include "grid/selection_window.h"
+#include "output/cell_blocks.h"
+#include "output/cell_list.h"
+#include "text/format.h"
+
+namespace {
+
+// The data file is looked up, and the output files are written, next to the program itself.
+void enterProgramFolder() {
+  std::string path(4096, '\0');
+  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+  if (length <= 0 || static_cast<size_t>(length) >= path.size()) {
+    ioErrorEndErrno("finding the folder of", "the program", length < 0 ? errno : ENAMETOOLONG);
+  }
+  path.resize(static_cast<size_t>(length));
+  const std::string folder = path.substr(0, path.rfind('/') + 1);
+  if (chdir(folder.c_str()) != 0) ioErrorEndErrno("changing to the folder", folder, errno);
+}
+
+void printBanner(Console& console) {
+  writeFormatted(console, "(/1x,'Program Gridsifter',/)"_fmt);
+  writeFormatted(console, "(/1x,'This program serves the gridded 0.5x0.5 degree ')"_fmt);
+  writeFormatted(console, "(1x,'LAND AREA ONLY CRU TS3.25 scPDSI data in file ')"_fmt);
+  writeFormatted(console, "(1x,'scPDSI.cru.3.25.GLOBAL.1901.2016.dat.new')"_fmt);
+  writeFormatted(console, "(1x,'University of East Anglia, U.K ')"_fmt);
+  writeFormatted(console, "(/1x,'Last Update - 5/2017 -rvm:')"_fmt);
+}
+
+void setFixedFields(RunState& state) {
+  state.lastDataYear = 2016;
+  assign(state.dataSetTag, "scPDSI.dat.");
+  assign(state.lastYearTag, "2016");
+  assign(state.recordFormatTag, "RFMT=(1x,i4,12f6.2)");
+  assign(state.dataFileName, "scPDSI.cru.3.25.GLOBAL.1901.2016.dat.new");
+}
+
+// An entry exists when its status can be read, whatever its kind; nothing is opened. A link whose
+// target is missing has no status, so it does not exist.
+bool dataFileExists(const RunState& state) {
+  const std::string name(trimBlanks(view(state.dataFileName)));
+  struct stat status;
+  return stat(name.c_str(), &status) == 0;
+}
+
+[[noreturn]] void dataFileNotFound(RunState& state) {
+  Console& console = state.files.console;
+  writeFormatted(console, "(/1x,'WARNING: file scPDSI.cru.3.25.GLOBAL.1901.2016.dat.new')"_fmt);
+  writeFormatted(console, "(1x,'Not found. Program terminating')"_fmt);
+  // Whether a line or the end of input arrives, the run is over either way.
+  pauseForReturn(state, " Hit RETURN to exit");
+  stopRun(state);
+}
+
+void openDataFile(RunState& state) {
+  const std::string name(trimBlanks(view(state.dataFileName)));
+  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) ioErrorEndErrno("opening the data file", name, errno);
+  state.files.dataFd = fd;
+  // A folder opens for reading but can never be read as records: refuse it at the opening.
+  struct stat status;
+  if (fstat(fd, &status) != 0) ioErrorEndErrno("opening the data file", name, errno);
+  if (S_ISDIR(status.st_mode)) ioErrorEndErrno("opening the data file", name, EISDIR);
+}
+
+}  // namespace
+
+void runGridsifter(RunState& state) {
+  attachRunFiles(&state.files);
+  // A closed standard output is reported as a write failure rather than ending the process silently.
+  std::signal(SIGPIPE, SIG_IGN);
+  enterProgramFolder();
+  printBanner(state.files.console);
+  setFixedFields(state);
+
+  state.answerFlag = dataFileExists(state);
+  if (!state.answerFlag) dataFileNotFound(state);
+
+  openDataFile(state);
+  state.timeSeriesFileName = composeOutputName(state.dataFileName, ".TSF");
+  state.cellListFileName = composeOutputName(state.dataFileName, ".XY");
+  openOutputFile(state.files.timeSeries, trimBlanks(view(state.timeSeriesFileName)));
+  openOutputFile(state.files.cellList, trimBlanks(view(state.cellListFileName)));
+
+  selectArea(state);
+  selectTimeSpan(state);
+  computeSelectionWindow(state);
+  composeRowReadFormat(state);
+  readGridWindow(state);
+  writeCellBlocks(state);
+  writeRunSummary(state);
+}

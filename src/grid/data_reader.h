@@ -1,0 +1,7 @@
+#pragma once
+
+#include "driver/run_state.h"
+
+// Reads the box of every month of the span from the data file into cellValues, sets cellsSaved to 0
+// and closes the data file. A premature end of the file or a bad value in the box ends the run here.
+void readGridWindow(RunState& state);

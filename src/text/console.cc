@@ -1,0 +1,104 @@
+#include "text/console.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "text/io_error.h"
+
+void flushConsole(Console& console) {
+  int done = 0;
+  while (done < console.outUsed) {
+    const ssize_t n = write(console.outFd, console.out + done, static_cast<size_t>(console.outUsed - done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      console.outUsed = 0;  // the error end must not try to write it again
+      ioErrorEndErrno("writing", "standard output", error);
+    }
+    done += static_cast<int>(n);
+  }
+  console.outUsed = 0;
+}
+
+namespace {
+
+// Refills the input block; false once standard input is exhausted.
+bool refill(Console& console) {
+  if (console.inEnded) return false;
+  ssize_t n;
+  do {
+    n = read(console.inFd, console.in, sizeof console.in);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) ioErrorEndErrno("reading", "standard input", errno);
+  if (n == 0) {
+    console.inEnded = true;
+    return false;
+  }
+  console.inPos = 0;
+  console.inLength = static_cast<int>(n);
+  return true;
+}
+
+}  // namespace
+
+bool beginLine(Console& console, LineCursor& cursor) {
+  cursor = LineCursor{&console, 0, 0, false};
+  return console.inPos < console.inLength || refill(console);
+}
+
+int nextChar(LineCursor& cursor) {
+  if (cursor.pendingBlanks > 0) {
+    --cursor.pendingBlanks;
+    ++cursor.column;
+    return ' ';
+  }
+  if (cursor.atEnd) return -1;
+  Console& console = *cursor.console;
+  for (;;) {
+    if (console.inPos == console.inLength && !refill(console)) break;  // a last line without its line feed
+    const unsigned char c = static_cast<unsigned char>(console.in[console.inPos++]);
+    if (c == '\n') break;
+    if (c == '\r') continue;  // dropped before tabs are expanded, so it takes no column
+    if (c == '\t') {
+      cursor.pendingBlanks = 7 - cursor.column % 8;
+      ++cursor.column;
+      return ' ';
+    }
+    ++cursor.column;
+    return c;
+  }
+  cursor.atEnd = true;
+  return -1;
+}
+
+void skipRestOfLine(LineCursor& cursor) {
+  cursor.pendingBlanks = 0;
+  if (cursor.atEnd) return;
+  Console& console = *cursor.console;
+  for (;;) {
+    if (console.inPos == console.inLength && !refill(console)) break;
+    const char* start = console.in + console.inPos;
+    const void* lineFeed = std::memchr(start, '\n', static_cast<size_t>(console.inLength - console.inPos));
+    if (lineFeed != nullptr) {
+      console.inPos += static_cast<int>(static_cast<const char*>(lineFeed) - start) + 1;
+      break;
+    }
+    console.inPos = console.inLength;
+  }
+  cursor.atEnd = true;
+}
+
+int readLine(Console& console, char* columns, int keep) {
+  LineCursor cursor;
+  if (!beginLine(console, cursor)) return -1;
+  int kept = 0;
+  while (kept < keep) {
+    const int c = nextChar(cursor);
+    if (c < 0) break;
+    columns[kept++] = static_cast<char>(c);
+  }
+  skipRestOfLine(cursor);
+  return kept;
+}

@@ -1,0 +1,45 @@
+// The console: standard output for every line the user sees, standard input read one line at a time.
+#pragma once
+
+#include <cstddef>
+
+struct Console {
+  int inFd = 0;
+  int outFd = 1;
+  // Input is read in blocks and kept here between lines, so answers typed ahead or piped in all at
+  // once are never lost.
+  char in[65536];
+  int inPos = 0;
+  int inLength = 0;
+  bool inEnded = false;
+  // Output of one write is collected here and written out before the write returns.
+  char out[16384];
+  int outUsed = 0;
+};
+
+// Writes out what the console has collected; a failure ends the run in the I/O error end.
+void flushConsole(Console& console);
+
+// Reading one console line character by character. Carriage returns are dropped wherever they stand
+// and a tab becomes blanks up to the next multiple of 8 columns, so the caller sees only the
+// characters of the line as displayed.
+struct LineCursor {
+  Console* console = nullptr;
+  int column = 0;         // columns delivered so far
+  int pendingBlanks = 0;  // blanks still owed for a tab
+  bool atEnd = false;     // the line feed (or the end of input) has been met
+};
+
+// Starts the next line; false at the end of input (nothing left to read, not even a last line
+// without its line feed).
+bool beginLine(Console& console, LineCursor& cursor);
+
+// The next character of the line, or -1 once the line has ended.
+int nextChar(LineCursor& cursor);
+
+// Passes over the rest of the line without keeping it.
+void skipRestOfLine(LineCursor& cursor);
+
+// Reads the next line and keeps its first `keep` columns in `columns`. Returns the number of
+// columns kept, or -1 at the end of input.
+int readLine(Console& console, char* columns, int keep);

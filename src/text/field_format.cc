@@ -1,0 +1,94 @@
+#include "text/field_format.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// "00".."99", so two digits are produced per division.
+constexpr char kDigitPairs[201] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+
+void fillAsterisks(char* out, int width) { std::memset(out, '*', static_cast<size_t>(width)); }
+
+// Writes the decimal digits of `value` so that they end just before `end`; returns where they start.
+char* digitsBefore(char* end, unsigned long long value) {
+  while (value >= 100) {
+    const unsigned pair = static_cast<unsigned>(value % 100) * 2;
+    value /= 100;
+    end -= 2;
+    end[0] = kDigitPairs[pair];
+    end[1] = kDigitPairs[pair + 1];
+  }
+  if (value >= 10) {
+    const unsigned pair = static_cast<unsigned>(value) * 2;
+    end -= 2;
+    end[0] = kDigitPairs[pair];
+    end[1] = kDigitPairs[pair + 1];
+  } else {
+    *--end = static_cast<char>('0' + value);
+  }
+  return end;
+}
+
+}  // namespace
+
+void formatInteger(char* out, int32_t value, int width) {
+  const bool negative = value < 0;
+  const unsigned long long magnitude =
+      negative ? 0ull - static_cast<unsigned long long>(static_cast<long long>(value))
+               : static_cast<unsigned long long>(value);
+  char digits[24];
+  char* const end = digits + sizeof digits;
+  char* start = digitsBefore(end, magnitude);
+  if (negative) *--start = '-';
+  const int length = static_cast<int>(end - start);
+  if (length > width) return fillAsterisks(out, width);
+  std::memset(out, ' ', static_cast<size_t>(width - length));
+  std::memcpy(out + width - length, start, static_cast<size_t>(length));
+}
+
+void formatReal(char* out, float value, int width, int decimals) {
+  const bool signBit = std::signbit(value);
+  if (std::isnan(value) || std::isinf(value)) {
+    const char* letters = std::isnan(value) ? "NaN" : "INF";
+    const int length = 3 + (signBit ? 1 : 0);
+    if (length > width) return fillAsterisks(out, width);
+    std::memset(out, ' ', static_cast<size_t>(width - length));
+    char* p = out + width - length;
+    if (signBit) *p++ = '-';
+    std::memcpy(p, letters, 3);
+    return;
+  }
+  if (decimals > 12) decimals = 12;
+  // A single-precision significand has 24 bits and 10^d = 2^d * 5^d with 5^d below 2^29 for d <= 12,
+  // so this product is the exact decimal value scaled by 10^d: no rounding happens before ours.
+  const double scaled = std::fabs(static_cast<double>(value)) * kPowersOfTen[decimals];
+  if (scaled >= 1e18) return fillAsterisks(out, width);
+  unsigned long long units = static_cast<unsigned long long>(scaled);
+  if (scaled - static_cast<double>(units) >= 0.5) ++units;  // half away from zero
+
+  // Digits of the rounded value, padded with zeros so that one digit stands before the point.
+  char digits[40];
+  char* const end = digits + sizeof digits;
+  char* start = digitsBefore(end, units);
+  while (end - start < decimals + 1) *--start = '0';
+  const int digitCount = static_cast<int>(end - start);
+  const bool minus = signBit && units != 0;  // a value that rounds to zero shows no sign
+  const int length = digitCount + 1 + (minus ? 1 : 0);
+  if (length > width) return fillAsterisks(out, width);
+
+  char* p = out;
+  std::memset(p, ' ', static_cast<size_t>(width - length));
+  p += width - length;
+  if (minus) *p++ = '-';
+  const int integerDigits = digitCount - decimals;
+  std::memcpy(p, start, static_cast<size_t>(integerDigits));
+  p += integerDigits;
+  *p++ = '.';
+  std::memcpy(p, start + integerDigits, static_cast<size_t>(decimals));
+}

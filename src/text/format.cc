@@ -1,0 +1,138 @@
+#include "text/format.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "text/console.h"
+#include "text/field_format.h"
+#include "text/output_file.h"
+
+namespace format_detail {
+void malformedFormatText(const char*) {}
+}  // namespace format_detail
+
+namespace {
+
+enum class SinkKind { Console, File, Text };
+
+// Where the records of one write go. Each record is built in place: in the console's output
+// block, in the output file's buffer, or in scratch space for a text.
+struct Sink {
+  SinkKind kind;
+  Console* console = nullptr;
+  OutputFile* file = nullptr;
+  char* text = nullptr;
+  int textLength = 0;
+  bool textFilled = false;
+  char* scratch = nullptr;
+};
+
+char* recordArea(Sink& sink) {
+  switch (sink.kind) {
+    case SinkKind::Console: {
+      Console& console = *sink.console;
+      if (console.outUsed + kMaxRecordLength + 1 > static_cast<int>(sizeof console.out)) flushConsole(console);
+      return console.out + console.outUsed;
+    }
+    case SinkKind::File:
+      return reserveRecord(*sink.file, kMaxRecordLength + 1);
+    case SinkKind::Text:
+      break;
+  }
+  return sink.scratch;
+}
+
+void endRecord(Sink& sink, char* line, int length, bool lineEnd) {
+  switch (sink.kind) {
+    case SinkKind::Console:
+      if (lineEnd) line[length++] = '\n';
+      sink.console->outUsed += length;
+      return;
+    case SinkKind::File:
+      if (lineEnd) line[length++] = '\n';
+      commitRecord(*sink.file, static_cast<size_t>(length));
+      return;
+    case SinkKind::Text:
+      // An internal record is the text itself: the first record fills it, blank-padded.
+      if (!sink.textFilled) assignText(sink.text, sink.textLength, std::string_view(line, static_cast<size_t>(length)));
+      sink.textFilled = true;
+      return;
+  }
+}
+
+void runFormat(Sink& sink, const Format& format, const FormatValue* values, int valueCount) {
+  char* line = recordArea(sink);
+  int column = 0;  // current column, 0-based
+  int end = 0;     // end of content
+  bool holdOpen = false;
+  int next = 0;
+
+  // Places `width` characters at the current column; columns passed over by nX become blanks once
+  // something is written after them. Nothing is written beyond the longest record.
+  auto put = [&](const char* chars, int width) {
+    width = std::min(width, kMaxRecordLength - column);
+    if (column > end) std::memset(line + end, ' ', static_cast<size_t>(column - end));
+    std::memcpy(line + column, chars, static_cast<size_t>(width));
+    column += width;
+    end = std::max(end, column);
+  };
+  char field[256];
+
+  for (int k = 0; k < format.itemCount; ++k) {
+    const FormatItem& item = format.items[k];
+    switch (item.kind) {
+      case FormatItemKind::Literal:
+        put(format.literals + item.textStart, item.textLength);
+        break;
+      case FormatItemKind::Skip:
+        column = std::min(column + item.count, kMaxRecordLength);
+        break;
+      case FormatItemKind::RecordEnd:
+        endRecord(sink, line, end, true);
+        line = recordArea(sink);
+        column = end = 0;
+        break;
+      case FormatItemKind::HoldOpen:
+        holdOpen = true;
+        break;
+      case FormatItemKind::Integer:
+      case FormatItemKind::Real:
+      case FormatItemKind::Text:
+        for (int r = 0; r < item.count; ++r) {
+          if (next == valueCount) goto finished;  // no value left for this data descriptor
+          const FormatValue& value = values[next++];
+          if (item.kind == FormatItemKind::Integer) {
+            formatInteger(field, value.integer, item.width);
+            put(field, item.width);
+          } else if (item.kind == FormatItemKind::Real) {
+            formatReal(field, value.real, item.width, item.decimals);
+            put(field, item.width);
+          } else {
+            put(value.text, value.textLength);
+          }
+        }
+        break;
+    }
+  }
+finished:
+  endRecord(sink, line, end, !holdOpen);
+}
+
+}  // namespace
+
+void writeFormatted(Console& console, const Format& format, std::initializer_list<FormatValue> values) {
+  Sink sink{SinkKind::Console, &console};
+  runFormat(sink, format, values.begin(), static_cast<int>(values.size()));
+  flushConsole(console);
+}
+
+void writeFormatted(OutputFile& file, const Format& format, std::initializer_list<FormatValue> values) {
+  Sink sink{SinkKind::File, nullptr, &file};
+  runFormat(sink, format, values.begin(), static_cast<int>(values.size()));
+}
+
+void writeFormatted(char* text, int length, const Format& format, std::initializer_list<FormatValue> values) {
+  char scratch[kMaxRecordLength + 1];
+  Sink sink{SinkKind::Text, nullptr, nullptr, text, length, false, scratch};
+  runFormat(sink, format, values.begin(), static_cast<int>(values.size()));
+}
