@@ -42,7 +42,8 @@ std::string makeProgramFolder() {
   return folder.string();
 }
 
-ProgramRun runProgram(const std::string& folder, std::string_view input, bool dropPrivileges) {
+ProgramRun runProgram(const std::string& folder, std::string_view input, bool dropPrivileges,
+                      unsigned creationMask) {
   std::signal(SIGPIPE, SIG_IGN);  // a program that stops reading early must not end the test
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {};
@@ -52,6 +53,7 @@ ProgramRun runProgram(const std::string& folder, std::string_view input, bool dr
     dup2(out[1], 1);
     dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    umask(static_cast<mode_t>(creationMask));
     if (dropPrivileges && geteuid() == 0) {
       if (setgid(65534) != 0 || setuid(65534) != 0) _exit(127);
     }

@@ -14,9 +14,11 @@ struct ProgramRun {
 // program works in the folder that holds it).
 std::string makeProgramFolder();
 
-// Runs the program copy in `folder` with `input` on standard input. With `dropPrivileges` the
-// program runs as nobody, so permission bits apply even when the tests run as root.
-ProgramRun runProgram(const std::string& folder, std::string_view input, bool dropPrivileges = false);
+// Runs the program copy in `folder` with `input` on standard input and the file-creation mask
+// `creationMask`. With `dropPrivileges` the program runs as nobody, so permission bits apply even
+// when the tests run as root.
+ProgramRun runProgram(const std::string& folder, std::string_view input, bool dropPrivileges = false,
+                      unsigned creationMask = 022);
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, std::string_view content);

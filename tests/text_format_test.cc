@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "support/console_harness.h"
+#include "text/field_format.h"
+#include "text/format.h"
+
+namespace {
+
+std::string real(float value, int width, int decimals) {
+  std::string out(static_cast<size_t>(width), '?');
+  formatReal(out.data(), value, width, decimals);
+  return out;
+}
+
+std::string integer(int32_t value, int width) {
+  std::string out(static_cast<size_t>(width), '?');
+  formatInteger(out.data(), value, width);
+  return out;
+}
+
+TEST(FormatReal, Table) {
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float value;
+    int width, decimals;
+    const char* expected;
+  } cases[] = {
+      {0.125f, 6, 2, "  0.13"},     {-0.125f, 6, 2, " -0.13"},   {2.675f, 6, 2, "  2.67"},
+      {12.345f, 6, 2, " 12.35"},    {0.006f, 6, 2, "  0.01"},    {0.004f, 6, 2, "  0.00"},
+      {-0.001f, 6, 2, "  0.00"},    {-0.0f, 6, 2, "  0.00"},     {-0.05f, 6, 2, " -0.05"},
+      {9.996f, 6, 2, " 10.00"},     {-99.99f, 6, 2, "-99.99"},   {999.99f, 6, 2, "999.99"},
+      {999.996f, 6, 2, "******"},   {-100.0f, 6, 2, "******"},   {inf, 6, 2, "   INF"},
+      {-inf, 6, 2, "  -INF"},       {std::nanf(""), 6, 2, "   NaN"}, {-180.5f, 7, 2, "-180.50"},
+      {-1000.0f, 7, 2, "*******"},  {-179.75f, 8, 2, " -179.75"}, {179.75f, 9, 3, "  179.750"},
+      {-89.75f, 9, 3, "  -89.750"}, {-0.25f, 9, 3, "   -0.250"}, {-179.75f, 10, 3, "  -179.750"},
+      {0.5f, 6, 2, "  0.50"},       {-0.5f, 6, 2, " -0.50"},     {0.0f, 6, 2, "  0.00"},
+      {1e30f, 10, 3, "**********"}, {-inf, 3, 2, "***"},         {-std::nanf(""), 6, 2, "  -NaN"},
+      {123456.789f, 10, 3, "123456.789"},  // beyond seven digits the exact binary value shows
+      {45.0f, 6, 2, " 45.00"},      {-45.0f, 6, 2, "-45.00"},    {1.5f, 6, 2, "  1.50"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.expected, real(c.value, c.width, c.decimals)) << c.value << " f" << c.width << "." << c.decimals;
+  }
+}
+
+TEST(FormatReal, RoundsTheExactBinaryValueHalfAwayFromZero) {
+  // 0.375 and 1.125 are exact ties; 0.015f lies just below its tie, 0.035f just above.
+  EXPECT_EQ("  0.38", real(0.375f, 6, 2));
+  EXPECT_EQ(" -1.13", real(-1.125f, 6, 2));
+  EXPECT_EQ("  0.01", real(0.015f, 6, 2));
+  EXPECT_EQ("  0.04", real(0.035f, 6, 2));
+  EXPECT_EQ("     0.001", real(0.0005f, 10, 3));  // 0.0005f is stored just above the tie
+}
+
+TEST(FormatInteger, Table) {
+  struct Case {
+    int32_t value;
+    int width;
+    const char* expected;
+  } cases[] = {
+      {2015, 4, "2015"}, {1901, 5, " 1901"},       {1, 6, "     1"},
+      {-5, 6, "    -5"}, {0, 10, "         0"},  {12345, 4, "****"},
+      {-999, 4, "-999"}, {-1000, 4, "****"},     {INT32_MIN, 11, "-2147483648"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.expected, integer(c.value, c.width)) << c.value;
+}
+
+std::string consoleWrite(const Format& format, std::initializer_list<FormatValue> values = {}) {
+  ConsoleHarness harness;
+  writeFormatted(harness.state->files.console, format, values);
+  return harness.output();
+}
+
+TEST(WriteFormatted, WholeWritesToTheConsole) {
+  FixedText<65> name;
+  assign(name, "scPDSI.cru.3.25.GLOBAL.1901.2016.dat.new.TSF");
+  EXPECT_EQ("          0 Grids Defined\n", consoleWrite("(1x,i10,' Grids Defined')"_fmt, {0}));
+  EXPECT_EQ("\n\n PROGRAM TERMINATING NORMALLY\n", consoleWrite("(//1x,'PROGRAM TERMINATING NORMALLY')"_fmt));
+  EXPECT_EQ("         Try Again\n\n", consoleWrite("(8x,' Try Again',/)"_fmt));
+  EXPECT_EQ("\n Invalid latitude:  95.50\n", consoleWrite("(/1x,'Invalid latitude: ',f6.2)"_fmt, {95.5f}));
+  EXPECT_EQ("        Valid range is 45.00 -> -90.0\n",
+            consoleWrite("(8x,'Valid range is',f6.2,' -> -90.0')"_fmt, {45.0f}));
+  EXPECT_EQ(" Valid years are 1901-2016\n", consoleWrite("(1x,'Valid years are ',i4, '-',i4)"_fmt, {1901, 2016}));
+  EXPECT_EQ("\n yrmin=  1950 yrmax=  2016\n", consoleWrite("(/1x,'yrmin= ',i5,' yrmax= ',i5)"_fmt, {1950, 2016}));
+  EXPECT_EQ("        Enter Max Latitude  [TOP]   ==> ",
+            consoleWrite("(8x,'Enter Max Latitude  [TOP]   ==> ',$)"_fmt));
+  EXPECT_EQ(" Output is in file :> scPDSI.cru.3.25.GLOBAL.1901.2016.dat.new.TSF" + std::string(21, ' ') + "\n",
+            consoleWrite("(1x,'Output is in file :> ',a)"_fmt, {name}));
+  EXPECT_EQ("\n Program Gridsifter\n\n", consoleWrite("(/1x,'Program Gridsifter',/)"_fmt));
+}
+
+TEST(WriteFormatted, NotationDetails) {
+  // Blanks outside literals, a trailing comma and text after the closing parenthesis are ignored;
+  // descriptor letters may be upper case; an nX with nothing after it adds nothing.
+  EXPECT_EQ("  ab  1\n", consoleWrite("( 2X , 'ab' , I3 , ) trailing"_fmt, {1}));
+  EXPECT_EQ(" a\n", consoleWrite("(1x,'a',8x)"_fmt));
+  // Writing stops at the first data descriptor without a value, after the literals before it.
+  EXPECT_EQ("  1.00 and\n", consoleWrite("(f6.2,' and',f6.2,' never')"_fmt, {1.0f}));
+  EXPECT_EQ(" 1 2 3\n", consoleWrite("(3i2)"_fmt, {1, 2, 3}));
+  EXPECT_EQ("it's\n", consoleWrite("('it''s')"_fmt));
+  EXPECT_EQ("\n", consoleWrite("()"_fmt));
+}
+
+TEST(WriteFormatted, InternalRecordIsBlankPaddedWithoutLineEnd) {
+  FixedText<5> stretch;
+  assign(stretch, "xxxxx");
+  writeFormatted(stretch, "(i5)"_fmt, {60});
+  EXPECT_EQ("   60", view(stretch));
+  char text[10];
+  std::memset(text, 'x', sizeof text);
+  writeFormatted(text, 8, "('ab',i2)"_fmt, {7});
+  EXPECT_EQ(std::string("ab 7    xx"), std::string(text, 10));
+}
+
+TEST(WriteFormatted, ConsoleLineHeldOpenByDollarContinuesWithTheNextWrite) {
+  ConsoleHarness harness;
+  Console& console = harness.state->files.console;
+  writeFormatted(console, "(1x,'FYOD ==> ',$)"_fmt);
+  EXPECT_EQ(" FYOD ==> ", harness.output());  // already written out, before any read
+  writeFormatted(console, "(1x,'next')"_fmt);
+  EXPECT_EQ(" FYOD ==>  next\n", harness.output());
+}
+
+}  // namespace
