@@ -52,9 +52,43 @@ void formatInteger(char* out, int32_t value, int width) {
   std::memcpy(out + width - length, start, static_cast<size_t>(length));
 }
 
+namespace {
+
+// Writes `units` / 10^D with D decimals right-justified in `width` columns, with a minus sign when
+// asked; asterisks when it does not fit. The division by a constant keeps this cheap: it runs for
+// every value of the time-series file.
+template <int D>
+void placeFixed(char* out, unsigned long long units, bool minus, int width) {
+  constexpr unsigned long long kScale = D == 0 ? 1 : D == 1 ? 10 : D == 2 ? 100 : 1000;
+  unsigned long long integerPart = units / kScale;
+  unsigned long long fraction = units % kScale;
+  int integerDigits = 1;
+  for (unsigned long long rest = integerPart; rest >= 10; rest /= 10) ++integerDigits;
+  const int length = (minus ? 1 : 0) + integerDigits + 1 + D;
+  if (length > width) return fillAsterisks(out, width);
+  char* p = out + width;
+  if constexpr (D == 3) {
+    *--p = static_cast<char>('0' + fraction % 10);
+    fraction /= 10;
+  }
+  if constexpr (D >= 2) {
+    p -= 2;
+    p[0] = kDigitPairs[fraction * 2];
+    p[1] = kDigitPairs[fraction * 2 + 1];
+  } else if constexpr (D == 1) {
+    *--p = static_cast<char>('0' + fraction);
+  }
+  *--p = '.';
+  p = digitsBefore(p, integerPart);
+  if (minus) *--p = '-';
+  std::memset(out, ' ', static_cast<size_t>(p - out));
+}
+
+}  // namespace
+
 void formatReal(char* out, float value, int width, int decimals) {
   const bool signBit = std::signbit(value);
-  if (std::isnan(value) || std::isinf(value)) {
+  if (!std::isfinite(value)) {
     const char* letters = std::isnan(value) ? "NaN" : "INF";
     const int length = 3 + (signBit ? 1 : 0);
     if (length > width) return fillAsterisks(out, width);
@@ -71,17 +105,22 @@ void formatReal(char* out, float value, int width, int decimals) {
   if (scaled >= 1e18) return fillAsterisks(out, width);
   unsigned long long units = static_cast<unsigned long long>(scaled);
   if (scaled - static_cast<double>(units) >= 0.5) ++units;  // half away from zero
-
-  // Digits of the rounded value, padded with zeros so that one digit stands before the point.
+  const bool minus = signBit && units != 0;                 // a value that rounds to zero shows no sign
+  switch (decimals) {
+    case 0: return placeFixed<0>(out, units, minus, width);
+    case 1: return placeFixed<1>(out, units, minus, width);
+    case 2: return placeFixed<2>(out, units, minus, width);
+    case 3: return placeFixed<3>(out, units, minus, width);
+    default: break;
+  }
+  // More decimals than the program uses: the same layout, digit by digit.
   char digits[40];
   char* const end = digits + sizeof digits;
   char* start = digitsBefore(end, units);
   while (end - start < decimals + 1) *--start = '0';
   const int digitCount = static_cast<int>(end - start);
-  const bool minus = signBit && units != 0;  // a value that rounds to zero shows no sign
   const int length = digitCount + 1 + (minus ? 1 : 0);
   if (length > width) return fillAsterisks(out, width);
-
   char* p = out;
   std::memset(p, ' ', static_cast<size_t>(width - length));
   p += width - length;

@@ -77,6 +77,18 @@ void runFormat(Sink& sink, const Format& format, const FormatValue* values, int 
     end = std::max(end, column);
   };
   char field[256];
+  // Where a field of `width` characters goes: straight into the record when it fits, else into
+  // `field` for put() to clip.
+  auto fieldArea = [&](int width) -> char* {
+    if (column + width > kMaxRecordLength) return field;
+    if (column > end) std::memset(line + end, ' ', static_cast<size_t>(column - end));
+    return line + column;
+  };
+  auto fieldDone = [&](char* at, int width) {
+    if (at == field) return put(field, width);
+    column += width;
+    end = std::max(end, column);
+  };
 
   for (int k = 0; k < format.itemCount; ++k) {
     const FormatItem& item = format.items[k];
@@ -102,11 +114,13 @@ void runFormat(Sink& sink, const Format& format, const FormatValue* values, int 
           if (next == valueCount) goto finished;  // no value left for this data descriptor
           const FormatValue& value = values[next++];
           if (item.kind == FormatItemKind::Integer) {
-            formatInteger(field, value.integer, item.width);
-            put(field, item.width);
+            char* at = fieldArea(item.width);
+            formatInteger(at, value.integer, item.width);
+            fieldDone(at, item.width);
           } else if (item.kind == FormatItemKind::Real) {
-            formatReal(field, value.real, item.width, item.decimals);
-            put(field, item.width);
+            char* at = fieldArea(item.width);
+            formatReal(at, value.real, item.width, item.decimals);
+            fieldDone(at, item.width);
           } else {
             put(value.text, value.textLength);
           }

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds Gridsifter with its tests and runs them all.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/setup.sh --tests
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRIDSIFTER_TESTS=ON -DGRIDSIFTER_WERROR=ON >/dev/null
+cmake --build build/test
+ctest --test-dir build/test --output-on-failure -j "$(nproc)"
