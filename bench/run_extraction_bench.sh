@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds a Release program, makes a full-size sample data file (all 116 years) if there is none, and
+# times three complete extractions against `wc -l` on the same file.
+# Usage: bench/run_extraction_bench.sh [ROUNDS]   (default 5; the data lies in build/bench-data/)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/setup.sh
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/release >/dev/null
+g++ -std=c++20 -O2 -Wall -Wextra -o build/release/extraction_bench bench/extraction_bench.cc
+folder=build/bench-data
+mkdir -p "$folder"
+cp build/release/gridsifter "$folder/gridsifter"
+if [ ! -e "$folder/scPDSI.cru.3.25.GLOBAL.1901.2016.dat.new" ]; then
+  build/release/make_sample_data "$folder/scPDSI.cru.3.25.GLOBAL.1901.2016.dat.new" --years 116
+fi
+build/release/extraction_bench "$folder" "${1:-5}"
