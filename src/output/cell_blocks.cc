@@ -1,4 +1,61 @@
-// Stub until the time-series file is built: no cell is written.
+// The time-series file: one block per land cell, a header line and one line per year of the span.
 #include "output/cell_blocks.h"
 
-void writeCellBlocks(RunState&) {}
+#include <algorithm>
+
+#include "output/cell_list.h"
+#include "text/format.h"
+
+namespace {
+
+constexpr Format kHeaderLine = "(1x,2f9.3,4x,3a)"_fmt;
+constexpr Format kYearLine = "(1x,i4,12f6.2)"_fmt;
+
+void writeYearLine(OutputFile& file, int32_t year, const float* january, int64_t stride) {
+  writeFormatted(file, kYearLine,
+                 {year, january[0], january[stride], january[2 * stride], january[3 * stride],
+                  january[4 * stride], january[5 * stride], january[6 * stride], january[7 * stride],
+                  january[8 * stride], january[9 * stride], january[10 * stride], january[11 * stride]});
+}
+
+void writeCell(RunState& state, int row, int column, bool inSegment2) {
+  // Only January of the first year decides: a cell that is sea then is skipped whatever follows,
+  // and a NaN there is not equal to the marker, so such a cell counts as land.
+  if (firstValue(state.cellValues, row, column) == MISSING_VALUE) return;
+  const int32_t yearCount = state.span.yearCount;
+  if (yearCount < 1) return;
+
+  const float longitude = state.lonCentres[column];
+  const float latitude = state.latCentres[row];
+  OutputFile& file = state.files.timeSeries;
+  writeFormatted(file, kHeaderLine,
+                 {longitude, latitude, state.dataSetTag, state.lastYearTag, state.recordFormatTag});
+  recordSavedCell(state, longitude, latitude, inSegment2);
+
+  const CellSeries series = cellSeries(state.cellValues, row, column);
+  for (int32_t slot = 1; slot <= yearCount; ++slot) {
+    writeYearLine(file, state.span.yrmin + slot - 1, series.base + (slot - 1) * 12 * series.stride, series.stride);
+  }
+}
+
+}  // namespace
+
+void writeCellBlocks(RunState& state) {
+  const SelectionWindow& window = state.window;
+  // An empty range is carried as a first index past the grid and a last index of 0; the bounds are
+  // also kept inside the grid so that no window can reach beyond the stored values.
+  const int rowFirst = std::max(window.rowFirst, 1);
+  const int rowLast = std::min(window.rowLast, kGridRows);
+  const int colFirst = std::max(window.colFirst, 1);
+  const int colLast = std::min(window.colLast, kGridColumns);
+  const int colFirst2 = std::max(window.colFirst2, 1);
+  const int colLast2 = std::min(window.colLast2, kGridColumns);
+
+  for (int row = rowFirst; row <= rowLast; ++row) {
+    for (int column = colFirst; column <= colLast; ++column) writeCell(state, row, column, false);
+    // East of the date line: the columns from the minimum longitude up to 179.75.
+    if (window.crossesDateLine) {
+      for (int column = colFirst2; column <= colLast2; ++column) writeCell(state, row, column, true);
+    }
+  }
+}
