@@ -5,8 +5,9 @@
 
 struct RunState;
 
-// Rows and columns are true grid indices (rows 1..360 north to south, columns 1..720 west to east);
-// an index of 0 means no grid line matched.
+// Rows and columns are true grid indices (rows 1..360 north to south, columns 1..720 west to east).
+// A last index that no grid line matched is 0; a first index that none matched lies one past the grid
+// (row 361, column 721), so the range is empty. Counts are never negative.
 struct SelectionWindow {
   int32_t rowFirst = 0;
   int32_t rowLast = 0;
