@@ -24,3 +24,7 @@ bool readYear(RunState& state, int32_t& target);
 // Reads a true/false answer into answerFlag, passing over empty lines; an empty value keeps the flag.
 // The end of input ends the run in the I/O error end.
 void readConfirmation(RunState& state);
+
+// The end of input at any console read of the dialogs: the run ends in the I/O error end with
+// "Attempt to read past end of file".
+[[noreturn]] void endAtEndOfInput();
