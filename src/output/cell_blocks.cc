@@ -4,19 +4,10 @@
 #include <algorithm>
 
 #include "output/cell_list.h"
+#include "output/year_line.h"
 #include "text/format.h"
 
 namespace {
-
-constexpr Format kHeaderLine = "(1x,2f9.3,4x,3a)"_fmt;
-constexpr Format kYearLine = "(1x,i4,12f6.2)"_fmt;
-
-void writeYearLine(OutputFile& file, int32_t year, const float* january, int64_t stride) {
-  writeFormatted(file, kYearLine,
-                 {year, january[0], january[stride], january[2 * stride], january[3 * stride],
-                  january[4 * stride], january[5 * stride], january[6 * stride], january[7 * stride],
-                  january[8 * stride], january[9 * stride], january[10 * stride], january[11 * stride]});
-}
 
 void writeCell(RunState& state, int row, int column, bool inSegment2) {
   // Only January of the first year decides: a cell that is sea then is skipped whatever follows,
@@ -28,6 +19,7 @@ void writeCell(RunState& state, int row, int column, bool inSegment2) {
   const float longitude = state.lonCentres[column];
   const float latitude = state.latCentres[row];
   OutputFile& file = state.files.timeSeries;
+  static constexpr Format kHeaderLine = "(1x,2f9.3,4x,3a)"_fmt;
   writeFormatted(file, kHeaderLine,
                  {longitude, latitude, state.dataSetTag, state.lastYearTag, state.recordFormatTag});
   recordSavedCell(state, longitude, latitude, inSegment2);
