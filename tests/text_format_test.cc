@@ -7,8 +7,10 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "support/console_harness.h"
+#include "support/exact_decimal.h"
 #include "text/field_format.h"
 #include "text/format.h"
 
@@ -127,6 +129,41 @@ TEST(WriteFormatted, ConsoleLineHeldOpenByDollarContinuesWithTheNextWrite) {
   EXPECT_EQ(" FYOD ==> ", harness.output());  // already written out, before any read
   writeFormatted(console, "(1x,'next')"_fmt);
   EXPECT_EQ(" FYOD ==>  next\n", harness.output());
+}
+
+}  // namespace
+
+namespace {
+
+// Every F and I descriptor of the program against the slow exact reference, over values of the
+// shapes the program meets and over random bit patterns.
+TEST(FieldEdits, AgreeWithTheExactReference) {
+  struct Descriptor {
+    int width, decimals;
+  } descriptors[] = {{6, 2}, {7, 2}, {8, 2}, {9, 3}, {10, 3}};
+  std::vector<float> values;
+  for (int hundredths = -100000; hundredths <= 100000; hundredths += 7) values.push_back(static_cast<float>(hundredths) / 100.0f);
+  for (int k = -2000; k <= 2000; ++k) values.push_back(static_cast<float>(k) * 0.125f + 0.0625f);  // exact ties
+  uint32_t seed = 2024;
+  for (int i = 0; i < 20000; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    float v;
+    std::memcpy(&v, &seed, sizeof v);
+    values.push_back(v);
+    values.push_back(std::ldexp(static_cast<float>(seed % 1000000) / 1000000.0f, static_cast<int>(seed % 24) - 6));
+  }
+  for (const Descriptor& d : descriptors) {
+    for (float v : values) {
+      ASSERT_EQ(referenceFixed(v, d.width, d.decimals), real(v, d.width, d.decimals))
+          << "value " << std::hexfloat << v << " f" << d.width << "." << d.decimals;
+    }
+  }
+  for (int width : {4, 5, 6, 10}) {
+    for (int32_t v : {0, 1, -1, 9, -9, 999, -999, 1000, 9999, -9999, 10000, 99999, 123456, 999999, 1000000,
+                      2147483647, -2147483647 - 1}) {
+      ASSERT_EQ(referenceInteger(v, width), integer(v, width)) << v << " i" << width;
+    }
+  }
 }
 
 }  // namespace
