@@ -1,6 +1,5 @@
 #include "dialog/answers.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <string_view>
@@ -147,7 +146,7 @@ void answerToReal(RunState& state, float& target) {
 
 bool readYear(RunState& state, int32_t& target) {
   char columns[4];
-  int kept = readLine(state.files.console, columns, 4);
+  const int kept = readLine(state.files.console, columns, 4);
   if (kept < 0) endAtEndOfInput();
   // The field ends before a comma; blanks anywhere in it are removed.
   char field[4];
