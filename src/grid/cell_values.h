@@ -6,6 +6,8 @@
 
 // Values are kept in file order (month-major): for each month of the span, one value per stored
 // cell. January of the first year is also kept for every cell of the box, since the land test needs it.
+// Only land cells are stored: a cell is land unless its January value of the first year equals
+// MISSING_VALUE (NaN counts as land), and no later value of a sea cell is ever looked at.
 struct CellValues {
   // The box in true grid indices; segment 2 is empty unless the box crosses the date line.
   int32_t rowFirst = 0;
@@ -20,6 +22,10 @@ struct CellValues {
   int32_t* storedSlot = nullptr;  // per box cell: its place among the stored cells, -1 when not stored
   float* values = nullptr;        // values[(yearSlot-1)*12 + (month-1)) * storedCells + slot]
   int64_t storedCells = 0;
+
+  // The memory mapping that holds `values` (held for the whole run; tests give it back).
+  void* mapping = nullptr;
+  size_t mappingBytes = 0;
 };
 
 // Position of grid cell (row, column) within the box, row by row, segment 1 before segment 2.

@@ -1,7 +1,220 @@
-// Stub until the reader is built: closes the data file without reading it.
+// The data file is read once, from its first record to the last month of the span: the years
+// before the span are passed over, then every month passes over the rows north of the box, reads
+// the box rows and passes over the rows south of it, so that each month takes exactly 360 records.
 #include "grid/data_reader.h"
 
-void readGridWindow(RunState& state) {
-  state.cellsSaved = 0;
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "driver/run_ending.h"
+#include "grid/records.h"
+#include "grid/row_read.h"
+#include "text/format.h"
+
+namespace {
+
+constexpr int64_t kMonths = 12;
+constexpr size_t kHugePage = size_t{2} << 20;
+
+// The box as stored, kept inside the grid, and where each value of a row read belongs.
+struct BoxLayout {
+  int32_t rowFirst = 1;
+  int32_t rowCount = 0;
+  int64_t columns = 0;        // box cells per row: segment 1, then segment 2
+  int64_t valueCount = 0;     // values one row read delivers
+  std::vector<int32_t> target;  // per value: its place in the box row, -1 for a column outside the grid
+};
+
+BoxLayout layoutBox(const SelectionWindow& w, CellValues& cells, int32_t yearCount) {
+  BoxLayout box;
+  box.rowFirst = std::clamp(w.rowFirst, 1, kGridRows + 1);
+  const int32_t rowLast = std::min(w.rowLast, kGridRows);
+  box.rowCount = std::max(0, rowLast - box.rowFirst + 1);
+
+  // A row read delivers colCount1 values for columns colFirst.. and, across the date line,
+  // colCount2 more for columns colFirst2..; only the columns inside the grid are kept.
+  const int32_t n1 = std::max(0, w.colCount1);
+  const int32_t n2 = w.crossesDateLine ? std::max(0, w.colCount2) : 0;
+  const int32_t first1 = std::max(w.colFirst, 1);
+  const int32_t count1 = std::max(0, std::min(w.colFirst + n1 - 1, kGridColumns) - first1 + 1);
+  const int32_t first2 = std::max(w.colFirst2, 1);
+  const int32_t count2 = n2 > 0 ? std::max(0, std::min(w.colFirst2 + n2 - 1, kGridColumns) - first2 + 1) : 0;
+
+  box.columns = count1 + count2;
+  box.valueCount = int64_t{n1} + n2;
+  box.target.assign(static_cast<size_t>(box.valueCount), -1);
+  for (int32_t k = 0; k < n1; ++k) {
+    const int32_t column = w.colFirst + k;
+    if (column >= first1 && column < first1 + count1) box.target[k] = column - first1;
+  }
+  for (int32_t k = 0; k < n2; ++k) {
+    const int32_t column = w.colFirst2 + k;
+    if (column >= first2 && column < first2 + count2) box.target[n1 + k] = count1 + (column - first2);
+  }
+
+  cells.rowFirst = box.rowFirst;
+  cells.rowCount = box.rowCount;
+  cells.colFirst1 = first1;
+  cells.colCount1 = count1;
+  cells.colFirst2 = count2 > 0 ? first2 : 0;
+  cells.colCount2 = count2;
+  cells.yearCount = yearCount;
+  return box;
+}
+
+// Land cells in box order, and for each the value of the row read that holds it.
+struct LandCells {
+  std::vector<int32_t> value;     // per stored slot: its value index within the row read
+  std::vector<int64_t> rowStart;  // per box row: its first stored slot; one more entry at the end
+};
+
+// After January of the first year: the land cells get their slots and the whole series its one
+// block, in which January is copied.
+LandCells storeLandCells(CellValues& cells, const BoxLayout& box, int64_t monthCount) {
+  const int64_t boxCells = box.rowCount * box.columns;
+  std::vector<int32_t> valueOf(static_cast<size_t>(box.columns), -1);
+  for (int64_t k = 0; k < box.valueCount; ++k) {
+    if (box.target[k] >= 0) valueOf[box.target[k]] = static_cast<int32_t>(k);
+  }
+  LandCells land;
+  land.rowStart.resize(static_cast<size_t>(box.rowCount) + 1);
+  int64_t stored = 0;
+  for (int32_t r = 0; r < box.rowCount; ++r) {
+    land.rowStart[r] = stored;
+    for (int64_t t = 0; t < box.columns; ++t) {
+      const int64_t i = r * box.columns + t;
+      // NaN is not equal to the marker, so it counts as land.
+      if (cells.firstMonth[i] == MISSING_VALUE) {
+        cells.storedSlot[i] = -1;
+      } else {
+        cells.storedSlot[i] = static_cast<int32_t>(stored++);
+        land.value.push_back(valueOf[t]);
+      }
+    }
+  }
+  land.rowStart[box.rowCount] = stored;
+  cells.storedCells = stored;
+
+  const size_t bytes = static_cast<size_t>(stored * monthCount) * sizeof(float);
+  if (bytes == 0) return land;
+  // One block for the whole run. Huge pages cut the cost of first touching the pages of a large
+  // box several times over; the block is aligned to them so that the system can use them.
+  void* mapping = mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapping == MAP_FAILED) ioErrorEndErrno("allocating", "the cell values", errno);
+  const uintptr_t aligned = (reinterpret_cast<uintptr_t>(mapping) + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1);
+  cells.mapping = mapping;
+  cells.mappingBytes = bytes + kHugePage;
+  cells.values = reinterpret_cast<float*>(aligned);
+  madvise(cells.values, bytes, MADV_HUGEPAGE);
+  for (int64_t i = 0; i < boxCells; ++i) {
+    if (cells.storedSlot[i] >= 0) cells.values[cells.storedSlot[i]] = cells.firstMonth[i];
+  }
+  return land;
+}
+
+[[noreturn]] void closeFilesAndStop(RunState& state) {
   closeDataFile(state.files);
+  closeOutputFile(state.files.timeSeries);
+  closeOutputFile(state.files.cellList);
+  stopRun(state);
+}
+
+[[noreturn]] void endOfFileEnding(RunState& state) {
+  static constexpr Format kReached = "(/1x,'End Of File Reached Prematurely :',a,)"_fmt;
+  static constexpr Format kCheck = "(1x,'This should not happen.  Check file for complete content')"_fmt;
+  static constexpr Format kTerminating = "(1x,'Program Terminating ',/)"_fmt;
+  writeFormatted(state.files.console, kReached, {state.dataFileName});
+  writeFormatted(state.files.console, kCheck);
+  writeFormatted(state.files.console, kTerminating);
+  closeFilesAndStop(state);
+}
+
+[[noreturn]] void readErrorEnding(RunState& state) {
+  static constexpr Format kErrorR1 = "(/1x,'Error Reading Grid Values: R1')"_fmt;
+  static constexpr Format kErrorR2 = "(/1x,'Error Reading Grid Values: R2')"_fmt;
+  static constexpr Format kWithout = "(1x,'Program Terminating Without Completion')"_fmt;
+  static constexpr Format kTryAgain = "(1x,'Try re-entering your search criteria again being sure to')"_fmt;
+  static constexpr Format kRealNumbers = "(1x,'enter values as real numbers')"_fmt;
+  writeFormatted(state.files.console, state.window.crossesDateLine ? kErrorR2 : kErrorR1);
+  writeFormatted(state.files.console, kWithout);
+  writeFormatted(state.files.console, kTryAgain);
+  writeFormatted(state.files.console, kRealNumbers);
+  closeFilesAndStop(state);
+}
+
+// Records that are only passed over have no ending of the program's own.
+void passOver(RecordReader& reader, int64_t count) {
+  if (!skipRecords(reader, count)) ioErrorEnd("reading", reader.fileName, kReadPastEnd);
+}
+
+}  // namespace
+
+void readGridWindow(RunState& state) {
+  const std::string_view fileName = trimBlanks(view(state.dataFileName));
+  const int32_t yearCount = std::max(0, state.span.yearCount);
+  const int64_t monthCount = yearCount * kMonths;
+  CellValues& cells = state.cellValues;
+  const BoxLayout box = layoutBox(state.window, cells, yearCount);
+  const RowReadPlan plan = parseRowReadFormat(view(state.rowReadFormat), box.valueCount);
+
+  const int64_t boxCells = box.rowCount * box.columns;
+  if (boxCells > 0) {
+    cells.firstMonth = static_cast<float*>(std::malloc(static_cast<size_t>(boxCells) * sizeof(float)));
+    cells.storedSlot = static_cast<int32_t*>(std::malloc(static_cast<size_t>(boxCells) * sizeof(int32_t)));
+    if (cells.firstMonth == nullptr || cells.storedSlot == nullptr) {
+      ioErrorEndErrno("allocating", "the cell values", ENOMEM);
+    }
+  }
+  std::vector<float> rowValues(static_cast<size_t>(box.valueCount));
+  LandCells land;
+
+  RecordReader reader;
+  openRecordReader(reader, state.files.dataFd, fileName, static_cast<size_t>(plan.valid ? plan.reach : 0));
+  passOver(reader, state.span.recordsToSkip);
+  state.cellsSaved = 0;
+
+  const int32_t north = box.rowFirst - 1;
+  const int32_t south = kGridRows - north - box.rowCount;
+  for (int64_t month = 0; month < monthCount; ++month) {
+    passOver(reader, north);
+    float* const monthValues = month > 0 ? cells.values + month * cells.storedCells : nullptr;
+    for (int32_t r = 0; r < box.rowCount; ++r) {
+      // A format that cannot be used fails before the record is taken.
+      if (!plan.valid) readErrorEnding(state);
+      std::string_view record;
+      if (!nextRecordPrefix(reader, record)) endOfFileEnding(state);
+      if (!readRow(plan, record, rowValues.data())) readErrorEnding(state);
+      if (month == 0) {
+        float* const row = cells.firstMonth + r * box.columns;
+        for (int64_t k = 0; k < box.valueCount; ++k) {
+          if (box.target[k] >= 0) row[box.target[k]] = rowValues[k];
+        }
+      } else {
+        const int32_t* const value = land.value.data();
+        for (int64_t s = land.rowStart[r], end = land.rowStart[r + 1]; s < end; ++s) {
+          monthValues[s] = rowValues[value[s]];
+        }
+      }
+    }
+    if (month == 0) land = storeLandCells(cells, box, monthCount);
+    passOver(reader, south);
+  }
+  closeRecordReader(reader);
+  closeDataFile(state.files);
+}
+
+void releaseCellValues(CellValues& cells) {
+  if (cells.mapping != nullptr) munmap(cells.mapping, cells.mappingBytes);
+  std::free(cells.firstMonth);
+  std::free(cells.storedSlot);
+  cells.mapping = nullptr;
+  cells.mappingBytes = 0;
+  cells.values = nullptr;
+  cells.firstMonth = nullptr;
+  cells.storedSlot = nullptr;
+  cells.storedCells = 0;
 }

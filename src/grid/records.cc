@@ -1,0 +1,162 @@
+#include "grid/records.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "text/io_error.h"
+
+namespace {
+
+// Reads more of the file into the free end of the block, first moving the unread characters to its
+// start. Returns false when nothing more could be read (the end of the file).
+bool fill(RecordReader& r) {
+  if (r.endOfFile) return false;
+  if (r.head > 0) {
+    std::memmove(r.block, r.block + r.head, r.tail - r.head);
+    r.tail -= r.head;
+    r.head = 0;
+  }
+  for (;;) {
+    const ssize_t n = read(r.fd, r.block + r.tail, r.capacity - r.tail);
+    if (n > 0) {
+      r.tail += static_cast<size_t>(n);
+      r.bytesRead += n;
+      return true;
+    }
+    if (n == 0) {
+      r.endOfFile = true;
+      return false;
+    }
+    if (errno != EINTR) ioErrorEndErrno("reading", r.fileName, errno);
+  }
+}
+
+// Copies the characters of a record into `out` as they read, until `out` holds `limit` characters.
+// `length` carries the characters already there, so a record can be fed in pieces.
+void normalise(const char* raw, size_t rawLength, char* out, size_t limit, size_t& length) {
+  for (size_t i = 0; i < rawLength && length < limit; ++i) {
+    const char c = raw[i];
+    if (c == '\r') continue;
+    if (c == '\t') {
+      size_t blanks = 8 - length % 8;
+      if (blanks > limit - length) blanks = limit - length;
+      std::memset(out + length, ' ', blanks);
+      length += blanks;
+      continue;
+    }
+    out[length++] = c;
+  }
+}
+
+// The prefix of a record that lies whole in the block, without its line feed.
+std::string_view settle(RecordReader& r, const char* raw, size_t rawLength) {
+  // A carriage return before the line feed is the common line end of some files; dropping it here
+  // keeps such records in place.
+  while (rawLength > 0 && raw[rawLength - 1] == '\r') --rawLength;
+  const size_t shown = rawLength < r.prefixLength ? rawLength : r.prefixLength;
+  if (std::memchr(raw, '\r', shown) == nullptr && std::memchr(raw, '\t', shown) == nullptr) {
+    return {raw, shown};
+  }
+  size_t length = 0;
+  normalise(raw, rawLength, r.prefix, r.prefixLength, length);
+  return {r.prefix, length};
+}
+
+// A record longer than the block: its prefix is normalised piece by piece as the blocks go by, the
+// rest is only searched for the line feed.
+std::string_view longRecord(RecordReader& r) {
+  size_t length = 0;
+  for (;;) {
+    const char* start = r.block + r.head;
+    const size_t available = r.tail - r.head;
+    const char* end = static_cast<const char*>(std::memchr(start, '\n', available));
+    const size_t piece = end != nullptr ? static_cast<size_t>(end - start) : available;
+    normalise(start, piece, r.prefix, r.prefixLength, length);
+    if (end != nullptr) {
+      r.head = static_cast<size_t>(end - r.block) + 1;
+      break;
+    }
+    r.head = r.tail = 0;
+    if (!fill(r)) break;  // the file ends inside the record: it is the last record
+  }
+  return {r.prefix, length};
+}
+
+}  // namespace
+
+void openRecordReader(RecordReader& reader, int fd, std::string_view fileName, size_t prefixLength,
+                      size_t blockSize) {
+  reader.fd = fd;
+  reader.fileName = fileName;
+  reader.capacity = blockSize;
+  reader.block = static_cast<char*>(std::malloc(blockSize));
+  reader.prefixLength = prefixLength;
+  reader.prefix = static_cast<char*>(std::malloc(prefixLength > 0 ? prefixLength : 1));
+  if (reader.block == nullptr || reader.prefix == nullptr) ioErrorEndErrno("reading", fileName, ENOMEM);
+  reader.head = reader.tail = 0;
+  reader.endOfFile = false;
+  reader.bytesRead = 0;
+  // The file is read once from start to end; the system may read ahead generously.
+  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
+void closeRecordReader(RecordReader& reader) {
+  std::free(reader.block);
+  std::free(reader.prefix);
+  reader.block = nullptr;
+  reader.prefix = nullptr;
+  reader.capacity = reader.prefixLength = 0;
+  reader.head = reader.tail = 0;
+}
+
+bool skipRecords(RecordReader& r, int64_t count) {
+  bool partial = false;  // characters of the current record have gone by in an earlier block
+  while (count > 0) {
+    const char* start = r.block + r.head;
+    const char* end = static_cast<const char*>(std::memchr(start, '\n', r.tail - r.head));
+    if (end != nullptr) {
+      r.head = static_cast<size_t>(end - r.block) + 1;
+      partial = false;
+      --count;
+      continue;
+    }
+    if (r.tail > r.head) partial = true;
+    r.head = r.tail = 0;
+    if (!fill(r)) {
+      // A last record without its line feed still counts.
+      if (partial) --count;
+      return count == 0;
+    }
+  }
+  return true;
+}
+
+bool nextRecordPrefix(RecordReader& r, std::string_view& record) {
+  size_t searched = 0;  // characters after head already known to hold no line feed
+  for (;;) {
+    const char* start = r.block + r.head;
+    const size_t available = r.tail - r.head;
+    const char* end = static_cast<const char*>(std::memchr(start + searched, '\n', available - searched));
+    if (end != nullptr) {
+      r.head = static_cast<size_t>(end - r.block) + 1;
+      record = settle(r, start, static_cast<size_t>(end - start));
+      return true;
+    }
+    searched = available;
+    if (r.head == 0 && r.tail == r.capacity) {
+      record = longRecord(r);
+      return true;
+    }
+    if (!fill(r)) {
+      if (r.tail == r.head) return false;
+      // A last record without its line feed.
+      record = settle(r, r.block + r.head, r.tail - r.head);
+      r.head = r.tail;
+      return true;
+    }
+  }
+}

@@ -1,0 +1,44 @@
+// The data file's records, read sequentially in large blocks.
+//
+// A record ends at a line feed; carriage returns are dropped wherever they stand; a tab becomes
+// blanks up to the next multiple of 8 characters; a last record without its line feed counts as if
+// it had one. Records have no length limit: a record that is passed over is never copied or
+// examined beyond finding its end, and of a record that is read only its first `prefixLength`
+// characters (as they read after the rules above) are ever normalised.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// Blocks of this size keep system calls rare and the block in the cache while it is scanned.
+inline constexpr size_t kRecordBlockSize = size_t{1} << 20;
+
+struct RecordReader {
+  int fd = -1;
+  std::string_view fileName;  // names the file in the error end
+  char* block = nullptr;
+  size_t capacity = 0;
+  size_t head = 0;  // the unread characters are block[head, tail)
+  size_t tail = 0;
+  bool endOfFile = false;  // the system has reported the end of the file
+  char* prefix = nullptr;  // a record's normalised first characters, when they cannot be shown in place
+  size_t prefixLength = 0;
+  int64_t bytesRead = 0;
+};
+
+// Starts reading `fd` from its current position. `blockSize` is at least 1 MiB in the program;
+// tests use small blocks to put record ends on block boundaries.
+void openRecordReader(RecordReader& reader, int fd, std::string_view fileName, size_t prefixLength,
+                      size_t blockSize = kRecordBlockSize);
+
+// Frees the buffers; the file itself stays open.
+void closeRecordReader(RecordReader& reader);
+
+// Passes over `count` records. Returns false when the file ends first.
+bool skipRecords(RecordReader& reader, int64_t count);
+
+// Reads the next record and shows its first min(prefixLength, length) characters as they read:
+// in place in the block when no carriage return or tab is among them, else normalised into the
+// reader's prefix buffer. The view lasts until the next call. Returns false at the end of the file.
+bool nextRecordPrefix(RecordReader& reader, std::string_view& record);
