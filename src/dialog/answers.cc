@@ -31,9 +31,9 @@ bool endsValue(int c) { return c == ' ' || c == '\t' || c == ',' || c == '/'; }
 bool isRepeatDigit(int c) { return c >= '1' && c <= '9'; }
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
-// The first free-form value of `text`, after any repeat counts ("3*"). False for an empty value: a
-// comma or slash where a value should start, or nothing but blanks.
-bool firstValue(std::string_view text, std::string_view& value) {
+}  // namespace
+
+bool firstFreeFormValue(std::string_view text, std::string_view& value) {
   size_t at = 0;
   for (;;) {
     while (at < text.size() && isBlankOrTab(text[at])) ++at;
@@ -51,7 +51,6 @@ bool firstValue(std::string_view text, std::string_view& value) {
   }
 }
 
-// Converts the text of one real value. False when a character is not allowed where it stands.
 bool convertReal(std::string_view text, float& result) {
   size_t at = 0;
   bool negative = false;
@@ -134,11 +133,9 @@ bool convertReal(std::string_view text, float& result) {
   return true;
 }
 
-}  // namespace
-
 void answerToReal(RunState& state, float& target) {
   std::string_view value;
-  if (!firstValue(view(state.answerBuffer), value)) return;
+  if (!firstFreeFormValue(view(state.answerBuffer), value)) return;
   float converted;
   if (!convertReal(value, converted)) ioErrorEnd("reading", "standard input", kIllegalCharacter);
   target = converted;
@@ -148,6 +145,11 @@ bool readYear(RunState& state, int32_t& target) {
   char columns[4];
   const int kept = readLine(state.files.console, columns, 4);
   if (kept < 0) endAtEndOfInput();
+  return convertYearField(std::string_view(columns, static_cast<size_t>(kept)), target);
+}
+
+bool convertYearField(std::string_view columns, int32_t& target) {
+  const int kept = static_cast<int>(columns.size() < 4 ? columns.size() : 4);
   // The field ends before a comma; blanks anywhere in it are removed.
   char field[4];
   int length = 0;

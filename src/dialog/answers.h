@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "driver/run_state.h"
 
@@ -28,3 +29,16 @@ void readConfirmation(RunState& state);
 // The end of input at any console read of the dialogs: the run ends in the I/O error end with
 // "Attempt to read past end of file".
 [[noreturn]] void endAtEndOfInput();
+
+// The conversions behind the reads, on text already read.
+
+// The first free-form value of `text`, after any repeat counts ("3*"). False for an empty value: a
+// comma or slash where a value should start, or nothing but blanks.
+bool firstFreeFormValue(std::string_view text, std::string_view& value);
+
+// Converts the text of one real value. False when a character is not allowed where it stands.
+bool convertReal(std::string_view text, float& result);
+
+// Converts the (at most 4) columns of a year field; false, leaving `target` alone, when they are not
+// an optional sign followed by digits once blanks are removed.
+bool convertYearField(std::string_view columns, int32_t& target);
