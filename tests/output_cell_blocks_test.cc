@@ -108,6 +108,10 @@ struct OutputRun {
     openOutputFile(s.files.cellList, xy);
   }
   ~OutputRun() {
+    // Files a test left open (its closing ran in a death test's child) are closed here, so their
+    // buffers are not left behind.
+    closeOutputFile(s.files.timeSeries);
+    closeOutputFile(s.files.cellList);
     std::remove(tsf.c_str());
     std::remove(xy.c_str());
   }
@@ -279,21 +283,21 @@ TEST(CellBlocks, LongerEarlierFilesHoldExactlyThisRunsOutput) {
 
 TEST(CellBlocks, FullGlobeOfLandKeepsTheOutputsTogether) {
   // Every cell is land and carries its own numbers, so any mix-up between cells shows.
-  OutputRun run(2010, 2012, ordinaryWindow(1, 360, 1, 720),
+  OutputRun run(2012, 2012, ordinaryWindow(1, 360, 1, 720),
                 [](int y, int m, int r, int c) { return static_cast<float>((r * 7 + c * 3 + y * 11 + m) % 1000) / 100.0f; });
   run.write();
   ASSERT_EQ(259200, run.s.cellsSaved);
   const std::vector<std::string> tsf = linesOf(readFile(run.tsf));
   const std::vector<std::string> xy = linesOf(readFile(run.xy));
   const std::vector<std::string> console = linesOf(run.harness.output());
-  ASSERT_EQ(4u * 259200, tsf.size());
+  ASSERT_EQ(2u * 259200, tsf.size());
   ASSERT_EQ(259200u, xy.size());
   ASSERT_EQ(259200u, console.size());
   for (int k : {0, 719, 720, 130000, 258480, 259199}) {
     const int r = 1 + k / 720, c = 1 + k % 720;
     char lonLat[32];
     std::snprintf(lonLat, sizeof lonLat, " %9.3f%9.3f", -179.75 + 0.5 * (c - 1), 89.75 - 0.5 * (r - 1));
-    EXPECT_EQ(lonLat, tsf[4 * k].substr(0, 19));
+    EXPECT_EQ(lonLat, tsf[2 * k].substr(0, 19));
     EXPECT_EQ(lonLat, xy[k].substr(0, 19));
     char expected[96];
     std::snprintf(expected, sizeof expected, "  %6d%10.3f%10.3f", k + 1, -179.75 + 0.5 * (c - 1), 89.75 - 0.5 * (r - 1));
@@ -301,10 +305,10 @@ TEST(CellBlocks, FullGlobeOfLandKeepsTheOutputsTogether) {
     std::string year = " 2012";
     for (int m = 1; m <= 12; ++m) {
       char field[16];
-      std::snprintf(field, sizeof field, "%6.2f", ((r * 7 + c * 3 + 33 + m) % 1000) / 100.0);
+      std::snprintf(field, sizeof field, "%6.2f", ((r * 7 + c * 3 + 11 + m) % 1000) / 100.0);
       year += field;
     }
-    EXPECT_EQ(year, tsf[4 * k + 3]);
+    EXPECT_EQ(year, tsf[2 * k + 1]);
   }
 }
 

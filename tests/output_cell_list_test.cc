@@ -34,6 +34,10 @@ struct ListRun {
     openOutputFile(s.files.cellList, xy);
   }
   ~ListRun() {
+    // Files a test left open (its closing ran in a death test's child) are closed here, so their
+    // buffers are not left behind.
+    closeOutputFile(s.files.timeSeries);
+    closeOutputFile(s.files.cellList);
     std::remove(tsf.c_str());
     std::remove(xy.c_str());
   }
