@@ -45,7 +45,7 @@ void writeCellBlocks(RunState& state) {
 
   for (int row = rowFirst; row <= rowLast; ++row) {
     for (int column = colFirst; column <= colLast; ++column) writeCell(state, row, column, false);
-    // East of the date line: the columns from the minimum longitude up to 179.75.
+    // Then the part west of the 180-degree meridian: from the minimum longitude up to 179.75.
     if (window.crossesDateLine) {
       for (int column = colFirst2; column <= colLast2; ++column) writeCell(state, row, column, true);
     }
