@@ -207,13 +207,13 @@ TEST(CellBlocks, DateLineRowListsEastOfTheMeridianFirst) {
   for (int r = 50; r <= 51; ++r) {
     for (int c : walkColumns(run.s.window)) {
       if (c % 2 != 1) continue;
-      char lonLat[32];
-      std::snprintf(lonLat, sizeof lonLat, "%9.3f%9.3f", -179.75 + 0.5 * (c - 1), 89.75 - 0.5 * (r - 1));
-      char console[32];
+      char lonLat[700];
+      std::snprintf(lonLat, sizeof lonLat, " %9.3f%9.3f", -179.75 + 0.5 * (c - 1), 89.75 - 0.5 * (r - 1));
+      char console[700];
       std::snprintf(console, sizeof console, "  %6d%10.3f%10.3f", ++n, -179.75 + 0.5 * (c - 1), 89.75 - 0.5 * (r - 1));
-      expectedHeaders.push_back(pad(" " + std::string(lonLat) + kHeaderTags, 128));
-      expectedList.push_back(c <= 20 ? pad(" " + std::string(lonLat) + "    scPDSI.dat.     2016", 66)
-                                     : pad(" " + std::string(lonLat) + "    scPDSI.dat.  2016", 63));
+      expectedHeaders.push_back(pad(std::string(lonLat) + kHeaderTags, 128));
+      expectedList.push_back(c <= 20 ? pad(std::string(lonLat) + "    scPDSI.dat.     2016", 66)
+                                     : pad(std::string(lonLat) + "    scPDSI.dat.  2016", 63));
       expectedConsole.push_back(pad(std::string(console) + "   scPDSI.dat.     2016", 74));
     }
   }
