@@ -1,9 +1,31 @@
 #include "grid/field.h"
 
+#include <array>
 #include <cstdlib>
 #include <limits>
 
 namespace {
+
+constexpr bool isDigitChar(int c) { return c >= '0' && c <= '9'; }
+
+constexpr std::array<uint16_t, 65536> makeHeads() {
+  std::array<uint16_t, 65536> heads{};
+  for (int key = 0; key < 65536; ++key) {
+    const int first = key & 0xFF;
+    const int second = key >> 8;
+    uint16_t head = field_detail::kHeadOther;
+    if (first == ' ' && (second == ' ' || second == '+')) head = 0;
+    if (first == ' ' && second == '-') head = field_detail::kHeadNegative;
+    if (isDigitChar(second)) {
+      const uint16_t units = static_cast<uint16_t>(second - '0');
+      if (first == ' ' || first == '+') head = units;
+      if (first == '-') head = units | field_detail::kHeadNegative;
+      if (isDigitChar(first)) head = static_cast<uint16_t>((first - '0') * 10 + units);
+    }
+    heads[key] = head;
+  }
+  return heads;
+}
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isExponentLetter(char c) {
@@ -16,6 +38,67 @@ bool isExponentLetter(char c) {
 }
 
 }  // namespace
+
+namespace field_detail {
+
+constexpr std::array<uint16_t, 65536> kHeads = makeHeads();
+
+namespace {
+constexpr uint64_t kOnes = 0x0101010101010101ULL;
+constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+constexpr uint64_t kHigh6 = 0x0000808080808080ULL;  // the high bit of each of the six characters
+constexpr double kPowersOfTen[6] = {1.0, 10.0, 100.0, 1000.0, 10000.0, 100000.0};
+
+// 0x80 in each of the six bytes of `x` that equals `c`, 0 elsewhere (bytes below 0x80 only).
+uint64_t bytesEqual(uint64_t x, char c) {
+  const uint64_t t = x ^ (kOnes * static_cast<uint8_t>(c));
+  return ~(((t & kLow7) + kLow7) | t) & kHigh6;
+}
+}  // namespace
+
+// The digits form an exact integer, and one correctly rounded division by a power of ten gives the
+// nearest double.
+bool convertFieldDigits(uint64_t x, float& value) {
+  if (x & kHigh6) return false;
+  // Characters 0x30..0x39: adding 0x50 reaches the high bit from '0' on, adding 0x46 from ':' on.
+  const uint64_t digits = (x + kOnes * 0x50) & ~(x + kOnes * 0x46) & kHigh6;
+  const uint64_t blanks = bytesEqual(x, ' ');
+  const uint64_t point = bytesEqual(x, '.');
+  const uint64_t minus = bytesEqual(x, '-');
+  const uint64_t sign = minus | bytesEqual(x, '+');
+  if ((digits | blanks | point | sign) != kHigh6) return false;
+  const uint64_t nonBlank = kHigh6 & ~blanks;
+  if (nonBlank == 0) {
+    value = 0.0f;
+    return true;
+  }
+  const uint64_t first = nonBlank & (0 - nonBlank);
+  // Blanks only before the first other character, a sign only as that character, one point at most.
+  if ((blanks & ~(first - 1)) | (sign & ~first) | (point & (point - 1))) return false;
+
+  uint64_t d = x & ((digits >> 7) * 0xFF) & (kOnes * 0x0F);  // digit values; 0 for sign and point
+  int decimals = 2;
+  if (point) {
+    const int pointBit = __builtin_ctzll(point) - 7;  // 8 * position of the point
+    const uint64_t before = (uint64_t{1} << pointBit) - 1;
+    d = (d & before) | ((d >> 8) & ~before);  // the point taken out: five digits in bytes 0..4
+    decimals = 5 - pointBit / 8;
+    d <<= 24;
+  } else {
+    d <<= 16;
+  }
+  // Eight digit values (most significant in byte 0) to their integer.
+  d = d * 10 + (d >> 8);
+  d = (((d & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
+       (((d >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
+      32;
+  double v = static_cast<double>(static_cast<uint32_t>(d)) / kPowersOfTen[decimals];
+  if (minus) v = -v;
+  value = static_cast<float>(v);
+  return true;
+}
+
+}  // namespace field_detail
 
 bool convertFieldGeneral(const char* chars, int length, float& value) {
   // Blanks do not count anywhere; what is left is at most six characters.
