@@ -100,12 +100,12 @@ TEST(FieldConversion, FastPathAgreesExhaustivelyOverASmallAlphabet) {
 TEST(FieldConversion, FastPathAnswersAndAgreesForEveryRightJustifiedValue) {
   // Every value of the forms '-99.99'..'999.99' with two decimals, every integer field of six
   // digits at most, and every point position.
-  char field[7];
+  char field[16];
   for (int v = -99999; v <= 999999; ++v) {
     const int magnitude = v < 0 ? -v : v;
     if (v >= -9999 && v <= 99999) {
       std::snprintf(field, sizeof field, "%s%d.%02d", v < 0 ? "-" : "", magnitude / 100, magnitude % 100);
-      char justified[7];
+      char justified[16];
       std::snprintf(justified, sizeof justified, "%6s", field);
       expectSameAsGeneral(justified, true);
     }
