@@ -1,17 +1,22 @@
 #include "support/program_run.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
-#include <csignal>
 
 namespace fs = std::filesystem;
 
@@ -21,6 +26,7 @@ std::string slurp(int fd) {
   char block[65536];
   for (;;) {
     const ssize_t n = read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     text.append(block, static_cast<size_t>(n));
   }
@@ -42,11 +48,17 @@ std::string makeProgramFolder() {
   return folder.string();
 }
 
-ProgramRun runProgram(const std::string& folder, std::string_view input, bool dropPrivileges,
-                      unsigned creationMask) {
+namespace {
+
+// Runs the program with standard input from `input`; see runProgram.
+ProgramRun runWithPieces(const std::string& folder, const InputPieces& input, bool dropPrivileges,
+                         unsigned creationMask) {
   std::signal(SIGPIPE, SIG_IGN);  // a program that stops reading early must not end the test
+  // Runs may be started from several threads at once: the pipes are closed on exec so that no
+  // program holds another run's pipes open, and nothing is allocated between the fork and the exec.
   int in[2], out[2], err[2];
-  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {};
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {};
+  const std::string program = folder + "/gridsifter";
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(in[0], 0);
@@ -57,7 +69,6 @@ ProgramRun runProgram(const std::string& folder, std::string_view input, bool dr
     if (dropPrivileges && geteuid() == 0) {
       if (setgid(65534) != 0 || setuid(65534) != 0) _exit(127);
     }
-    const std::string program = folder + "/gridsifter";
     // Started from another folder on purpose: the program must find its own.
     if (chdir("/") != 0) _exit(127);
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
@@ -66,26 +77,79 @@ ProgramRun runProgram(const std::string& folder, std::string_view input, bool dr
   close(in[0]);
   close(out[1]);
   close(err[1]);
+  ProgramRun run;
+
+  // The watchdog kills a program that has not ended in time. The child is only reaped once the
+  // watchdog has stood down, so it never signals a process id that has been given to another.
+  std::mutex ended;
+  std::condition_variable endedSignal;
+  bool hasEnded = false;
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> lock(ended);
+    if (!endedSignal.wait_for(lock, std::chrono::seconds(kProgramTimeoutSeconds), [&] { return hasEnded; })) {
+      run.hung = true;
+      kill(pid, SIGKILL);
+    }
+  });
+
   std::thread feeder([&] {
-    size_t done = 0;
-    while (done < input.size()) {
-      const ssize_t n = write(in[1], input.data() + done, input.size() - done);
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
+    for (;;) {
+      const std::string_view piece = input();
+      if (piece.empty()) break;
+      size_t done = 0;
+      while (done < piece.size()) {
+        const ssize_t n = write(in[1], piece.data() + done, piece.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+      }
+      if (done < piece.size()) break;  // the program has closed its standard input
     }
     close(in[1]);
   });
-  ProgramRun run;
   std::thread errReader([&] { run.err = slurp(err[0]); });
   run.out = slurp(out[0]);
   errReader.join();
   feeder.join();
   close(out[0]);
   close(err[0]);
+
+  siginfo_t info{};
+  while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+  }
+  {
+    std::lock_guard<std::mutex> lock(ended);
+    hasEnded = true;
+  }
+  endedSignal.notify_one();
+  watchdog.join();
+
   int status = 0;
-  waitpid(pid, &status, 0);
+  struct rusage usage {};
+  while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+  }
   run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.peakRssKib = usage.ru_maxrss;
   return run;
+}
+
+}  // namespace
+
+ProgramRun runProgram(const std::string& folder, std::string_view input, bool dropPrivileges,
+                      unsigned creationMask) {
+  bool given = false;
+  return runWithPieces(
+      folder,
+      [&]() -> std::string_view {
+        if (given) return {};
+        given = true;
+        return input;
+      },
+      dropPrivileges, creationMask);
+}
+
+ProgramRun runProgramPiecewise(const std::string& folder, const InputPieces& input) {
+  return runWithPieces(folder, input, false, 022);
 }
 
 std::string readFile(const std::string& path) {

@@ -1,6 +1,7 @@
 // Running the real program in a folder of its own, as a user would.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -8,7 +9,16 @@ struct ProgramRun {
   std::string out;
   std::string err;
   int exitStatus = -1;  // -1 when the process did not exit normally
+  // The program did not end within kProgramTimeoutSeconds and was killed: a hang fails its test
+  // instead of stalling the whole suite.
+  bool hung = false;
+  // The child's peak resident set in KiB (wait4). Linux counts the pages the child had between the
+  // fork and the exec as well, so this is the larger of the program's own peak and the test
+  // process's size at the fork: an upper bound of what the program used.
+  long peakRssKib = 0;
 };
+
+inline constexpr int kProgramTimeoutSeconds = 30;
 
 // A fresh empty folder under the test's temporary directory, holding a copy of the program (the
 // program works in the folder that holds it).
@@ -19,6 +29,11 @@ std::string makeProgramFolder();
 // when the tests run as root.
 ProgramRun runProgram(const std::string& folder, std::string_view input, bool dropPrivileges = false,
                       unsigned creationMask = 022);
+
+// Standard input made piece by piece, so that a large input is never held whole: called again and
+// again until it returns an empty piece; each piece must stay valid until the next call.
+using InputPieces = std::function<std::string_view()>;
+ProgramRun runProgramPiecewise(const std::string& folder, const InputPieces& input);
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, std::string_view content);

@@ -1,0 +1,174 @@
+// Inputs far larger than anything the program keeps: a 200 MB console line without a line feed and
+// a 200 MB data-file record, one passed over and one a box row. The program must get through them
+// with its memory bounded (what it keeps of a line or a record does not grow with its length) and
+// end as it would with the short form of the same input.
+//
+// The inputs are made on the fly, piece by piece, so the test process stays small: the peak the
+// program is measured by includes the test process's size at the fork.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "support/data_fixture.h"
+#include "support/program_run.h"
+
+namespace {
+
+constexpr int64_t kHugeBytes = int64_t{200} << 20;
+constexpr size_t kPieceBytes = size_t{1} << 20;
+// Far below the 200 MB a program would need to keep such a line or record whole.
+constexpr long kPeakLimitKib = 50 << 10;
+
+// Row 91 (44.75), columns 381..382 (10.25, 10.75), the year 1901.
+const std::string kBoxAnswers = "\n45.0\n44.5\n11.0\n10.0\nT\n1901\n1901\nT\n";
+const std::string kLatMinPrompt = "        Enter Min Latitude  [BOTTOM]==> ";
+const std::string kFirstYearPrompt = "        FYOD ==> ";
+
+// `head`, then `count` bytes of `fill` repeated, then `tail`, in pieces of 1 MB.
+InputPieces hugeInput(std::string head, std::string fill, int64_t count, std::string tail) {
+  struct State {
+    std::string head, tail, piece;
+    int64_t left;
+    int stage = 0;
+  };
+  auto s = std::make_shared<State>();
+  s->head = std::move(head);
+  s->tail = std::move(tail);
+  s->left = count;
+  while (s->piece.size() < kPieceBytes) s->piece += fill;
+  s->piece.resize(kPieceBytes - kPieceBytes % fill.size());
+  return [s]() -> std::string_view {
+    if (s->stage == 0) {
+      s->stage = 1;
+      if (!s->head.empty()) return s->head;
+    }
+    if (s->stage == 1) {
+      if (s->left > 0) {
+        const int64_t n = std::min<int64_t>(s->left, static_cast<int64_t>(s->piece.size()));
+        s->left -= n;
+        return std::string_view(s->piece).substr(0, static_cast<size_t>(n));
+      }
+      s->stage = 2;
+      if (!s->tail.empty()) return s->tail;
+    }
+    return {};
+  };
+}
+
+void writePieces(const std::string& path, const InputPieces& pieces) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr) << path;
+  for (std::string_view piece = pieces(); !piece.empty(); piece = pieces()) {
+    ASSERT_EQ(std::fwrite(piece.data(), 1, piece.size(), file), piece.size()) << path;
+  }
+  ASSERT_EQ(std::fclose(file), 0) << path;
+}
+
+std::string boxRow() {
+  return fieldsRecord(720, [](int column) { return 0.25f * static_cast<float>(column % 40) - 3.0f; });
+}
+
+// One year; row 91 of every month holds all 720 fields, the other records are empty.
+std::string yearWithBoxRows() {
+  return makeDataText(1, [](int, int, int row) { return row == 91 ? boxRow() : std::string(); });
+}
+
+struct Outputs {
+  ProgramRun run;
+  std::string timeSeries;
+  std::string cellList;
+};
+
+// A run through the box on the data file that `writeData` makes, next to earlier output files.
+template <typename WriteData>
+Outputs extract(WriteData writeData) {
+  const std::string folder = makeProgramFolder();
+  const std::string data = folder + "/" + std::string(kDataFileName);
+  writeData(data);
+  const std::string tsf = folder + "/" + std::string(kTimeSeriesFileName);
+  const std::string xy = folder + "/" + std::string(kCellListFileName);
+  writeFile(tsf, "an earlier time series\n");
+  writeFile(xy, "an earlier cell list\n");
+  Outputs o;
+  o.run = runProgram(folder, kBoxAnswers);
+  std::remove(data.c_str());
+  o.timeSeries = readFile(tsf);
+  o.cellList = readFile(xy);
+  return o;
+}
+
+void expectSameOutputs(const Outputs& huge, const Outputs& plain) {
+  EXPECT_FALSE(huge.run.hung);
+  EXPECT_EQ(huge.run.exitStatus, 0) << huge.run.err;
+  EXPECT_EQ(huge.run.err, "");
+  EXPECT_EQ(huge.run.out, plain.run.out);
+  EXPECT_EQ(huge.timeSeries, plain.timeSeries);
+  EXPECT_EQ(huge.cellList, plain.cellList);
+  EXPECT_NE(plain.run.out.find("PROGRAM TERMINATING NORMALLY"), std::string::npos) << plain.run.out;
+  EXPECT_LT(huge.run.peakRssKib, kPeakLimitKib);
+  std::printf("peak resident set: %ld KiB\n", huge.run.peakRssKib);
+}
+
+TEST(LargeInput, HugeRecordPassedOver) {
+  const std::string year = yearWithBoxRows();
+  const Outputs plain = extract([&](const std::string& path) { writeFile(path, year); });
+  // Row 1 of January becomes 200 MB long; it holds characters no field may hold, and tabs and
+  // carriage returns, none of which is ever looked at.
+  const Outputs huge = extract([&](const std::string& path) {
+    writePieces(path, hugeInput("", "12a.4\t\r,x", kHugeBytes, year));
+  });
+  expectSameOutputs(huge, plain);
+}
+
+TEST(LargeInput, HugeBoxRow) {
+  const std::string year = yearWithBoxRows();
+  const size_t firstBoxRow = [&] {
+    size_t at = 0;
+    for (int k = 0; k < 90; ++k) at = year.find('\n', at) + 1;
+    return at;
+  }();
+  const size_t endOfFields = firstBoxRow + 720 * 6;
+  ASSERT_EQ(year[endOfFields], '\n');
+  const Outputs plain = extract([&](const std::string& path) { writeFile(path, year); });
+  // January's box row goes on for 200 MB after its 720 fields; the rest of a record is ignored.
+  const Outputs huge = extract([&](const std::string& path) {
+    writePieces(path, hugeInput(year.substr(0, endOfFields), "12a.4\t\r,x", kHugeBytes, year.substr(endOfFields)));
+  });
+  expectSameOutputs(huge, plain);
+}
+
+// A run with an empty data file that stops at the end of its input.
+ProgramRun runWithConsoleInput(const InputPieces& input) {
+  const std::string folder = makeProgramFolder();
+  writeFile(folder + "/" + std::string(kDataFileName), "");
+  return runProgramPiecewise(folder, input);
+}
+
+void expectEndOfInputAfter(const ProgramRun& run, const std::string& lastPrompt) {
+  EXPECT_FALSE(run.hung);
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_NE(run.err.find("Attempt to read past end of file"), std::string::npos) << run.err;
+  ASSERT_GE(run.out.size(), lastPrompt.size());
+  EXPECT_EQ(run.out.substr(run.out.size() - lastPrompt.size()), lastPrompt);
+  EXPECT_LT(run.peakRssKib, kPeakLimitKib);
+  std::printf("peak resident set: %ld KiB\n", run.peakRssKib);
+}
+
+TEST(LargeInput, HugeLineAtACoordinatePrompt) {
+  // Its first eight columns, '45.00000', are the answer; the next prompt meets the end of input.
+  const ProgramRun run = runWithConsoleInput(hugeInput("\n45.0", "0", kHugeBytes, ""));
+  expectEndOfInputAfter(run, kLatMinPrompt);
+  EXPECT_EQ(run.out.find("decimal place"), std::string::npos);
+}
+
+TEST(LargeInput, HugeLineAtAConfirmation) {
+  // 200 MB of blanks are passed over in search of the answer, which is true: the span is asked next.
+  const ProgramRun run = runWithConsoleInput(hugeInput("\n45.0\n44.5\n11.0\n10.0\n", " ", kHugeBytes, "T"));
+  expectEndOfInputAfter(run, "\n        Enter the First Year Of Data.\n" + kFirstYearPrompt);
+}
+
+}  // namespace
