@@ -4,6 +4,10 @@
 // FOLDER holds the program and the data file. Prints, per box, the median wall time, the median of the
 // per-round ratio to `wc -l`, the peak resident memory and the sizes of the two output files, and
 // checks the outputs against FOLDER/reference.sums when that file exists (written on the first run).
+//
+// The program reuses existing output files and leaves them untouched when it writes nothing (a box
+// without land), so both are deleted before every run; the checksums are taken after every run, and
+// a box counts as identical only when every one of its runs gave the reference outputs.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -14,6 +18,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <string>
@@ -37,6 +42,7 @@ const Box kBoxes[] = {
 struct Measured {
   double seconds;
   long peakKilobytes;
+  bool ok;  // exited normally with status 0
 };
 
 // Runs `argv` in `folder` with `input` on standard input and standard output going to `outPath`.
@@ -67,19 +73,38 @@ Measured run(const std::string& folder, const std::vector<std::string>& argv, co
   struct rusage usage {};
   wait4(pid, &status, 0, &usage);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::fprintf(stderr, "%s ended with status %d\n", argv[0].c_str(), status);
-  return {seconds, usage.ru_maxrss};
+  const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (!ok) std::fprintf(stderr, "%s ended with status %d\n", argv[0].c_str(), status);
+  return {seconds, usage.ru_maxrss, ok};
 }
 
-uint64_t checksum(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
+// A file's checksum, eight bytes at a time (the time-series file of the whole globe is 2/3 GB), with
+// its length mixed in; "missing" when there is no such file.
+std::string checksum(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return "missing";
   uint64_t hash = 1469598103934665603ull;
-  std::vector<char> block(1 << 20);
-  while (file) {
-    file.read(block.data(), static_cast<std::streamsize>(block.size()));
-    for (std::streamsize i = 0; i < file.gcount(); ++i) hash = (hash ^ static_cast<unsigned char>(block[i])) * 1099511628211ull;
+  uint64_t length = 0;
+  constexpr size_t kBlock = 1 << 20;
+  std::vector<char> block(kBlock + 8);
+  for (;;) {
+    const ssize_t n = read(fd, block.data(), kBlock);
+    if (n <= 0) break;
+    const size_t bytes = static_cast<size_t>(n);
+    std::memset(block.data() + bytes, 0, 8);  // a short last word reads as zeros
+    for (size_t i = 0; i < bytes; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, block.data() + i, 8);
+      hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+      hash ^= hash >> 29;
+    }
+    length += bytes;
   }
-  return hash;
+  close(fd);
+  char text[40];
+  std::snprintf(text, sizeof text, "%016llx:%llu", static_cast<unsigned long long>(hash ^ length),
+                static_cast<unsigned long long>(length));
+  return text;
 }
 
 long long sizeOf(const std::string& path) {
@@ -119,27 +144,44 @@ int main(int argc, char** argv) {
   // Warm the page cache once.
   run(folder, {"wc", "-l", kDataFile}, "", "/dev/null");
 
+  auto loadAverage = [] {
+    std::ifstream file("/proc/loadavg");
+    std::string one, five, fifteen;
+    file >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+  };
+  std::printf("load average at start: %s\n", loadAverage().c_str());
   std::printf("%-14s %10s %10s %8s %12s %14s %12s  %s\n", "box", "median s", "wc -l s", "ratio", "peak RSS MB",
               ".TSF bytes", ".XY bytes", "outputs");
   for (const Box& box : kBoxes) {
     std::vector<double> times, wcTimes, ratios;
     long peak = 0;
+    std::string sums;
+    bool allOk = true;
+    bool allSame = true;
     for (int round = 0; round < rounds; ++round) {
       const Measured wc = run(folder, {"wc", "-l", kDataFile}, "", "/dev/null");
+      std::remove(tsf.c_str());
+      std::remove(xy.c_str());
+      std::remove(console.c_str());
       const Measured m = run(folder, {"./gridsifter"}, box.answers, console);
       times.push_back(m.seconds);
       wcTimes.push_back(wc.seconds);
       ratios.push_back(m.seconds / wc.seconds);
       peak = std::max(peak, m.peakKilobytes);
+      allOk = allOk && m.ok;
+      const std::string these = checksum(tsf) + " " + checksum(xy) + " " + checksum(console);
+      if (round > 0 && these != sums) allSame = false;
+      sums = these;
     }
-    char sums[128];
-    std::snprintf(sums, sizeof sums, "%016llx %016llx %016llx", static_cast<unsigned long long>(checksum(tsf)),
-                  static_cast<unsigned long long>(checksum(xy)), static_cast<unsigned long long>(checksum(console)));
     std::string verdict = "reference written";
     if (!reference.empty()) verdict = reference[box.name] == sums ? "identical to reference" : "DIFFER from reference";
-    if (newReference.is_open()) newReference << box.name << '\t' << sums << '\n';
+    if (!allSame) verdict = "DIFFER between rounds";
+    if (!allOk) verdict += ", FAILED runs";
+    if (newReference.is_open() && allSame && allOk) newReference << box.name << '\t' << sums << '\n';
     std::printf("%-14s %10.3f %10.3f %8.2f %12.1f %14lld %12lld  %s\n", box.name, median(times), median(wcTimes),
                 median(ratios), static_cast<double>(peak) / 1024.0, sizeOf(tsf), sizeOf(xy), verdict.c_str());
   }
+  std::printf("load average at end: %s\n", loadAverage().c_str());
   return 0;
 }

@@ -2,11 +2,13 @@
 # Builds a Release program, makes a full-size sample data file (all 116 years) if there is none, and
 # times three complete extractions against `wc -l` on the same file.
 # Usage: bench/run_extraction_bench.sh [ROUNDS]   (default 5; the data lies in build/bench-data/)
+# The first run writes build/bench-data/reference.sums, the checksums of the three extractions' outputs;
+# later runs compare with it. Delete it (and the data file, when the generator changes) to start over.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release >/dev/null
+cmake --build build/release --target gridsifter make_sample_data >/dev/null
 g++ -std=c++20 -O2 -Wall -Wextra -o build/release/extraction_bench bench/extraction_bench.cc
 folder=build/bench-data
 mkdir -p "$folder"
