@@ -136,6 +136,32 @@ TEST_F(SampleData, OneYearHasTheDataFileLayoutAndPlausibleValues) {
   const double share = static_cast<double>(landCells) / (kRows * kColumns);
   EXPECT_GT(share, 0.25);
   EXPECT_LT(share, 0.33);
+  // The continents lie roughly where the real ones do: boxes that users (and the benchmark) try hold a
+  // fair share of land, the open sea holds none.
+  struct Region {
+    const char* name;
+    int rowFirst, rowLast;  // grid rows and columns, 1-based; columns may wrap past 720
+    int colFirst, colLast;
+    double minShare, maxShare;
+  };
+  const Region regions[] = {
+      {"Mediterranean 45..30 N, 10 W..20 E", 91, 120, 341, 400, 0.3, 0.8},
+      {"Pacific islands 10 S..10 N, 170 E..170 W", 161, 200, 701, 740, 0.1, 0.5},
+      {"open South Pacific 10..40 S, 150..100 W", 201, 260, 61, 160, 0.0, 0.01},
+  };
+  for (const Region& region : regions) {
+    int cells = 0;
+    int land = 0;
+    for (int r = region.rowFirst; r <= region.rowLast; ++r) {
+      for (int c = region.colFirst; c <= region.colLast; ++c) {
+        ++cells;
+        land += at(0, r - 1, (c - 1) % kColumns) != -9999 ? 1 : 0;
+      }
+    }
+    const double regionShare = static_cast<double>(land) / cells;
+    EXPECT_GE(regionShare, region.minShare) << region.name;
+    EXPECT_LE(regionShare, region.maxShare) << region.name;
+  }
   // Continents, not scattered cells: nearly every land cell has land on both sides.
   EXPECT_GT(static_cast<double>(landNeighbours) / landCells, 0.9);
   // A spread of a few units, with month-to-month changes well below it.

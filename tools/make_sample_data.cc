@@ -5,8 +5,9 @@
 //
 // Layout: one record per grid row, 720 six-character fields (f6.2) and a line feed; 360 rows from north
 // to south per month, 12 months per year, years from 1901 on. Sea cells hold -99.99 in every month;
-// land cells (about 28 % of the grid, in coherent continents) hold values of about -10..10 that drift
-// smoothly from month to month. The same seed always gives the same file, and a file of fewer years is
+// land cells (about 28 % of the grid, in continents shaped roughly like the real world's large land
+// masses, with islands astride the date line) hold values of about -10..10 that drift smoothly from
+// month to month. The same seed always gives the same file, and a file of fewer years is
 // the start of a file of more years.
 //
 // Speed: the land mask is computed once, a year of records is assembled in one buffer whose sea fields
@@ -90,14 +91,78 @@ void addNoiseOctave(std::vector<float>& field, Random& random, int spacing, floa
   }
 }
 
+// Where the continents lie: ellipses around the centres of the real world's large land masses (in
+// degrees: centre latitude and longitude, half extent in latitude and in longitude). Noise on top
+// frays their coasts and joins neighbouring ellipses, so every region a user is likely to try (Europe
+// and the Mediterranean, the islands of the Pacific astride the date line, ...) holds land.
+struct Continent {
+  float lat;
+  float lon;
+  float latRadius;
+  float lonRadius;
+};
+constexpr Continent kContinents[] = {
+    // North America, Greenland and the Caribbean side of Central America
+    {55, -105, 16, 35}, {38, -95, 11, 22}, {64, -152, 7, 15}, {70, -85, 6, 25}, {23, -103, 9, 9},
+    {13, -87, 5, 7}, {73, -42, 9, 17},
+    // South America
+    {-6, -60, 16, 19}, {-28, -62, 13, 10}, {-45, -70, 9, 5},
+    // Europe
+    {52, 18, 9, 26}, {63, 20, 8, 14}, {40, -4, 5, 7}, {42, 14, 3.5f, 4.5f}, {41, 24, 4, 6},
+    // Africa, Arabia and Madagascar
+    {24, 10, 9, 28}, {5, 21, 14, 21}, {-18, 25, 13, 11}, {-19, 46, 5, 2.5f}, {24, 46, 8, 10},
+    // Asia
+    {62, 100, 13, 50}, {45, 75, 11, 36}, {33, 105, 12, 18}, {21, 79, 9, 9}, {15, 102, 8, 7}, {37, 138, 5, 4},
+    // Indonesia, New Guinea, Australia, New Zealand
+    {-2, 114, 5, 14}, {-5, 142, 4, 7}, {-25, 134, 11, 18}, {-42, 173, 4, 3},
+    // Islands of the Pacific near the date line
+    {-8, 179, 1.5f, 3}, {-1, -175, 1.5f, 2.5f}, {6, 172, 1.5f, 2.5f}, {-4, 175, 1.2f, 2}, {8, -177, 1.2f, 2},
+};
+
+// Seas between the ellipses that would otherwise run together: the Mediterranean, the Gulf of Mexico
+// and the Caribbean, Hudson Bay.
+constexpr Continent kSeas[] = {{36.5f, 16, 3.5f, 15}, {22, -83, 5, 9}, {60, -86, 4, 6}};
+
+// How strongly a point lies inside the nearest of `shapes`: 1 at a centre, 1/2 on its ellipse, falling
+// quickly to 0 beyond it.
+template <size_t N>
+float nearness(const Continent (&shapes)[N], float lat, float lon) {
+  float best = 0.0f;
+  for (const Continent& k : shapes) {
+    float dLon = std::fabs(lon - k.lon);
+    if (dLon > 180.0f) dLon = 360.0f - dLon;  // across the date line
+    const float u = (lat - k.lat) / k.latRadius;
+    const float v = dLon / k.lonRadius;
+    const float d2 = u * u + v * v;
+    best = std::max(best, 1.0f / (1.0f + d2 * d2));
+  }
+  return best;
+}
+
+// 1 inland, falling to 0 in open sea, so that the noise frays the coasts but raises no land far out.
+float continentHeight(float lat, float lon) {
+  return std::max(0.0f, nearness(kContinents, lat, lon) - nearness(kSeas, lat, lon));
+}
+
 // The land cells as byte offsets of their fields within a month's block of records, row by row from
 // north to south, west to east. Land lies between about 80 N and 58 S (no land in the polar rows), and
 // the share of land cells is fixed by choosing the height threshold from the heights themselves.
 std::vector<int32_t> landFieldOffsets(Random& random) {
-  std::vector<float> height(static_cast<size_t>(kRows * kColumns), 0.0f);
-  addNoiseOctave(height, random, 72, 1.0f);
-  addNoiseOctave(height, random, 24, 0.45f);
-  addNoiseOctave(height, random, 8, 0.15f);
+  std::vector<float> noise(static_cast<size_t>(kRows * kColumns), 0.0f);
+  addNoiseOctave(noise, random, 72, 0.15f);
+  addNoiseOctave(noise, random, 24, 0.2f);
+  addNoiseOctave(noise, random, 8, 0.1f);
+  // The noise counts only near the coasts: open sea stays sea and the inland stays land.
+  std::vector<float> height(noise.size());
+  for (int r = 0; r < kRows; ++r) {
+    const float lat = 89.75f - 0.5f * static_cast<float>(r);
+    for (int c = 0; c < kColumns; ++c) {
+      const float lon = -179.75f + 0.5f * static_cast<float>(c);
+      const size_t i = static_cast<size_t>(r * kColumns + c);
+      const float k = continentHeight(lat, lon);
+      height[i] = k + 4.0f * k * (1.0f - k) * noise[i];
+    }
+  }
 
   constexpr float kNorthEdge = 80.0f;
   constexpr float kSouthEdge = -58.0f;
