@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/data_fixture.h"
 #include "support/program_run.h"
@@ -28,32 +29,44 @@ const std::string kBoxAnswers = "\n45.0\n44.5\n11.0\n10.0\nT\n1901\n1901\nT\n";
 const std::string kLatMinPrompt = "        Enter Min Latitude  [BOTTOM]==> ";
 const std::string kFirstYearPrompt = "        FYOD ==> ";
 
-// `head`, then `count` bytes of `fill` repeated, then `tail`, in pieces of 1 MB.
-InputPieces hugeInput(std::string head, std::string fill, int64_t count, std::string tail) {
+// A stretch of input: `text` repeated until it fills `bytes` (or once, when `bytes` is 0).
+struct Stretch {
+  std::string text;
+  int64_t bytes = 0;
+};
+
+// The stretches one after another, in pieces of about 1 MB.
+InputPieces hugeInput(std::vector<Stretch> stretches) {
   struct State {
-    std::string head, tail, piece;
-    int64_t left;
-    int stage = 0;
+    std::vector<Stretch> stretches;
+    size_t at = 0;
+    int64_t left = -1;
+    std::string piece;
   };
   auto s = std::make_shared<State>();
-  s->head = std::move(head);
-  s->tail = std::move(tail);
-  s->left = count;
-  while (s->piece.size() < kPieceBytes) s->piece += fill;
-  s->piece.resize(kPieceBytes - kPieceBytes % fill.size());
+  s->stretches = std::move(stretches);
   return [s]() -> std::string_view {
-    if (s->stage == 0) {
-      s->stage = 1;
-      if (!s->head.empty()) return s->head;
-    }
-    if (s->stage == 1) {
-      if (s->left > 0) {
-        const int64_t n = std::min<int64_t>(s->left, static_cast<int64_t>(s->piece.size()));
-        s->left -= n;
-        return std::string_view(s->piece).substr(0, static_cast<size_t>(n));
+    while (s->at < s->stretches.size()) {
+      const Stretch& stretch = s->stretches[s->at];
+      if (stretch.bytes == 0) {
+        ++s->at;
+        if (!stretch.text.empty()) return stretch.text;
+        continue;
       }
-      s->stage = 2;
-      if (!s->tail.empty()) return s->tail;
+      if (s->left < 0) {
+        s->left = stretch.bytes;
+        s->piece.clear();
+        while (s->piece.size() < kPieceBytes) s->piece += stretch.text;
+        s->piece.resize(kPieceBytes - kPieceBytes % stretch.text.size());
+      }
+      if (s->left == 0) {
+        s->left = -1;
+        ++s->at;
+        continue;
+      }
+      const int64_t n = std::min<int64_t>(s->left, static_cast<int64_t>(s->piece.size()));
+      s->left -= n;
+      return std::string_view(s->piece).substr(0, static_cast<size_t>(n));
     }
     return {};
   };
@@ -110,7 +123,8 @@ void expectSameOutputs(const Outputs& huge, const Outputs& plain) {
   EXPECT_EQ(huge.cellList, plain.cellList);
   EXPECT_NE(plain.run.out.find("PROGRAM TERMINATING NORMALLY"), std::string::npos) << plain.run.out;
   EXPECT_LT(huge.run.peakRssKib, kPeakLimitKib);
-  std::printf("peak resident set: %ld KiB\n", huge.run.peakRssKib);
+  std::printf("peak resident set: %ld KiB (the test process: %ld KiB)\n", huge.run.peakRssKib,
+              huge.run.testProcessRssKib);
 }
 
 TEST(LargeInput, HugeRecordPassedOver) {
@@ -119,7 +133,7 @@ TEST(LargeInput, HugeRecordPassedOver) {
   // Row 1 of January becomes 200 MB long; it holds characters no field may hold, and tabs and
   // carriage returns, none of which is ever looked at.
   const Outputs huge = extract([&](const std::string& path) {
-    writePieces(path, hugeInput("", "12a.4\t\r,x", kHugeBytes, year));
+    writePieces(path, hugeInput({{"12a.4\t\r,x", kHugeBytes}, {year}}));
   });
   expectSameOutputs(huge, plain);
 }
@@ -136,7 +150,8 @@ TEST(LargeInput, HugeBoxRow) {
   const Outputs plain = extract([&](const std::string& path) { writeFile(path, year); });
   // January's box row goes on for 200 MB after its 720 fields; the rest of a record is ignored.
   const Outputs huge = extract([&](const std::string& path) {
-    writePieces(path, hugeInput(year.substr(0, endOfFields), "12a.4\t\r,x", kHugeBytes, year.substr(endOfFields)));
+    writePieces(path,
+                hugeInput({{year.substr(0, endOfFields)}, {"12a.4\t\r,x", kHugeBytes}, {year.substr(endOfFields)}}));
   });
   expectSameOutputs(huge, plain);
 }
@@ -155,19 +170,22 @@ void expectEndOfInputAfter(const ProgramRun& run, const std::string& lastPrompt)
   ASSERT_GE(run.out.size(), lastPrompt.size());
   EXPECT_EQ(run.out.substr(run.out.size() - lastPrompt.size()), lastPrompt);
   EXPECT_LT(run.peakRssKib, kPeakLimitKib);
-  std::printf("peak resident set: %ld KiB\n", run.peakRssKib);
+  std::printf("peak resident set: %ld KiB (the test process: %ld KiB)\n", run.peakRssKib, run.testProcessRssKib);
 }
 
 TEST(LargeInput, HugeLineAtACoordinatePrompt) {
   // Its first eight columns, '45.00000', are the answer; the next prompt meets the end of input.
-  const ProgramRun run = runWithConsoleInput(hugeInput("\n45.0", "0", kHugeBytes, ""));
+  const ProgramRun run = runWithConsoleInput(hugeInput({{"\n45.0"}, {"0", kHugeBytes}}));
   expectEndOfInputAfter(run, kLatMinPrompt);
   EXPECT_EQ(run.out.find("decimal place"), std::string::npos);
 }
 
 TEST(LargeInput, HugeLineAtAConfirmation) {
-  // 200 MB of blanks are passed over in search of the answer, which is true: the span is asked next.
-  const ProgramRun run = runWithConsoleInput(hugeInput("\n45.0\n44.5\n11.0\n10.0\n", " ", kHugeBytes, "T"));
+  // 16 MB of blanks are passed over in search of the answer, which is true, and the 184 MB after it
+  // are discarded: the span is asked next.
+  const int64_t blanks = int64_t{16} << 20;
+  const ProgramRun run = runWithConsoleInput(
+      hugeInput({{"\n45.0\n44.5\n11.0\n10.0\n"}, {" ", blanks}, {"T"}, {"rue ", kHugeBytes - blanks - 1}}));
   expectEndOfInputAfter(run, "\n        Enter the First Year Of Data.\n" + kFirstYearPrompt);
 }
 

@@ -32,6 +32,16 @@ std::string slurp(int fd) {
   }
   return text;
 }
+
+// The resident set of this process in KiB, from its status file.
+long residentKib() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return 0;
+}
 }  // namespace
 
 std::string makeProgramFolder() {
@@ -59,6 +69,7 @@ ProgramRun runWithPieces(const std::string& folder, const InputPieces& input, bo
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {};
   const std::string program = folder + "/gridsifter";
+  const long testProcessRss = residentKib();
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(in[0], 0);
@@ -78,6 +89,7 @@ ProgramRun runWithPieces(const std::string& folder, const InputPieces& input, bo
   close(out[1]);
   close(err[1]);
   ProgramRun run;
+  run.testProcessRssKib = testProcessRss;
 
   // The watchdog kills a program that has not ended in time. The child is only reaped once the
   // watchdog has stood down, so it never signals a process id that has been given to another.

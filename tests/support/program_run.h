@@ -16,6 +16,7 @@ struct ProgramRun {
   // fork and the exec as well, so this is the larger of the program's own peak and the test
   // process's size at the fork: an upper bound of what the program used.
   long peakRssKib = 0;
+  long testProcessRssKib = 0;  // the test process's resident set right before the fork
 };
 
 inline constexpr int kProgramTimeoutSeconds = 30;
