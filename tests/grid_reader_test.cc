@@ -122,7 +122,8 @@ void expectBoxHolds(const RunState& s, int firstYear, const ValueOf& value) {
         for (int month = 1; month <= 12; ++month) {
           const float expected = asRead(value(firstYear + slot - 1, month, row, column));
           const float stored = cellValue(v, slot, month, row, column);
-          const float inSeries = series.base[((slot - 1) * 12 + month - 1) * series.stride];
+          const int64_t at = ((slot - 1) * 12 + month - 1) * series.stride;
+          const float inSeries = series.hundredths != nullptr ? fromHundredths(series.hundredths[at]) : series.values[at];
           if (std::isnan(expected)) {
             EXPECT_TRUE(std::isnan(stored) && std::isnan(inSeries));
           } else {
@@ -176,6 +177,35 @@ TEST(GridReader, ReadsBothSegmentsOfADateLineBox) {
   EXPECT_EQ(v.colFirst2, 719);
   EXPECT_EQ(v.colCount2, 2);
   expectBoxHolds(run.s, 1901, value);
+}
+
+TEST(GridReader, FieldsOutsideTheFilesOwnShapeAreReadExactly) {
+  // Rows 91..92, columns 341..344 of 1901..1902. Sea cells: (91,341), (91,344), (92,343).
+  const ValueOf plain = [](int y, int m, int r, int c) { return patternValue(1901, y, m, r, c); };
+  const std::string data = makeData(2, 91, 92, plain);
+  const auto field = [&](const std::string& text, int yearIndex, int month, int row, int column) {
+    return recordStart(text, (yearIndex * 12 + month - 1) * 360 + row - 1) + static_cast<size_t>(column - 1) * 6;
+  };
+  // Another spelling of a land value and of the sea marker: the values stay hundredths.
+  std::string spelled = data;
+  spelled.replace(field(spelled, 1, 2, 92, 341), 6, "  1234");
+  spelled.replace(field(spelled, 0, 4, 91, 344), 6, " -9999");
+  // A land value that hundredths cannot hold: from then on the values are kept as read.
+  std::string wide = spelled;
+  wide.replace(field(wide, 0, 3, 91, 342), 6, "500.00");
+  const ValueOf spelledValue = [&](int y, int m, int r, int c) {
+    return y == 1902 && m == 2 && r == 92 && c == 341 ? 12.34f : plain(y, m, r, c);
+  };
+  const ValueOf wideValue = [&](int y, int m, int r, int c) {
+    return y == 1901 && m == 3 && r == 91 && c == 342 ? 500.0f : spelledValue(y, m, r, c);
+  };
+  for (const bool isWide : {false, true}) {
+    ReaderRun run(isWide ? wide : spelled, {45.0f, 44.0f, -8.0f, -10.0f}, 1901, 1902);
+    readGridWindow(run.s);
+    EXPECT_EQ(run.s.cellValues.hundredths == nullptr, isWide);
+    expectBoxHolds(run.s, 1901, isWide ? wideValue : spelledValue);
+    EXPECT_EQ(run.harness.output(), "");
+  }
 }
 
 TEST(GridReader, ABoxWithoutRowsPassesOverEveryRecord) {

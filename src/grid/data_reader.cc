@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "driver/run_ending.h"
+#include "grid/land_rows.h"
 #include "grid/records.h"
 #include "grid/row_read.h"
 #include "text/format.h"
@@ -70,11 +71,58 @@ BoxLayout layoutBox(const SelectionWindow& w, CellValues& cells, int32_t yearCou
 struct LandCells {
   std::vector<int32_t> value;     // per stored slot: its value index within the row read
   std::vector<int64_t> rowStart;  // per box row: its first stored slot; one more entry at the end
+  LandRows rows;                  // the same, laid out for reading the land fields only
 };
+
+// A block for the stored values, for the whole run. Huge pages cut the cost of first touching the
+// pages of a large box several times over; the block is aligned to them so that the system can use
+// them. Returns the aligned start.
+void* mapBlock(CellValues& cells, size_t bytes) {
+  void* mapping = mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapping == MAP_FAILED) ioErrorEndErrno("allocating", "the cell values", errno);
+  const uintptr_t aligned = (reinterpret_cast<uintptr_t>(mapping) + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1);
+  cells.mapping = mapping;
+  cells.mappingBytes = bytes + kHugePage;
+  madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+  return reinterpret_cast<void*>(aligned);
+}
+
+// A value that hundredths cannot hold: the block becomes single-precision values. The first `filled`
+// values are carried over; the hundredths are given back as they are carried, so that the two blocks
+// never take the memory of both at once.
+void widenToValues(CellValues& cells, int64_t monthCount, int64_t filled) {
+  void* const oldMapping = cells.mapping;
+  const size_t oldBytes = cells.mappingBytes;
+  const int16_t* const hundredths = cells.hundredths;
+  float* const values = static_cast<float*>(mapBlock(cells, static_cast<size_t>(cells.storedCells * monthCount) * sizeof(float)));
+  constexpr int64_t kPiece = kHugePage / sizeof(int16_t);
+  for (int64_t done = 0; done < filled; done += kPiece) {
+    const int64_t end = std::min(filled, done + kPiece);
+    for (int64_t i = done; i < end; ++i) values[i] = fromHundredths(hundredths[i]);
+    if (end - done == kPiece) madvise(const_cast<int16_t*>(hundredths + done), kHugePage, MADV_DONTNEED);
+  }
+  munmap(oldMapping, oldBytes);
+  cells.hundredths = nullptr;
+  cells.values = values;
+}
+
+// Stores value `k` of a row read in the slot `at` of the block, widening the block when hundredths
+// cannot hold the value.
+void storeValue(CellValues& cells, int64_t monthCount, int64_t month, int64_t at, float value) {
+  if (cells.hundredths != nullptr) {
+    const int16_t h = toHundredths(value);
+    if (h != kNotHundredths) {
+      cells.hundredths[at] = h;
+      return;
+    }
+    widenToValues(cells, monthCount, (month + 1) * cells.storedCells);
+  }
+  cells.values[at] = value;
+}
 
 // After January of the first year: the land cells get their slots and the whole series its one
 // block, in which January is copied.
-LandCells storeLandCells(CellValues& cells, const BoxLayout& box, int64_t monthCount) {
+LandCells storeLandCells(CellValues& cells, const BoxLayout& box, const RowReadPlan& plan, int64_t monthCount) {
   const int64_t boxCells = box.rowCount * box.columns;
   std::vector<int32_t> valueOf(static_cast<size_t>(box.columns), -1);
   for (int64_t k = 0; k < box.valueCount; ++k) {
@@ -98,20 +146,16 @@ LandCells storeLandCells(CellValues& cells, const BoxLayout& box, int64_t monthC
   }
   land.rowStart[box.rowCount] = stored;
   cells.storedCells = stored;
+  land.rows = planLandRows(plan, box.rowCount, [&](int32_t r, int64_t k) {
+    const int32_t t = box.target[k];
+    return t < 0 ? -1 : cells.storedSlot[r * box.columns + t];
+  });
 
-  const size_t bytes = static_cast<size_t>(stored * monthCount) * sizeof(float);
-  if (bytes == 0) return land;
-  // One block for the whole run. Huge pages cut the cost of first touching the pages of a large
-  // box several times over; the block is aligned to them so that the system can use them.
-  void* mapping = mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapping == MAP_FAILED) ioErrorEndErrno("allocating", "the cell values", errno);
-  const uintptr_t aligned = (reinterpret_cast<uintptr_t>(mapping) + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1);
-  cells.mapping = mapping;
-  cells.mappingBytes = bytes + kHugePage;
-  cells.values = reinterpret_cast<float*>(aligned);
-  madvise(cells.values, bytes, MADV_HUGEPAGE);
+  const size_t count = static_cast<size_t>(stored * monthCount);
+  if (count == 0) return land;
+  cells.hundredths = static_cast<int16_t*>(mapBlock(cells, count * sizeof(int16_t)));
   for (int64_t i = 0; i < boxCells; ++i) {
-    if (cells.storedSlot[i] >= 0) cells.values[cells.storedSlot[i]] = cells.firstMonth[i];
+    if (cells.storedSlot[i] >= 0) storeValue(cells, monthCount, 0, cells.storedSlot[i], cells.firstMonth[i]);
   }
   return land;
 }
@@ -181,12 +225,20 @@ void readGridWindow(RunState& state) {
   const int32_t south = kGridRows - north - box.rowCount;
   for (int64_t month = 0; month < monthCount; ++month) {
     passOver(reader, north);
-    float* const monthValues = month > 0 ? cells.values + month * cells.storedCells : nullptr;
+    const int64_t monthStart = month * cells.storedCells;
     for (int32_t r = 0; r < box.rowCount; ++r) {
       // A format that cannot be used fails before the record is taken.
       if (!plan.valid) readErrorEnding(state);
       std::string_view record;
-      if (!nextRecordPrefix(reader, record)) endOfFileEnding(state);
+      bool raw = false;
+      if (!nextRecord(reader, record, raw)) endOfFileEnding(state);
+      if (month > 0 && raw) {
+        const bool read = cells.hundredths != nullptr
+                              ? readLandRow(land.rows, r, record, cells.hundredths + monthStart)
+                              : readLandRow(land.rows, r, record, cells.values + monthStart);
+        if (read) continue;
+      }
+      if (raw) record = recordPrefix(reader, record);
       if (!readRow(plan, record, rowValues.data())) readErrorEnding(state);
       if (month == 0) {
         float* const row = cells.firstMonth + r * box.columns;
@@ -194,13 +246,12 @@ void readGridWindow(RunState& state) {
           if (box.target[k] >= 0) row[box.target[k]] = rowValues[k];
         }
       } else {
-        const int32_t* const value = land.value.data();
         for (int64_t s = land.rowStart[r], end = land.rowStart[r + 1]; s < end; ++s) {
-          monthValues[s] = rowValues[value[s]];
+          storeValue(cells, monthCount, month, monthStart + s, rowValues[land.value[s]]);
         }
       }
     }
-    if (month == 0) land = storeLandCells(cells, box, monthCount);
+    if (month == 0) land = storeLandCells(cells, box, plan, monthCount);
     passOver(reader, south);
   }
   closeRecordReader(reader);
@@ -213,6 +264,7 @@ void releaseCellValues(CellValues& cells) {
   std::free(cells.storedSlot);
   cells.mapping = nullptr;
   cells.mappingBytes = 0;
+  cells.hundredths = nullptr;
   cells.values = nullptr;
   cells.firstMonth = nullptr;
   cells.storedSlot = nullptr;

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "grid/hundredths.h"
+
 inline constexpr int kFieldWidth = 6;
 
 // Any field of at most six characters (`length` 0..6; missing characters count as blanks). Returns
@@ -72,6 +74,22 @@ inline bool convertFieldFast(const char* chars, float& value) {
     }
   }
   return convertFieldDigits(x, value);
+}
+
+// The 'sdd.dd' shape of convertFieldFast straight to hundredths, without the division: true exactly
+// when convertField would give fromHundredths(h) (a minus zero gives 0); false, without touching `h`,
+// for any other field, which then has to go through convertField.
+inline bool fieldHundredths(const char* chars, int16_t& h) {
+  using namespace field_detail;
+  const uint64_t x = loadField(chars);
+  const uint32_t tail = static_cast<uint32_t>(x >> 16);
+  const bool digitPointDigits =
+      ((tail & 0xF0F0FFF0u) == 0x30302E30u) & (((tail + 0x06060006u) & 0xF0F000F0u) == 0x30300030u);
+  const uint16_t head = kHeads[x & 0xFFFF];
+  const uint32_t m = (head & 0x7Fu) * 1000u + (tail & 0xFu) * 100u + ((tail >> 16) & 0xFu) * 10u + ((tail >> 24) & 0xFu);
+  if (!digitPointDigits || (head & kHeadOther) || m > static_cast<uint32_t>(kMaxHundredths)) return false;
+  h = static_cast<int16_t>((head & kHeadNegative) ? -static_cast<int32_t>(m) : static_cast<int32_t>(m));
+  return true;
 }
 
 // Six characters, the fast path first.

@@ -1,0 +1,61 @@
+#include "grid/land_rows.h"
+
+#include <cstring>
+
+#include "grid/field.h"
+
+namespace {
+
+// The sea marker in every field of a whole record.
+struct SeaRecord {
+  char text[720 * kFieldWidth];
+  SeaRecord() {
+    for (int f = 0; f < 720; ++f) std::memcpy(text + f * kFieldWidth, "-99.99", kFieldWidth);
+  }
+};
+const SeaRecord kSea;
+
+bool convertStored(const char* field, int16_t& out) { return fieldHundredths(field, out); }
+bool convertStored(const char* field, float& out) { return convertFieldFast(field, out); }
+
+template <typename T>
+bool readRuns(const LandRows& rows, int32_t row, std::string_view record, T* out) {
+  if (static_cast<int64_t>(record.size()) < rows.reach) return false;
+  const char* chars = record.data();
+  // A carriage return or a tab moves every later character, so where one is passed over, the
+  // record's characters do not lie where the read expects them.
+  for (size_t k = 0; k < rows.skipStart.size(); ++k) {
+    const size_t length = static_cast<size_t>(rows.skipEnd[k] - rows.skipStart[k]);
+    const char* start = chars + rows.skipStart[k];
+    if (std::memchr(start, '\r', length) != nullptr || std::memchr(start, '\t', length) != nullptr) return false;
+  }
+  const LandRowRun* run = rows.runs.data() + rows.rowStart[row];
+  const LandRowRun* const end = rows.runs.data() + rows.rowStart[row + 1];
+  for (; run != end; ++run) {
+    const char* field = chars + run->position;
+    if (run->firstSlot < 0) {
+      for (size_t left = static_cast<size_t>(run->fields) * kFieldWidth; left > 0;) {
+        const size_t piece = left < sizeof kSea.text ? left : sizeof kSea.text;
+        if (std::memcmp(field, kSea.text, piece) != 0) return false;
+        field += piece;
+        left -= piece;
+      }
+      continue;
+    }
+    T* slot = out + run->firstSlot;
+    for (int32_t f = 0; f < run->fields; ++f, field += kFieldWidth) {
+      if (!convertStored(field, slot[f])) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool readLandRow(const LandRows& rows, int32_t row, std::string_view record, int16_t* out) {
+  return readRuns(rows, row, record, out);
+}
+
+bool readLandRow(const LandRows& rows, int32_t row, std::string_view record, float* out) {
+  return readRuns(rows, row, record, out);
+}
