@@ -135,28 +135,39 @@ bool skipRecords(RecordReader& r, int64_t count) {
   return true;
 }
 
-bool nextRecordPrefix(RecordReader& r, std::string_view& record) {
+bool nextRecord(RecordReader& r, std::string_view& record, bool& raw) {
   size_t searched = 0;  // characters after head already known to hold no line feed
+  raw = true;
   for (;;) {
     const char* start = r.block + r.head;
     const size_t available = r.tail - r.head;
     const char* end = static_cast<const char*>(std::memchr(start + searched, '\n', available - searched));
     if (end != nullptr) {
       r.head = static_cast<size_t>(end - r.block) + 1;
-      record = settle(r, start, static_cast<size_t>(end - start));
+      record = {start, static_cast<size_t>(end - start)};
       return true;
     }
     searched = available;
     if (r.head == 0 && r.tail == r.capacity) {
       record = longRecord(r);
+      raw = false;
       return true;
     }
     if (!fill(r)) {
       if (r.tail == r.head) return false;
       // A last record without its line feed.
-      record = settle(r, r.block + r.head, r.tail - r.head);
+      record = {r.block + r.head, r.tail - r.head};
       r.head = r.tail;
       return true;
     }
   }
+}
+
+std::string_view recordPrefix(RecordReader& r, std::string_view raw) { return settle(r, raw.data(), raw.size()); }
+
+bool nextRecordPrefix(RecordReader& r, std::string_view& record) {
+  bool raw = false;
+  if (!nextRecord(r, record, raw)) return false;
+  if (raw) record = settle(r, record.data(), record.size());
+  return true;
 }

@@ -42,3 +42,10 @@ bool skipRecords(RecordReader& reader, int64_t count);
 // in place in the block when no carriage return or tab is among them, else normalised into the
 // reader's prefix buffer. The view lasts until the next call. Returns false at the end of the file.
 bool nextRecordPrefix(RecordReader& reader, std::string_view& record);
+
+// The same read, for callers that can often use a record as it lies: `record` shows all its
+// characters up to its line feed, carriage returns and tabs untouched, and `raw` is true;
+// recordPrefix then gives what nextRecordPrefix would have shown. Only a record longer than the
+// block comes as its prefix already, with `raw` false.
+bool nextRecord(RecordReader& reader, std::string_view& record, bool& raw);
+std::string_view recordPrefix(RecordReader& reader, std::string_view raw);
