@@ -22,11 +22,13 @@ namespace {
 using ValueOf = std::function<float(int yearSlot, int month, int row, int column)>;
 
 // Storage laid out as the reader leaves it: January of the first year for every cell of the box, the
-// whole span for land cells only, month by month, cells in walk order.
+// whole span for land cells only, month by month, cells in walk order; as hundredths when every
+// stored value is one, as the values themselves otherwise.
 struct HandValues {
   std::vector<float> first;
   std::vector<int32_t> slots;
   std::vector<float> values;
+  std::vector<int16_t> hundredths;
 };
 
 // Columns of one row of the box in walk order.
@@ -74,8 +76,15 @@ void fillCellValues(RunState& s, HandValues& h, const ValueOf& value) {
   }
   v.firstMonth = h.first.data();
   v.storedSlot = h.slots.data();
-  v.values = h.values.data();
   v.storedCells = static_cast<int64_t>(stored);
+  v.values = h.values.data();
+  v.hundredths = nullptr;
+  for (const float value : h.values) {
+    if (toHundredths(value) == kNotHundredths) return;
+    h.hundredths.push_back(toHundredths(value));
+  }
+  v.values = nullptr;
+  v.hundredths = h.hundredths.data();
 }
 
 std::string tempPath(const std::string& name) {

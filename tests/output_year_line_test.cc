@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "grid/hundredths.h"
 #include "output/year_line.h"
 #include "support/program_run.h"
 
@@ -46,6 +47,37 @@ TEST(YearLine, SameBytesAsItsFormatText) {
   const std::string got = readFile(direct);
   EXPECT_EQ(readFile(formatted), got);
   EXPECT_EQ(" 1901 -1.23  0.00  0.00  0.00  0.00  0.00  2.67  1.00999.99999.99-99.99******", got.substr(0, 77));
+  std::remove(direct.c_str());
+  std::remove(formatted.c_str());
+}
+
+TEST(YearLine, HundredthsGiveTheSameBytesForEveryValue) {
+  // Every 16-bit pattern, twelve to a line, through the table and through the f6.2 edit; the lines of
+  // a cell come from a series with a stride, as they lie in the reader's block.
+  std::vector<int16_t> all;
+  for (uint32_t bits = 0; bits < 65536; ++bits) all.push_back(static_cast<int16_t>(static_cast<uint16_t>(bits)));
+  while (all.size() % 24 != 0) all.push_back(-9999);
+  const std::string direct = tempPath("direct"), formatted = tempPath("formatted");
+  OutputFile a, b;
+  openOutputFile(a, direct);
+  openOutputFile(b, formatted);
+  constexpr int64_t kStride = 2;  // two cells side by side: this one, then its neighbour
+  const int32_t yearCount = static_cast<int32_t>(all.size() / 24);
+  const YearLines lines = prepareYearLines(1901, yearCount);
+  for (int cell = 0; cell < 2; ++cell) {
+    writeYearLines(a, lines, all.data() + cell, kStride);
+    for (int32_t y = 0; y < yearCount; ++y) {
+      float values[12];
+      for (int m = 0; m < 12; ++m) values[m] = fromHundredths(all[static_cast<size_t>((y * 12 + m) * kStride + cell)]);
+      writeYearLine(b, 1901 + y, values, 1);
+    }
+  }
+  closeOutputFile(a);
+  closeOutputFile(b);
+  const std::string got = readFile(direct);
+  EXPECT_EQ(got.size(), 2u * static_cast<size_t>(yearCount) * 78);
+  EXPECT_TRUE(readFile(formatted) == got) << "the table and the f6.2 edit differ";
+  EXPECT_EQ(" 1901  0.00  0.02  0.04  0.06  0.08  0.10  0.12  0.14  0.16  0.18  0.20  0.22\n", got.substr(0, 78));
   std::remove(direct.c_str());
   std::remove(formatted.c_str());
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-void writeCell(RunState& state, int row, int column, bool inSegment2) {
+void writeCell(RunState& state, const YearLines& lines, int row, int column, bool inSegment2) {
   // Only January of the first year decides: a cell that is sea then is skipped whatever follows,
   // and a NaN there is not equal to the marker, so such a cell counts as land.
   if (firstValue(state.cellValues, row, column) == MISSING_VALUE) return;
@@ -25,8 +25,9 @@ void writeCell(RunState& state, int row, int column, bool inSegment2) {
   recordSavedCell(state, longitude, latitude, inSegment2);
 
   const CellSeries series = cellSeries(state.cellValues, row, column);
+  if (series.hundredths != nullptr) return writeYearLines(file, lines, series.hundredths, series.stride);
   for (int32_t slot = 1; slot <= yearCount; ++slot) {
-    writeYearLine(file, state.span.yrmin + slot - 1, series.base + (slot - 1) * 12 * series.stride, series.stride);
+    writeYearLine(file, state.span.yrmin + slot - 1, series.values + (slot - 1) * 12 * series.stride, series.stride);
   }
 }
 
@@ -43,11 +44,12 @@ void writeCellBlocks(RunState& state) {
   const int colFirst2 = std::max(window.colFirst2, 1);
   const int colLast2 = std::min(window.colLast2, kGridColumns);
 
+  const YearLines lines = prepareYearLines(state.span.yrmin, std::max(state.span.yearCount, 0));
   for (int row = rowFirst; row <= rowLast; ++row) {
-    for (int column = colFirst; column <= colLast; ++column) writeCell(state, row, column, false);
+    for (int column = colFirst; column <= colLast; ++column) writeCell(state, lines, row, column, false);
     // Then the part west of the 180-degree meridian: from the minimum longitude up to 179.75.
     if (window.crossesDateLine) {
-      for (int column = colFirst2; column <= colLast2; ++column) writeCell(state, row, column, true);
+      for (int column = colFirst2; column <= colLast2; ++column) writeCell(state, lines, row, column, true);
     }
   }
 }

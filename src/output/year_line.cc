@@ -1,11 +1,33 @@
 #include "output/year_line.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "grid/field.h"
 #include "text/field_format.h"
 
 namespace {
 constexpr int kYearWidth = 4;
 constexpr int kValueWidth = 6;
 constexpr int kLineLength = 1 + kYearWidth + 12 * kValueWidth;  // 77, then the line end
+
+// The f6.2 text of every hundredths value, indexed by its 16 bits, in the low six bytes.
+std::array<uint64_t, 65536> fieldTexts;
+bool fieldTextsMade = false;
+
+void makeFieldTexts() {
+  if (fieldTextsMade) return;
+  for (uint32_t bits = 0; bits < 65536; ++bits) {
+    char text[8] = {};
+    formatReal(text, fromHundredths(static_cast<int16_t>(static_cast<uint16_t>(bits))), kValueWidth, 2);
+    std::memcpy(&fieldTexts[bits], text, sizeof(uint64_t));
+  }
+  fieldTextsMade = true;
+}
+
+// Lines per reservation: a whole cell at once, within the output buffer's reach.
+constexpr int32_t kLinesPerPiece = 128;
 }  // namespace
 
 void writeYearLine(OutputFile& file, int32_t year, const float* january, int64_t stride) {
@@ -18,4 +40,38 @@ void writeYearLine(OutputFile& file, int32_t year, const float* january, int64_t
   }
   line[kLineLength] = '\n';
   commitRecord(file, kLineLength + 1);
+}
+
+YearLines prepareYearLines(int32_t firstYear, int32_t yearCount) {
+  makeFieldTexts();
+  YearLines lines;
+  lines.yearCount = yearCount;
+  for (int32_t slot = 0; slot < yearCount; ++slot) {
+    char text[8] = {' '};
+    formatInteger(text + 1, firstYear + slot, kYearWidth);
+    uint64_t start = 0;
+    std::memcpy(&start, text, sizeof start);
+    lines.start.push_back(start);
+  }
+  return lines;
+}
+
+void writeYearLines(OutputFile& file, const YearLines& lines, const int16_t* hundredths, int64_t stride) {
+  for (int32_t first = 0; first < lines.yearCount; first += kLinesPerPiece) {
+    const int32_t count = std::min(kLinesPerPiece, lines.yearCount - first);
+    // Every piece is stored eight bytes wide; the two bytes past a field are overwritten by the next
+    // field or the line end, and the last line's spill stays in the reserved slack.
+    char* const piece = reserveRecord(file, static_cast<size_t>(count) * (kLineLength + 1) + 8);
+    char* line = piece;
+    for (int32_t slot = first; slot < first + count; ++slot, line += kLineLength + 1) {
+      std::memcpy(line, &lines.start[slot], sizeof(uint64_t));
+      const int16_t* january = hundredths + static_cast<int64_t>(slot) * 12 * stride;
+      for (int month = 0; month < 12; ++month) {
+        const uint16_t bits = static_cast<uint16_t>(january[month * stride]);
+        std::memcpy(line + 1 + kYearWidth + month * kValueWidth, &fieldTexts[bits], sizeof(uint64_t));
+      }
+      line[kLineLength] = '\n';
+    }
+    commitRecord(file, static_cast<size_t>(line - piece));
+  }
 }

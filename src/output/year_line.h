@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "text/format.h"
 #include "text/output_file.h"
@@ -13,3 +14,15 @@ inline constexpr Format kYearLine = "(1x,i4,12f6.2)"_fmt;
 // january[11 * stride]. Gives the same bytes as writing kYearLine through writeFormatted, without
 // handing each value through the format interpreter: it runs for every year of every land cell.
 void writeYearLine(OutputFile& file, int32_t year, const float* january, int64_t stride);
+
+// The year lines of a span for values held as hundredths: the start of every line is made once, and
+// every printed value is one look-up in a table of all 65536 hundredths.
+struct YearLines {
+  int32_t yearCount = 0;
+  std::vector<uint64_t> start;  // per year slot: a blank and the year, in the low five bytes
+};
+YearLines prepareYearLines(int32_t firstYear, int32_t yearCount);
+
+// Writes all year lines of one cell: month m (0-based) of year slot y (0-based) is
+// hundredths[(12 * y + m) * stride]. Gives the same bytes as writeYearLine on fromHundredths of each.
+void writeYearLines(OutputFile& file, const YearLines& lines, const int16_t* hundredths, int64_t stride);
