@@ -13,9 +13,12 @@ for target in build/fuzz/tests/fuzz/fuzz_*; do
   seeds="tests/fuzz/corpus/${name#fuzz_}"
   work=$(mktemp -d)
   [ -d "$seeds" ] && cp -r "$seeds"/. "$work"/
+  # A target may add libFuzzer flags of its own, one line of them in tests/fuzz/<name>.options.
+  options=()
+  [ -f "tests/fuzz/$name.options" ] && read -r -a options <"tests/fuzz/$name.options"
   echo "== $name for ${seconds}s"
-  if ! "$target" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="build/fuzz/$name-" "$work" \
-      2>"build/fuzz/$name.log"; then
+  if ! "$target" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="build/fuzz/$name-" \
+      "${options[@]}" "$work" 2>"build/fuzz/$name.log"; then
     status=1
     tail -n 40 "build/fuzz/$name.log"
   fi

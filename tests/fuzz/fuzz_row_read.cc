@@ -1,0 +1,204 @@
+// Arbitrary data-file bytes read as records and box rows, through the reader's own code: the row
+// read format composed for an arbitrary window (ordinary or across the date line, any counts and
+// skips), records taken from the file in small blocks (so records run across block ends and are far
+// longer than a block), passed over or read, with carriage returns, tabs, commas, short and long
+// records. Checked against a reference stated plainly:
+// - the file's records are its line-feed-ended pieces (a last piece without one counts), each with
+//   its carriage returns dropped and its tabs expanded to the next multiple of 8;
+// - a read shows exactly the first characters of the record, as far as the row read can reach;
+// - the row read takes the box's fields from the record as the window describes them (a skip stops
+//   at the record's end, a short field reads as padded with blanks, a comma ends a field) and gives
+//   each field's value by the general field conversion, or fails where that fails;
+// - nothing is written outside the row's values.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/run_state.h"
+#include "grid/field.h"
+#include "grid/records.h"
+#include "grid/row_format.h"
+#include "grid/row_read.h"
+
+namespace {
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "%s\n", what);
+  std::abort();
+}
+
+uint32_t bitsOf(float v) {
+  uint32_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+std::string normalised(std::string_view raw) {
+  std::string out;
+  out.reserve(raw.size());
+  for (const char c : raw) {
+    if (c == '\r') continue;
+    if (c == '\t') {
+      out.append(8 - out.size() % 8, ' ');
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> referenceRecords(std::string_view file) {
+  std::vector<std::string> records;
+  size_t start = 0;
+  while (start < file.size()) {
+    const size_t end = file.find('\n', start);
+    if (end == std::string_view::npos) {
+      records.push_back(normalised(file.substr(start)));
+      break;
+    }
+    records.push_back(normalised(file.substr(start, end - start)));
+    start = end + 1;
+  }
+  return records;
+}
+
+// The window's edit items as the window describes them: a skip, or a run of fields.
+struct Item {
+  bool skip;
+  int64_t count;
+};
+
+struct ReferenceRead {
+  bool ok = true;
+  std::vector<float> values;
+};
+
+ReferenceRead referenceRow(const std::vector<Item>& items, const std::string& record) {
+  ReferenceRead read;
+  size_t position = 0;
+  for (const Item& item : items) {
+    if (item.skip) {
+      position = std::min(position + static_cast<size_t>(item.count), record.size());
+      continue;
+    }
+    for (int64_t f = 0; f < item.count; ++f) {
+      const size_t taken = std::min<size_t>(6, record.size() - position);
+      const size_t comma = std::string_view(record).substr(position, taken).find(',');
+      const size_t length = comma != std::string::npos ? comma : taken;
+      // A field of blanks only, or none at all past the record's end, reads as 0.
+      float value = 0.0f;
+      if (record.find_first_not_of(' ', position) < position + length &&
+          !convertFieldGeneral(record.data() + position, static_cast<int>(length), value)) {
+        read.ok = false;
+        return read;
+      }
+      read.values.push_back(value);
+      position += comma != std::string::npos ? comma + 1 : taken;
+    }
+  }
+  return read;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 7) return 0;
+  static auto state = std::make_unique<RunState>();
+  const uint8_t mode = data[0];
+  const int a = (data[1] | data[2] << 8) % 722;
+  const int b = (data[3] | data[4] << 8) % 723;
+  const uint16_t operations = static_cast<uint16_t>(data[5] | data[6] << 8);
+  static const size_t kBlocks[] = {1, 7, 64, 4096};
+  const size_t blockSize = kBlocks[(mode >> 1) & 3];
+  static const int kRepeats[] = {1, 1, 1, 1, 1, 2, 5, 32};
+  // Long files only with blocks large enough to keep the system calls few.
+  const int repeats = blockSize >= 64 ? kRepeats[(mode >> 3) & 7] : 1;
+
+  // The window: ordinary from column a with b columns, or across the date line with a columns in
+  // segment 1 and b in segment 2.
+  SelectionWindow& w = state->window;
+  w = SelectionWindow{};
+  w.crossesDateLine = (mode & 1) != 0;
+  std::vector<Item> items;
+  if (!w.crossesDateLine) {
+    w.colFirst = a;
+    w.colCount1 = b;
+    if (a - 1 > 0) items.push_back({true, (a - 1) * 6});
+    items.push_back({false, b});
+  } else {
+    w.colCount1 = a;
+    w.colCount2 = b;
+    items.push_back({false, a});
+    if (720 - a - b > 0) items.push_back({true, 4320 - (a + b) * 6});
+    items.push_back({false, b});
+  }
+  const int64_t valueCount = w.colCount1 + (w.crossesDateLine ? w.colCount2 : 0);
+  composeRowReadFormat(*state);
+  const RowReadPlan plan = parseRowReadFormat(view(state->rowReadFormat), valueCount);
+  bool usable = true;
+  int64_t reach = 0;
+  for (const Item& item : items) {
+    if (!item.skip && item.count == 0) usable = false;
+    reach += item.skip ? item.count : item.count * 6;
+  }
+  if (plan.valid != usable) fail("the composed format's validity differs from the window's");
+  if (usable && plan.reach != reach) fail("the composed format reaches elsewhere than the window");
+
+  std::string file;
+  for (int r = 0; r < repeats; ++r) file.append(reinterpret_cast<const char*>(data + 7), size - 7);
+  const std::vector<std::string> records = referenceRecords(file);
+
+  const int fd = memfd_create("fuzz-records", 0);
+  if (fd < 0 || write(fd, file.data(), file.size()) != static_cast<ssize_t>(file.size())) fail("memfd");
+  lseek(fd, 0, SEEK_SET);
+  RecordReader reader;
+  const size_t prefixLength = static_cast<size_t>(plan.valid ? plan.reach : 0);
+  openRecordReader(reader, fd, "fuzz", prefixLength, blockSize);
+
+  // The row's values with a guard on either side; a value read is never a signalling NaN.
+  constexpr uint32_t kGuard = 0x7FA5A5A5;
+  std::vector<uint32_t> buffer(static_cast<size_t>(valueCount) + 2, kGuard);
+  float* const values = reinterpret_cast<float*>(buffer.data() + 1);
+
+  size_t next = 0;  // the reference's next record
+  int rowsLeft = 64;  // rows converted per input: enough for every shape, few enough to stay fast
+  for (int step = 0;; ++step) {
+    const bool read = step >= 16 || (operations >> step & 1) != 0;
+    if (!read) {
+      const int64_t count = 1 + (step & 1);
+      const bool passed = skipRecords(reader, count);
+      if (passed != (next + static_cast<size_t>(count) <= records.size())) fail("passing over differs");
+      if (!passed) break;
+      next += static_cast<size_t>(count);
+      continue;
+    }
+    std::string_view record;
+    const bool got = nextRecordPrefix(reader, record);
+    if (got != (next < records.size())) fail("the end of the records differs");
+    if (!got) break;
+    const std::string& expected = records[next++];
+    if (record != std::string_view(expected).substr(0, prefixLength)) fail("the record shown differs");
+    if (!plan.valid || rowsLeft-- <= 0) continue;
+    const bool ok = readRow(plan, record, values);
+    if (buffer.front() != kGuard || buffer.back() != kGuard) fail("a value was written outside the row");
+    const ReferenceRead reference = referenceRow(items, expected);
+    if (ok != reference.ok) fail("the row read's success differs");
+    if (ok) {
+      if (reference.values.size() != static_cast<size_t>(valueCount)) fail("the reference read a different count");
+      for (int64_t k = 0; k < valueCount; ++k) {
+        if (bitsOf(values[k]) != bitsOf(reference.values[static_cast<size_t>(k)])) fail("a value differs");
+      }
+    }
+  }
+  closeRecordReader(reader);
+  close(fd);
+  return 0;
+}
