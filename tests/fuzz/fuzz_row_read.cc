@@ -2,13 +2,17 @@
 // read format composed for an arbitrary window (ordinary or across the date line, any counts and
 // skips), records taken from the file in small blocks (so records run across block ends and are far
 // longer than a block), passed over or read, with carriage returns, tabs, commas, short and long
-// records. Checked against a reference stated plainly:
+// records; each row read both by the exact row read and by the land-only read of the later months
+// (with an arbitrary choice of land cells). Checked against a reference stated plainly:
 // - the file's records are its line-feed-ended pieces (a last piece without one counts), each with
 //   its carriage returns dropped and its tabs expanded to the next multiple of 8;
-// - a read shows exactly the first characters of the record, as far as the row read can reach;
+// - a read shows the record as it lies, or exactly its first characters as they read, as far as the
+//   row read can reach;
 // - the row read takes the box's fields from the record as the window describes them (a skip stops
 //   at the record's end, a short field reads as padded with blanks, a comma ends a field) and gives
 //   each field's value by the general field conversion, or fails where that fails;
+// - the land-only read, where it answers, answers for a row the exact read reads, stores the same
+//   values (or hundredths) in the land cells' slots, and finds the sea marker in every other field;
 // - nothing is written outside the row's values.
 #include <sys/mman.h>
 #include <unistd.h>
@@ -24,6 +28,8 @@
 
 #include "driver/run_state.h"
 #include "grid/field.h"
+#include "grid/hundredths.h"
+#include "grid/land_rows.h"
 #include "grid/records.h"
 #include "grid/row_format.h"
 #include "grid/row_read.h"
@@ -55,16 +61,19 @@ std::string normalised(std::string_view raw) {
   return out;
 }
 
-std::vector<std::string> referenceRecords(std::string_view file) {
-  std::vector<std::string> records;
+struct Record {
+  std::string_view raw;  // up to its line feed
+  std::string chars;     // as it reads
+};
+
+std::vector<Record> referenceRecords(std::string_view file) {
+  std::vector<Record> records;
   size_t start = 0;
   while (start < file.size()) {
-    const size_t end = file.find('\n', start);
-    if (end == std::string_view::npos) {
-      records.push_back(normalised(file.substr(start)));
-      break;
-    }
-    records.push_back(normalised(file.substr(start, end - start)));
+    size_t end = file.find('\n', start);
+    if (end == std::string_view::npos) end = file.size();
+    const std::string_view raw = file.substr(start, end - start);
+    records.push_back({raw, normalised(raw)});
     start = end + 1;
   }
   return records;
@@ -107,15 +116,19 @@ ReferenceRead referenceRow(const std::vector<Item>& items, const std::string& re
   return read;
 }
 
+constexpr size_t kHeader = 15;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 7) return 0;
+  if (size < kHeader) return 0;
   static auto state = std::make_unique<RunState>();
   const uint8_t mode = data[0];
   const int a = (data[1] | data[2] << 8) % 722;
   const int b = (data[3] | data[4] << 8) % 723;
   const uint16_t operations = static_cast<uint16_t>(data[5] | data[6] << 8);
+  uint64_t land = 0;  // value k of a row is a land cell when bit k % 64 is set
+  std::memcpy(&land, data + 7, sizeof land);
   static const size_t kBlocks[] = {1, 7, 64, 4096};
   const size_t blockSize = kBlocks[(mode >> 1) & 3];
   static const int kRepeats[] = {1, 1, 1, 1, 1, 2, 5, 32};
@@ -153,8 +166,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (usable && plan.reach != reach) fail("the composed format reaches elsewhere than the window");
 
   std::string file;
-  for (int r = 0; r < repeats; ++r) file.append(reinterpret_cast<const char*>(data + 7), size - 7);
-  const std::vector<std::string> records = referenceRecords(file);
+  for (int r = 0; r < repeats; ++r) file.append(reinterpret_cast<const char*>(data + kHeader), size - kHeader);
+  const std::vector<Record> records = referenceRecords(file);
+
+  // The land cells' slots, one after another, as the reader numbers them; -1 for the sea.
+  std::vector<int32_t> slotOf(static_cast<size_t>(valueCount), -1);
+  int32_t landCells = 0;
+  for (int64_t k = 0; k < valueCount; ++k) {
+    if (land >> (k % 64) & 1) slotOf[static_cast<size_t>(k)] = landCells++;
+  }
+  LandRows landRows;
+  if (plan.valid) landRows = planLandRows(plan, 1, [&](int32_t, int64_t k) { return slotOf[static_cast<size_t>(k)]; });
+  std::vector<float> landValues(static_cast<size_t>(landCells) + 1);
+  std::vector<int16_t> landHundredths(static_cast<size_t>(landCells) + 1);
 
   const int fd = memfd_create("fuzz-records", 0);
   if (fd < 0 || write(fd, file.data(), file.size()) != static_cast<ssize_t>(file.size())) fail("memfd");
@@ -180,16 +204,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       next += static_cast<size_t>(count);
       continue;
     }
+    // As the reader takes a box row: the record as it lies, when it lies whole in the block.
     std::string_view record;
-    const bool got = nextRecordPrefix(reader, record);
+    bool raw = false;
+    const bool got = nextRecord(reader, record, raw);
     if (got != (next < records.size())) fail("the end of the records differs");
     if (!got) break;
-    const std::string& expected = records[next++];
-    if (record != std::string_view(expected).substr(0, prefixLength)) fail("the record shown differs");
-    if (!plan.valid || rowsLeft-- <= 0) continue;
+    const Record& expected = records[next++];
+    const std::string_view shown = std::string_view(expected.chars).substr(0, prefixLength);
+    if (raw && record != expected.raw) fail("the record as it lies differs");
+    const bool convert = plan.valid && rowsLeft-- > 0;
+    ReferenceRead reference;
+    if (convert) reference = referenceRow(items, expected.chars);
+    if (convert && raw) {
+      const bool asFloat = readLandRow(landRows, 0, record, landValues.data());
+      const bool asHundredths = readLandRow(landRows, 0, record, landHundredths.data());
+      for (int64_t k = 0; k < valueCount && (asFloat || asHundredths); ++k) {
+        if (!reference.ok) fail("the land-only read answers for a row the exact read fails on");
+        const float value = reference.values[static_cast<size_t>(k)];
+        const int32_t slot = slotOf[static_cast<size_t>(k)];
+        if (slot < 0) {
+          if (bitsOf(value) != bitsOf(MISSING_VALUE)) fail("the land-only read passed over a field that is not sea");
+        } else {
+          if (asFloat && bitsOf(landValues[static_cast<size_t>(slot)]) != bitsOf(value)) fail("a land value differs");
+          if (asHundredths && landHundredths[static_cast<size_t>(slot)] != toHundredths(value)) {
+            fail("a land value's hundredths differ");
+          }
+        }
+      }
+    }
+    if (raw) record = recordPrefix(reader, record);
+    if (record != shown) fail("the record shown differs");
+    if (!convert) continue;
     const bool ok = readRow(plan, record, values);
     if (buffer.front() != kGuard || buffer.back() != kGuard) fail("a value was written outside the row");
-    const ReferenceRead reference = referenceRow(items, expected);
     if (ok != reference.ok) fail("the row read's success differs");
     if (ok) {
       if (reference.values.size() != static_cast<size_t>(valueCount)) fail("the reference read a different count");
