@@ -27,6 +27,17 @@ constexpr std::array<uint16_t, 65536> makeHeads() {
   return heads;
 }
 
+constexpr std::array<uint16_t, 65536> makeDecimals() {
+  std::array<uint16_t, 65536> decimals{};
+  for (int key = 0; key < 65536; ++key) {
+    const int first = key & 0xFF;
+    const int second = key >> 8;
+    decimals[key] = isDigitChar(first) && isDigitChar(second) ? static_cast<uint16_t>((first - '0') * 10 + second - '0')
+                                                              : uint16_t{0xFFFF};
+  }
+  return decimals;
+}
+
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isExponentLetter(char c) {
   switch (c) {
@@ -42,6 +53,7 @@ bool isExponentLetter(char c) {
 namespace field_detail {
 
 constexpr std::array<uint16_t, 65536> kHeads = makeHeads();
+constexpr std::array<uint16_t, 65536> kDecimals = makeDecimals();
 
 namespace {
 constexpr uint64_t kOnes = 0x0101010101010101ULL;

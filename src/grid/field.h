@@ -76,19 +76,29 @@ inline bool convertFieldFast(const char* chars, float& value) {
   return convertFieldDigits(x, value);
 }
 
+namespace field_detail {
+// The two decimals of a field: their value 0..99 for two digits, 0xFFFF for anything else; indexed by
+// the fifth and sixth characters, the fifth in the low byte.
+extern const std::array<uint16_t, 65536> kDecimals;
+}  // namespace field_detail
+
 // The 'sdd.dd' shape of convertFieldFast straight to hundredths, without the division: true exactly
 // when convertField would give fromHundredths(h) (a minus zero gives 0); false, without touching `h`,
-// for any other field, which then has to go through convertField.
+// for any other field, which then has to go through convertField. It runs for every land value of
+// the span, so it is three table look-ups and one test: each part that is not in the shape pushes
+// the sum past the largest hundredths.
 inline bool fieldHundredths(const char* chars, int16_t& h) {
   using namespace field_detail;
-  const uint64_t x = loadField(chars);
-  const uint32_t tail = static_cast<uint32_t>(x >> 16);
-  const bool digitPointDigits =
-      ((tail & 0xF0F0FFF0u) == 0x30302E30u) & (((tail + 0x06060006u) & 0xF0F000F0u) == 0x30300030u);
-  const uint16_t head = kHeads[x & 0xFFFF];
-  const uint32_t m = (head & 0x7Fu) * 1000u + (tail & 0xFu) * 100u + ((tail >> 16) & 0xFu) * 10u + ((tail >> 24) & 0xFu);
-  if (!digitPointDigits || (head & kHeadOther) || m > static_cast<uint32_t>(kMaxHundredths)) return false;
-  h = static_cast<int16_t>((head & kHeadNegative) ? -static_cast<int32_t>(m) : static_cast<int32_t>(m));
+  uint32_t front;  // characters 1..4: the head, the units digit and the point
+  uint16_t back;   // characters 5..6: the decimals
+  std::memcpy(&front, chars, sizeof front);
+  std::memcpy(&back, chars + sizeof front, sizeof back);
+  const uint32_t head = kHeads[front & 0xFFFF];
+  const uint64_t units = static_cast<uint32_t>((front >> 16) - 0x2E30u);  // 0..9 for a digit and the point
+  const uint64_t m = uint64_t{head & (kHeadOther | 0x7Fu)} * 1000u + units * 100u + kDecimals[back];
+  if (m > static_cast<uint64_t>(kMaxHundredths)) return false;
+  const int32_t negative = -static_cast<int32_t>((head & kHeadNegative) >> 14);  // 0 or -1
+  h = static_cast<int16_t>((static_cast<int32_t>(m) ^ negative) - negative);
   return true;
 }
 
