@@ -4,11 +4,14 @@
 // input ends the run at once with "Attempt to read past end of file" and exit status 2, after
 // exactly what the whole script showed up to that prompt; nothing loops. A last line without its
 // line feed counts as a line. The exit prompt of a run without its data file ends with status 0.
+// Console streams that cannot be used at all (not open, a folder, a full device) end the run in the
+// error end without touching the output files.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "support/data_fixture.h"
 #include "support/program_run.h"
 
 namespace {
@@ -121,6 +124,55 @@ TEST(ClosedInput, ExitPromptWithoutDataFileEndsNormally) {
     EXPECT_EQ(run.err, "");
     ASSERT_GE(run.out.size(), kExit.size());
     EXPECT_EQ(run.out.substr(run.out.size() - kExit.size()), kExit) << "input '" << input << "'";
+  }
+}
+
+// The reason the error end gives when the console cannot be used at all.
+struct UnusableStreams {
+  ConsoleStreams streams;
+  const char* report;  // in the error report; nullptr when the error stream itself is unusable
+  bool bannerShown;
+};
+
+TEST(ClosedInput, UnusableConsoleStreamsEndTheRunWithoutTouchingTheOutputFiles) {
+  // A data file whose records would read as answers, had the program taken the data file for its
+  // standard input: the run would then get to the output.
+  const std::string data = makeDataText(1, [](int, int, int row) {
+    return row == 180 ? fieldsRecord(361, [](int c) { return c == 361 ? 1.5f : -99.99f; }) : std::string("0.5");
+  });
+  const std::string answers = "\n0.5\n0.0\n0.5\n0.0\nT\n1901\n1901\nT\n";
+  const UnusableStreams cases[] = {
+      {{kClosedStream, "", ""}, "reading standard input: Bad file descriptor", true},
+      {{"/", "", ""}, "reading standard input: Is a directory", true},
+      {{"", kClosedStream, ""}, "writing standard output: Bad file descriptor", false},
+      {{"", "/dev/full", ""}, "writing standard output: No space left on device", false},
+      // The error stream closed as well: the streams the program opens must not take its place.
+      {{kClosedStream, "", kClosedStream}, nullptr, true},
+      {{kClosedStream, kClosedStream, kClosedStream}, nullptr, false},
+      {{"", "/dev/full", "/dev/full"}, nullptr, false},
+  };
+  for (const UnusableStreams& c : cases) {
+    SCOPED_TRACE("input '" + c.streams.input + "', output '" + c.streams.output + "', error '" + c.streams.error + "'");
+    const std::string folder = makeProgramFolder();
+    writeFile(folder + "/" + std::string(kDataFileName), data);
+    const std::string tsf = folder + "/" + std::string(kTimeSeriesFileName);
+    const std::string xy = folder + "/" + std::string(kCellListFileName);
+    writeFile(tsf, "an earlier time series\n");
+    writeFile(xy, "an earlier cell list\n");
+    const ProgramRun run = runProgramOnStreams(folder, answers, c.streams);
+    EXPECT_FALSE(run.hung);
+    EXPECT_EQ(run.exitStatus, 2);
+    if (c.report != nullptr) {
+      EXPECT_NE(run.err.find(c.report), std::string::npos) << run.err;
+    }
+    if (c.streams.output.empty()) {
+      // Nothing after the pause of the introduction, or nothing at all.
+      EXPECT_EQ(run.out.substr(0, kBanner.size()), c.bannerShown ? std::string(kBanner) : std::string());
+      EXPECT_EQ(run.out.find(kLatMax), std::string::npos);
+    }
+    EXPECT_EQ(readFile(tsf), "an earlier time series\n");
+    EXPECT_EQ(readFile(xy), "an earlier cell list\n");
+    EXPECT_EQ(readFile(folder + "/" + std::string(kDataFileName)), data);
   }
 }
 

@@ -32,6 +32,17 @@ void enterProgramFolder() {
   if (chdir(folder.c_str()) != 0) ioErrorEndErrno("changing to the folder", folder, errno);
 }
 
+// A console stream the program was started without keeps its number taken, so that no file the run
+// opens gets that number and is read as the console or written by the error report. The stand-in is
+// open the other way round, so every use of the stream still fails as it would have.
+void holdMissingConsoleStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int standIn = open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+    if (standIn != fd) ioErrorEndErrno("opening a stand-in for console stream", std::to_string(fd), errno);
+  }
+}
+
 void printBanner(Console& console) {
   writeFormatted(console, "(/1x,'Program Gridsifter',/)"_fmt);
   writeFormatted(console, "(/1x,'This program serves the gridded 0.5x0.5 degree ')"_fmt);
@@ -80,6 +91,7 @@ void openDataFile(RunState& state) {
 }  // namespace
 
 void runGridsifter(RunState& state) {
+  holdMissingConsoleStreams();
   attachRunFiles(&state.files);
   // A closed standard output is reported as a write failure rather than ending the process silently.
   std::signal(SIGPIPE, SIG_IGN);

@@ -60,9 +60,25 @@ std::string makeProgramFolder() {
 
 namespace {
 
+// Gives the child's stream `fd` the pipe end `pipeEnd`, or what `path` names (ConsoleStreams).
+void connectStream(int fd, int pipeEnd, const std::string& path) {
+  if (path.empty()) {
+    dup2(pipeEnd, fd);
+    return;
+  }
+  close(fd);
+  if (path == kClosedStream) return;
+  const int opened = open(path.c_str(), fd == 0 ? O_RDONLY : O_WRONLY);
+  if (opened < 0) _exit(127);
+  if (opened != fd) {
+    dup2(opened, fd);
+    close(opened);
+  }
+}
+
 // Runs the program with standard input from `input`; see runProgram.
 ProgramRun runWithPieces(const std::string& folder, const InputPieces& input, bool dropPrivileges,
-                         unsigned creationMask) {
+                         unsigned creationMask, const ConsoleStreams& streams = {}) {
   std::signal(SIGPIPE, SIG_IGN);  // a program that stops reading early must not end the test
   // Runs may be started from several threads at once: the pipes are closed on exec so that no
   // program holds another run's pipes open, and nothing is allocated between the fork and the exec.
@@ -72,9 +88,9 @@ ProgramRun runWithPieces(const std::string& folder, const InputPieces& input, bo
   const long testProcessRss = residentKib();
   const pid_t pid = fork();
   if (pid == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    dup2(err[1], 2);
+    connectStream(0, in[0], streams.input);
+    connectStream(1, out[1], streams.output);
+    connectStream(2, err[1], streams.error);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
     umask(static_cast<mode_t>(creationMask));
     if (dropPrivileges && geteuid() == 0) {
@@ -162,6 +178,18 @@ ProgramRun runProgram(const std::string& folder, std::string_view input, bool dr
 
 ProgramRun runProgramPiecewise(const std::string& folder, const InputPieces& input) {
   return runWithPieces(folder, input, false, 022);
+}
+
+ProgramRun runProgramOnStreams(const std::string& folder, std::string_view input, const ConsoleStreams& streams) {
+  bool given = false;
+  return runWithPieces(
+      folder,
+      [&]() -> std::string_view {
+        if (given) return {};
+        given = true;
+        return input;
+      },
+      false, 022, streams);
 }
 
 std::string readFile(const std::string& path) {

@@ -36,6 +36,16 @@ ProgramRun runProgram(const std::string& folder, std::string_view input, bool dr
 using InputPieces = std::function<std::string_view()>;
 ProgramRun runProgramPiecewise(const std::string& folder, const InputPieces& input);
 
+// Where the program's console streams go instead of the test's pipes: a path to open there, or
+// kClosedStream to start the program with that stream not open at all. Empty: the pipe.
+inline constexpr const char* kClosedStream = "-";
+struct ConsoleStreams {
+  std::string input;
+  std::string output;
+  std::string error;
+};
+ProgramRun runProgramOnStreams(const std::string& folder, std::string_view input, const ConsoleStreams& streams);
+
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, std::string_view content);
 bool fileExists(const std::string& path);
