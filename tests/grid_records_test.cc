@@ -20,11 +20,21 @@ struct MemoryFile {
   ~MemoryFile() { close(fd); }
 };
 
+// How the file is taken: read in blocks of a size, or mapped in windows of a size.
+struct Way {
+  size_t blockSize;
+  size_t windowSize;  // 0: read
+};
+std::ostream& operator<<(std::ostream& out, const Way& way) {
+  return out << (way.windowSize > 0 ? "window " : "block ") << (way.windowSize > 0 ? way.windowSize : way.blockSize);
+}
+
 // Every record's prefix, as the reader shows it.
-std::vector<std::string> prefixes(const std::string& content, size_t prefixLength, size_t blockSize) {
+std::vector<std::string> prefixes(const std::string& content, size_t prefixLength, Way way) {
   MemoryFile file(content);
   RecordReader reader;
-  openRecordReader(reader, file.fd, "data", prefixLength, blockSize);
+  openRecordReader(reader, file.fd, "data", prefixLength, way.blockSize, way.windowSize);
+  EXPECT_EQ(reader.mapped, way.windowSize > 0);
   std::vector<std::string> records;
   std::string_view record;
   while (nextRecordPrefix(reader, record)) records.emplace_back(record);
@@ -32,8 +42,10 @@ std::vector<std::string> prefixes(const std::string& content, size_t prefixLengt
   return records;
 }
 
-// Block sizes that put record ends and long records across block boundaries, and the program's own.
-const size_t kBlockSizes[] = {1, 2, 3, 5, 8, 13, 64, kRecordBlockSize};
+// Block sizes that put record ends and long records across block boundaries, the smallest windows
+// (two pages), and the program's own sizes.
+const Way kWays[] = {{1, 0}, {2, 0}, {3, 0}, {5, 0}, {8, 0}, {13, 0}, {64, 0}, {kRecordBlockSize, 0},
+                     {kRecordBlockSize, 1}, {kRecordBlockSize, 12288}, {kRecordBlockSize, kRecordWindowSize}};
 
 TEST(Records, SplitOnLineFeedsWithCarriageReturnsDroppedAndTabsExpanded) {
   const std::string content =
@@ -48,17 +60,51 @@ TEST(Records, SplitOnLineFeedsWithCarriageReturnsDroppedAndTabsExpanded) {
       "last without line feed";
   const std::vector<std::string> expected = {
       "  1.23 -4.56", "", "abc", "        x", "abcdefg x", "abcdefgh        y", "ab      z", "", "last without line feed"};
-  for (const size_t block : kBlockSizes) EXPECT_EQ(prefixes(content, 100, block), expected) << "block " << block;
+  for (const Way& way : kWays) EXPECT_EQ(prefixes(content, 100, way), expected) << way;
 }
 
 TEST(Records, OnlyThePrefixOfALongRecordIsShown) {
   const std::string longRecord = std::string(5000, '7') + "\t" + std::string(3000, '8');
   const std::string content = "short\n" + longRecord + "\r\n\tTAB\n";
-  for (const size_t block : {size_t{3}, size_t{64}, size_t{4096}, kRecordBlockSize}) {
-    const std::vector<std::string> records = prefixes(content, 12, block);
-    EXPECT_EQ(records, (std::vector<std::string>{"short", "777777777777", "        TAB"})) << "block " << block;
+  for (const Way& way : kWays) {
+    const std::vector<std::string> records = prefixes(content, 12, way);
+    EXPECT_EQ(records, (std::vector<std::string>{"short", "777777777777", "        TAB"})) << way;
     // A tab cut by the end of the prefix gives only the blanks that fit.
-    EXPECT_EQ(prefixes("123456\t89\n", 7, block), std::vector<std::string>{"123456 "}) << "block " << block;
+    EXPECT_EQ(prefixes("123456\t89\n", 7, way), std::vector<std::string>{"123456 "}) << way;
+  }
+}
+
+TEST(Records, WindowsAndBlocksShowTheSameRecordsOfALargerFile) {
+  // Records of many lengths, some longer than the smallest windows, so that record ends fall on and
+  // around every kind of boundary.
+  std::string content;
+  for (int n = 0; n < 400; ++n) {
+    const size_t length = static_cast<size_t>((n * 7919) % 9000 + (n % 5 == 0 ? 9000 : 0));
+    std::string record(length, static_cast<char>('a' + n % 26));
+    if (n % 3 == 0 && length > 20) record[10] = '\t';
+    if (n % 4 == 0) record += '\r';
+    content += record + "\n";
+  }
+  content += "last";
+  const std::vector<std::string> expected = prefixes(content, 30, {kRecordBlockSize, 0});
+  ASSERT_EQ(expected.size(), 401u);
+  // Blocks of a few characters are left to the short files above.
+  const Way ways[] = {{64, 0}, {4096, 0}, {kRecordBlockSize, 1}, {kRecordBlockSize, 12288},
+                      {kRecordBlockSize, kRecordWindowSize}};
+  for (const Way& way : ways) EXPECT_TRUE(prefixes(content, 30, way) == expected) << way;
+  // Passing over: every record counts, and the one after the skipped ones is shown.
+  for (const Way& way : ways) {
+    MemoryFile file(content);
+    RecordReader reader;
+    openRecordReader(reader, file.fd, "data", 30, way.blockSize, way.windowSize);
+    std::string_view record;
+    for (size_t k = 0; k + 1 < expected.size(); k += 7) {
+      ASSERT_TRUE(skipRecords(reader, 6)) << way;
+      ASSERT_TRUE(nextRecordPrefix(reader, record)) << way;
+      EXPECT_EQ(record, expected[k + 6]) << way << " record " << k + 6;
+      if (k + 14 >= expected.size()) break;
+    }
+    closeRecordReader(reader);
   }
 }
 
@@ -82,30 +128,53 @@ TEST(Records, PlainRecordsAreShownInPlace) {
 
 TEST(Records, PassingOverCountsRecordsAndMeetsTheEnd) {
   const std::string content = "r1\nr2 is a longer record than the block\n\nr4\r\nr5";
-  for (const size_t block : kBlockSizes) {
+  for (const Way& way : kWays) {
     MemoryFile file(content);
     RecordReader reader;
-    openRecordReader(reader, file.fd, "data", 10, block);
+    openRecordReader(reader, file.fd, "data", 10, way.blockSize, way.windowSize);
     std::string_view record;
     ASSERT_TRUE(skipRecords(reader, 0));
-    ASSERT_TRUE(skipRecords(reader, 3)) << "block " << block;
+    ASSERT_TRUE(skipRecords(reader, 3)) << way;
     ASSERT_TRUE(nextRecordPrefix(reader, record));
-    EXPECT_EQ(record, "r4") << "block " << block;
-    ASSERT_TRUE(skipRecords(reader, 1)) << "the last record lacks its line feed but counts; block " << block;
+    EXPECT_EQ(record, "r4") << way;
+    ASSERT_TRUE(skipRecords(reader, 1)) << "the last record lacks its line feed but counts; " << way;
     EXPECT_FALSE(nextRecordPrefix(reader, record));
     EXPECT_FALSE(skipRecords(reader, 1));
     closeRecordReader(reader);
 
     MemoryFile again(content);
-    openRecordReader(reader, again.fd, "data", 10, block);
-    EXPECT_FALSE(skipRecords(reader, 6)) << "block " << block;
+    openRecordReader(reader, again.fd, "data", 10, way.blockSize, way.windowSize);
+    EXPECT_FALSE(skipRecords(reader, 6)) << way;
     closeRecordReader(reader);
   }
 }
 
 TEST(Records, AFileThatEndsWithItsLineFeedHasNoFurtherRecord) {
-  EXPECT_EQ(prefixes("a\nb\n", 10, kRecordBlockSize), (std::vector<std::string>{"a", "b"}));
-  EXPECT_EQ(prefixes("", 10, kRecordBlockSize), std::vector<std::string>{});
+  for (const Way& way : {Way{kRecordBlockSize, 0}, Way{kRecordBlockSize, kRecordWindowSize}}) {
+    EXPECT_EQ(prefixes("a\nb\n", 10, way), (std::vector<std::string>{"a", "b"})) << way;
+    EXPECT_EQ(prefixes("", 10, way), std::vector<std::string>{}) << way;
+  }
+}
+
+TEST(Records, WhatIsAddedToTheFileWhileItIsReadIsReadToo) {
+  for (const Way& way : {Way{kRecordBlockSize, 0}, Way{kRecordBlockSize, 1}, Way{kRecordBlockSize, kRecordWindowSize}}) {
+    MemoryFile file("first\nsecond wi");
+    RecordReader reader;
+    openRecordReader(reader, file.fd, "data", 40, way.blockSize, way.windowSize);
+    std::string_view record;
+    ASSERT_TRUE(nextRecordPrefix(reader, record));
+    EXPECT_EQ(record, "first") << way;
+    // The rest of the second record and a third one, beyond the first window of the smallest size.
+    const std::string more = "thout its end yet\n" + std::string(9000, 'x') + "\nfourth\n";
+    ASSERT_EQ(pwrite(file.fd, more.data(), more.size(), 15), static_cast<ssize_t>(more.size()));
+    ASSERT_TRUE(nextRecordPrefix(reader, record));
+    EXPECT_EQ(record, "second without its end yet") << way;
+    ASSERT_TRUE(skipRecords(reader, 1));
+    ASSERT_TRUE(nextRecordPrefix(reader, record));
+    EXPECT_EQ(record, "fourth") << way;
+    EXPECT_FALSE(nextRecordPrefix(reader, record));
+    closeRecordReader(reader);
+  }
 }
 
 TEST(Records, AReadFailureOfTheSystemEndsTheRun) {

@@ -1,8 +1,11 @@
 #include "grid/records.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -11,10 +14,48 @@
 
 namespace {
 
+int64_t alignDown(int64_t position, size_t alignment) {
+  return position & ~static_cast<int64_t>(alignment - 1);
+}
+
+bool mapWindow(RecordReader& r, int64_t start, int64_t end) {
+  return mmap(r.window, static_cast<size_t>(end - start), PROT_READ, MAP_PRIVATE | MAP_FIXED, r.fd, start) != MAP_FAILED;
+}
+
+// Moves the window on so that it starts at or just before the first unread character and reaches
+// as far past it as it can. Returns false when no character beyond the unread ones remains (the end
+// of the file, which is measured again in case the file has grown).
+bool slideWindow(RecordReader& r) {
+  const int64_t unread = r.blockStart + static_cast<int64_t>(r.head);
+  const int64_t known = r.blockStart + static_cast<int64_t>(r.tail);
+  if (known >= r.fileSize) {
+    struct stat status;
+    if (fstat(r.fd, &status) != 0) ioErrorEndErrno("reading", r.fileName, errno);
+    if (status.st_size <= known) {
+      r.endOfFile = true;
+      return false;
+    }
+    r.fileSize = status.st_size;
+  }
+  const int64_t start = alignDown(unread, r.windowAlignment);
+  const int64_t end = std::min<int64_t>(r.fileSize, start + static_cast<int64_t>(r.windowSize));
+  if (!mapWindow(r, start, end)) ioErrorEndErrno("reading", r.fileName, errno);
+  r.windowStart = start;
+  r.blockStart = unread;
+  r.block = r.window + (unread - start);
+  r.capacity = r.windowSize - static_cast<size_t>(unread - start);
+  r.head = 0;
+  r.tail = static_cast<size_t>(end - unread);
+  r.bytesRead = end;
+  return end > known;
+}
+
 // Reads more of the file into the free end of the block, first moving the unread characters to its
-// start. Returns false when nothing more could be read (the end of the file).
+// start (or, for a mapped file, moves the window on). Returns false when nothing more could be read
+// (the end of the file).
 bool fill(RecordReader& r) {
   if (r.endOfFile) return false;
+  if (r.mapped) return slideWindow(r);
   if (r.head > 0) {
     std::memmove(r.block, r.block + r.head, r.tail - r.head);
     r.tail -= r.head;
@@ -33,6 +74,15 @@ bool fill(RecordReader& r) {
     }
     if (errno != EINTR) ioErrorEndErrno("reading", r.fileName, errno);
   }
+}
+
+// The unread characters fill all the block can show, so a record that goes on beyond them has to be
+// taken in pieces.
+bool blockFull(const RecordReader& r) {
+  if (!r.mapped) return r.head == 0 && r.tail == r.capacity;
+  const int64_t unread = r.blockStart + static_cast<int64_t>(r.head);
+  return alignDown(unread, r.windowAlignment) + static_cast<int64_t>(r.windowSize) <=
+         r.blockStart + static_cast<int64_t>(r.tail);
 }
 
 // Copies the characters of a record into `out` as they read, until `out` holds `limit` characters.
@@ -80,7 +130,7 @@ std::string_view longRecord(RecordReader& r) {
       r.head = static_cast<size_t>(end - r.block) + 1;
       break;
     }
-    r.head = r.tail = 0;
+    r.head = r.tail;
     if (!fill(r)) break;  // the file ends inside the record: it is the last record
   }
   return {r.prefix, length};
@@ -89,24 +139,58 @@ std::string_view longRecord(RecordReader& r) {
 }  // namespace
 
 void openRecordReader(RecordReader& reader, int fd, std::string_view fileName, size_t prefixLength,
-                      size_t blockSize) {
+                      size_t blockSize, size_t windowSize) {
+  reader = RecordReader{};
   reader.fd = fd;
   reader.fileName = fileName;
-  reader.capacity = blockSize;
-  reader.block = static_cast<char*>(std::malloc(blockSize));
   reader.prefixLength = prefixLength;
   reader.prefix = static_cast<char*>(std::malloc(prefixLength > 0 ? prefixLength : 1));
-  if (reader.block == nullptr || reader.prefix == nullptr) ioErrorEndErrno("reading", fileName, ENOMEM);
-  reader.head = reader.tail = 0;
-  reader.endOfFile = false;
-  reader.bytesRead = 0;
+  if (reader.prefix == nullptr) ioErrorEndErrno("reading", fileName, ENOMEM);
+
+  struct stat status;
+  const off_t position = lseek(fd, 0, SEEK_CUR);
+  if (windowSize > 0 && position >= 0 && fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    constexpr size_t kHugePage = size_t{2} << 20;
+    reader.windowAlignment = windowSize >= 4 * kHugePage ? kHugePage : page;
+    reader.windowSize = std::max((windowSize + page - 1) / page * page, 2 * reader.windowAlignment);
+    reader.reservationBytes = reader.windowSize + reader.windowAlignment;
+    void* const reservation =
+        mmap(nullptr, reader.reservationBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (reservation != MAP_FAILED) {
+      reader.mapped = true;
+      reader.reservation = static_cast<char*>(reservation);
+      const uintptr_t aligned = (reinterpret_cast<uintptr_t>(reservation) + reader.windowAlignment - 1) &
+                                ~static_cast<uintptr_t>(reader.windowAlignment - 1);
+      reader.window = reinterpret_cast<char*>(aligned);
+      reader.block = reader.window;
+      reader.blockStart = position;
+      reader.windowStart = position;
+      reader.fileSize = status.st_size;
+      // Whether the system can map the file at all shows at once; if it cannot, the file is read.
+      const int64_t start = alignDown(position, reader.windowAlignment);
+      if (mapWindow(reader, start, start + static_cast<int64_t>(reader.windowAlignment))) return;
+      munmap(reader.reservation, reader.reservationBytes);
+      reader.mapped = false;
+      reader.reservation = nullptr;
+    }
+  }
+  reader.capacity = blockSize;
+  reader.block = static_cast<char*>(std::malloc(blockSize));
+  if (reader.block == nullptr) ioErrorEndErrno("reading", fileName, ENOMEM);
   // The file is read once from start to end; the system may read ahead generously.
   posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
 void closeRecordReader(RecordReader& reader) {
-  std::free(reader.block);
+  if (reader.mapped) {
+    munmap(reader.reservation, reader.reservationBytes);
+  } else {
+    std::free(reader.block);
+  }
   std::free(reader.prefix);
+  reader.reservation = nullptr;
+  reader.mapped = false;
   reader.block = nullptr;
   reader.prefix = nullptr;
   reader.capacity = reader.prefixLength = 0;
@@ -125,7 +209,7 @@ bool skipRecords(RecordReader& r, int64_t count) {
       continue;
     }
     if (r.tail > r.head) partial = true;
-    r.head = r.tail = 0;
+    r.head = r.tail;
     if (!fill(r)) {
       // A last record without its line feed still counts.
       if (partial) --count;
@@ -148,7 +232,7 @@ bool nextRecord(RecordReader& r, std::string_view& record, bool& raw) {
       return true;
     }
     searched = available;
-    if (r.head == 0 && r.tail == r.capacity) {
+    if (blockFull(r)) {
       record = longRecord(r);
       raw = false;
       return true;

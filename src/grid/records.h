@@ -14,6 +14,11 @@
 // Blocks of this size keep system calls rare and the block in the cache while it is scanned.
 inline constexpr size_t kRecordBlockSize = size_t{1} << 20;
 
+// A regular file is not copied at all: its characters are shown where the system keeps them, through
+// a window of the file mapped into memory that moves along the file. Windows of this size start on
+// huge-page boundaries of the file, so that the system can map its cached pages in large pieces.
+inline constexpr size_t kRecordWindowSize = size_t{8} << 20;
+
 struct RecordReader {
   int fd = -1;
   std::string_view fileName;  // names the file in the error end
@@ -25,12 +30,25 @@ struct RecordReader {
   char* prefix = nullptr;  // a record's normalised first characters, when they cannot be shown in place
   size_t prefixLength = 0;
   int64_t bytesRead = 0;
+
+  // A mapped file: `block` lies in the window, which shows the file from `windowStart` on.
+  bool mapped = false;
+  char* reservation = nullptr;  // the address range the windows are mapped into
+  size_t reservationBytes = 0;
+  char* window = nullptr;       // the window's first character, aligned within the reservation
+  size_t windowSize = 0;
+  size_t windowAlignment = 0;
+  int64_t windowStart = 0;      // file position of window[0]
+  int64_t blockStart = 0;       // file position of block[0]
+  int64_t fileSize = 0;         // as last measured
 };
 
-// Starts reading `fd` from its current position. `blockSize` is at least 1 MiB in the program;
-// tests use small blocks to put record ends on block boundaries.
+// Starts reading `fd` from its current position. A regular file is mapped in windows of
+// `windowSize` characters (rounded up to whole pages); anything else, a file the system cannot map,
+// or a window size of 0 is read into a block of `blockSize` characters. The program uses the
+// defaults; tests use small blocks and windows to put record ends on their boundaries.
 void openRecordReader(RecordReader& reader, int fd, std::string_view fileName, size_t prefixLength,
-                      size_t blockSize = kRecordBlockSize);
+                      size_t blockSize = kRecordBlockSize, size_t windowSize = kRecordWindowSize);
 
 // Frees the buffers; the file itself stays open.
 void closeRecordReader(RecordReader& reader);
