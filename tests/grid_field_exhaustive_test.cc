@@ -13,6 +13,7 @@
 #include <string>
 
 #include "grid/field.h"
+#include "grid/hundredths.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ TEST(FieldExhaustive, FastPathAndWholeConversionMatchTheGeneralPath) {
   int index[6] = {};
   char field[6];
   for (int i = 0; i < 6; ++i) field[i] = alphabet[0];
-  int64_t fields = 0, answeredFast = 0, numbers = 0, mismatches = 0;
+  int64_t fields = 0, answeredFast = 0, answeredHundredths = 0, numbers = 0, mismatches = 0;
   std::string first;
   for (;;) {
     float general = untouched;
@@ -41,15 +42,20 @@ TEST(FieldExhaustive, FastPathAndWholeConversionMatchTheGeneralPath) {
     const bool fastOk = convertFieldFast(field, fast);
     float whole = untouched;
     const bool wholeOk = convertField(field, whole);
+    int16_t hundredths = 12345;
+    const bool hundredthsOk = fieldHundredths(field, hundredths);
     ++fields;
     numbers += generalOk;
     answeredFast += fastOk;
+    answeredHundredths += hundredthsOk;
     const bool agree = (fastOk ? generalOk && bitsOf(fast) == bitsOf(general) : bitsOf(fast) == kUntouched) &&
-                       wholeOk == generalOk && (!generalOk || bitsOf(whole) == bitsOf(general));
+                       wholeOk == generalOk && (!generalOk || bitsOf(whole) == bitsOf(general)) &&
+                       (hundredthsOk ? generalOk && hundredths == toHundredths(general) && hundredths != kNotHundredths
+                                     : hundredths == 12345);
     if (!agree && mismatches++ == 0) {
       char text[160];
-      std::snprintf(text, sizeof text, "'%.6s': general %d %08x, fast %d %08x, whole %d %08x", field, generalOk,
-                    bitsOf(general), fastOk, bitsOf(fast), wholeOk, bitsOf(whole));
+      std::snprintf(text, sizeof text, "'%.6s': general %d %08x, fast %d %08x, whole %d %08x, hundredths %d %d", field,
+                    generalOk, bitsOf(general), fastOk, bitsOf(fast), wholeOk, bitsOf(whole), hundredthsOk, hundredths);
       first = text;
     }
     // The next field: the last character varies fastest.
@@ -64,8 +70,9 @@ TEST(FieldExhaustive, FastPathAndWholeConversionMatchTheGeneralPath) {
   }
   EXPECT_EQ(mismatches, 0) << "the first: " << first;
   EXPECT_EQ(fields, int64_t{kSymbols} * kSymbols * kSymbols * kSymbols * kSymbols * kSymbols);
-  std::printf("%lld fields: %lld numbers, %lld answered by the fast path\n", static_cast<long long>(fields),
-              static_cast<long long>(numbers), static_cast<long long>(answeredFast));
+  std::printf("%lld fields: %lld numbers, %lld answered by the fast path, %lld in hundredths\n",
+              static_cast<long long>(fields), static_cast<long long>(numbers), static_cast<long long>(answeredFast),
+              static_cast<long long>(answeredHundredths));
 }
 
 }  // namespace

@@ -85,8 +85,9 @@ extern const std::array<uint16_t, 65536> kDecimals;
 // The 'sdd.dd' shape of convertFieldFast straight to hundredths, without the division: true exactly
 // when convertField would give fromHundredths(h) (a minus zero gives 0); false, without touching `h`,
 // for any other field, which then has to go through convertField. It runs for every land value of
-// the span, so it is three table look-ups and one test: each part that is not in the shape pushes
-// the sum past the largest hundredths.
+// the span, so it is three table look-ups and two tests: each part that is not in the shape pushes
+// the sum past the largest hundredths, except a units character above '9' before the point (or any
+// character before a '/' in the point's place), which only the test of the units catches.
 inline bool fieldHundredths(const char* chars, int16_t& h) {
   using namespace field_detail;
   uint32_t front;  // characters 1..4: the head, the units digit and the point
@@ -96,7 +97,7 @@ inline bool fieldHundredths(const char* chars, int16_t& h) {
   const uint32_t head = kHeads[front & 0xFFFF];
   const uint64_t units = static_cast<uint32_t>((front >> 16) - 0x2E30u);  // 0..9 for a digit and the point
   const uint64_t m = uint64_t{head & (kHeadOther | 0x7Fu)} * 1000u + units * 100u + kDecimals[back];
-  if (m > static_cast<uint64_t>(kMaxHundredths)) return false;
+  if (units > 9 || m > static_cast<uint64_t>(kMaxHundredths)) return false;
   const int32_t negative = -static_cast<int32_t>((head & kHeadNegative) >> 14);  // 0 or -1
   h = static_cast<int16_t>((static_cast<int32_t>(m) ^ negative) - negative);
   return true;
