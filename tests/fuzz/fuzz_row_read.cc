@@ -1,7 +1,8 @@
 // Arbitrary data-file bytes read as records and box rows, through the reader's own code: the row
 // read format composed for an arbitrary window (ordinary or across the date line, any counts and
-// skips), records taken from the file in small blocks (so records run across block ends and are far
-// longer than a block), passed over or read, with carriage returns, tabs, commas, short and long
+// skips), records taken from the file in small blocks, or through small windows of the file mapped
+// into memory (so records run across block and window ends and are far longer than either), passed
+// over or read, with carriage returns, tabs, commas, short and long
 // records; each row read both by the exact row read and by the land-only read of the later months
 // (with an arbitrary choice of land cells). Checked against a reference stated plainly:
 // - the file's records are its line-feed-ended pieces (a last piece without one counts), each with
@@ -131,9 +132,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memcpy(&land, data + 7, sizeof land);
   static const size_t kBlocks[] = {1, 7, 64, 4096};
   const size_t blockSize = kBlocks[(mode >> 1) & 3];
+  // The file read through blocks, or mapped in windows of two or three pages or of the program's size.
+  static const size_t kWindows[] = {0, 1, 3 * 4096, kRecordWindowSize};
+  const size_t windowSize = kWindows[mode >> 6];
   static const int kRepeats[] = {1, 1, 1, 1, 1, 2, 5, 32};
-  // Long files only with blocks large enough to keep the system calls few.
-  const int repeats = blockSize >= 64 ? kRepeats[(mode >> 3) & 7] : 1;
+  // Long files only where blocks are large enough to keep the system calls few.
+  const int repeats = windowSize > 0 || blockSize >= 64 ? kRepeats[(mode >> 3) & 7] : 1;
 
   // The window: ordinary from column a with b columns, or across the date line with a columns in
   // segment 1 and b in segment 2.
@@ -185,7 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lseek(fd, 0, SEEK_SET);
   RecordReader reader;
   const size_t prefixLength = static_cast<size_t>(plan.valid ? plan.reach : 0);
-  openRecordReader(reader, fd, "fuzz", prefixLength, blockSize);
+  openRecordReader(reader, fd, "fuzz", prefixLength, blockSize, windowSize);
 
   // The row's values with a guard on either side; a value read is never a signalling NaN.
   constexpr uint32_t kGuard = 0x7FA5A5A5;
