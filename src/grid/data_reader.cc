@@ -233,9 +233,10 @@ void readGridWindow(RunState& state) {
       bool raw = false;
       if (!nextRecord(reader, record, raw)) endOfFileEnding(state);
       if (month > 0 && raw) {
-        const bool read = cells.hundredths != nullptr
-                              ? readLandRow(land.rows, r, record, cells.hundredths + monthStart)
-                              : readLandRow(land.rows, r, record, cells.values + monthStart);
+        // Without stored cells there is no block, and the rows hold only fields to check.
+        const bool read = cells.hundredths != nullptr ? readLandRow(land.rows, r, record, cells.hundredths + monthStart)
+                          : cells.values != nullptr   ? readLandRow(land.rows, r, record, cells.values + monthStart)
+                                                      : readLandRow(land.rows, r, record, static_cast<int16_t*>(nullptr));
         if (read) continue;
       }
       if (raw) record = recordPrefix(reader, record);
