@@ -7,12 +7,20 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
 #include "text/io_error.h"
 
 namespace {
+
+// A mapped file that is cut short while it is read (a download started over beside the run) takes
+// away characters the window still shows, and touching them raises SIGBUS. That is a failed read
+// like any other: the run ends in the error end. The report is made from the signal handler, which
+// is sound here because the signal only ever comes from the reader's own scans of the window.
+std::string_view mappedFileName;
+void onCutShort(int) { ioErrorEnd("reading", mappedFileName, "the file was cut short while it was read"); }
 
 int64_t alignDown(int64_t position, size_t alignment) {
   return position & ~static_cast<int64_t>(alignment - 1);
@@ -169,7 +177,11 @@ void openRecordReader(RecordReader& reader, int fd, std::string_view fileName, s
       reader.fileSize = status.st_size;
       // Whether the system can map the file at all shows at once; if it cannot, the file is read.
       const int64_t start = alignDown(position, reader.windowAlignment);
-      if (mapWindow(reader, start, start + static_cast<int64_t>(reader.windowAlignment))) return;
+      if (mapWindow(reader, start, start + static_cast<int64_t>(reader.windowAlignment))) {
+        mappedFileName = fileName;
+        std::signal(SIGBUS, onCutShort);
+        return;
+      }
       munmap(reader.reservation, reader.reservationBytes);
       reader.mapped = false;
       reader.reservation = nullptr;
