@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "output/cell_list.h"
 #include "support/console_harness.h"
@@ -22,9 +24,9 @@ std::string tempPath(const std::string& name) {
 struct ListRun {
   ConsoleHarness harness;
   RunState& s = *harness.state;
-  std::string tsf = tempPath("tsf");
-  std::string xy = tempPath("xy");
-  ListRun() {
+  std::string tsf;
+  std::string xy;
+  explicit ListRun(const std::string& name = "") : tsf(tempPath(name + "tsf")), xy(tempPath(name + "xy")) {
     assign(s.dataSetTag, "scPDSI.dat.");
     assign(s.lastYearTag, "2016");
     assign(s.timeSeriesFileName, "scPDSI.cru.3.25.GLOBAL.1901.2016.dat.new.TSF");
@@ -78,6 +80,29 @@ TEST(CellList, ConsoleLineIsOneWritePerCell) {
   EXPECT_EQ(75u, run.harness.output().size());
   recordSavedCell(run.s, 0.75f, 0.25f, false);
   EXPECT_EQ(150u, run.harness.output().size());
+}
+
+TEST(CellList, SameBytesAsTheFormatTexts) {
+  // Every grid centre, and values the grid never has: too wide, rounding at the last decimal, NaN.
+  std::vector<float> values;
+  for (int c = 1; c <= kGridColumns; ++c) values.push_back(-179.75f + 0.5f * static_cast<float>(c - 1));
+  for (const float odd : {-0.0004f, 0.0005f, 99999.999f, -9999.9995f, 123456.7f, std::nanf("")}) values.push_back(odd);
+  ListRun direct("direct-"), formatted("formatted-");
+  for (size_t k = 0; k < values.size(); ++k) {
+    const float longitude = values[k], latitude = values[values.size() - 1 - k];
+    const bool inSegment2 = k % 2 == 1;
+    recordSavedCell(direct.s, longitude, latitude, inSegment2);
+    RunState& f = formatted.s;
+    writeFormatted(f.files.cellList, inSegment2 ? kListLineSegment2 : kListLine,
+                   {longitude, latitude, f.dataSetTag, f.lastYearTag});
+    ++f.cellsSaved;
+    writeFormatted(f.files.console, kConsoleCellLine, {f.cellsSaved, longitude, latitude, f.dataSetTag, f.lastYearTag});
+  }
+  closeOutputFile(direct.s.files.cellList);
+  closeOutputFile(formatted.s.files.cellList);
+  EXPECT_TRUE(readFile(direct.xy) == readFile(formatted.xy));
+  EXPECT_TRUE(direct.harness.output() == formatted.harness.output());
+  EXPECT_EQ(direct.harness.output().size(), 75u * values.size());
 }
 
 TEST(RunSummaryDeathTest, PrintsTheSummaryClosesBothFilesAndStops) {

@@ -2,12 +2,33 @@
 #include "output/cell_blocks.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "output/cell_list.h"
 #include "output/year_line.h"
+#include "text/field_format.h"
 #include "text/format.h"
 
 namespace {
+
+// The cell header line, laid out as kHeaderLine says: every item has a fixed width, so it is put
+// together field by field without the format interpreter.
+void writeHeaderLine(RunState& state, float longitude, float latitude) {
+  OutputFile& file = state.files.timeSeries;
+  char* const line = reserveRecord(file, kMaxRecordLength + 1);
+  line[0] = ' ';
+  formatReal(line + 1, longitude, 9, 3);
+  formatReal(line + 10, latitude, 9, 3);
+  char* at = line + 19;
+  std::memset(at, ' ', 4);
+  at += 4;
+  for (const std::string_view tag : {view(state.dataSetTag), view(state.lastYearTag), view(state.recordFormatTag)}) {
+    std::memcpy(at, tag.data(), tag.size());
+    at += tag.size();
+  }
+  *at++ = '\n';
+  commitRecord(file, static_cast<size_t>(at - line));
+}
 
 void writeCell(RunState& state, const YearLines& lines, int row, int column, bool inSegment2) {
   // Only January of the first year decides: a cell that is sea then is skipped whatever follows,
@@ -19,9 +40,7 @@ void writeCell(RunState& state, const YearLines& lines, int row, int column, boo
   const float longitude = state.lonCentres[column];
   const float latitude = state.latCentres[row];
   OutputFile& file = state.files.timeSeries;
-  static constexpr Format kHeaderLine = "(1x,2f9.3,4x,3a)"_fmt;
-  writeFormatted(file, kHeaderLine,
-                 {longitude, latitude, state.dataSetTag, state.lastYearTag, state.recordFormatTag});
+  writeHeaderLine(state, longitude, latitude);
   recordSavedCell(state, longitude, latitude, inSegment2);
 
   const CellSeries series = cellSeries(state.cellValues, row, column);

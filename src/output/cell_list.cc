@@ -1,23 +1,55 @@
 // The cell list file, the numbered console line of every saved cell and the closing summary.
 #include "output/cell_list.h"
 
+#include <cstring>
+
 #include "driver/run_ending.h"
+#include "text/console.h"
+#include "text/field_format.h"
 #include "text/format.h"
 
 namespace {
-// A cell east of the date line in a box that crosses it is listed without the blanks between the tags.
-constexpr Format kListLine = "(1x,2f9.3,4x,a,3x,a)"_fmt;
-constexpr Format kListLineSegment2 = "(1x,2f9.3,4x,2a)"_fmt;
-constexpr Format kConsoleCellLine = "(2x,i6,2f10.3,3x,a,3x,a)"_fmt;
+// Places `text` at `at` and returns the position after it.
+template <int L>
+char* place(char* at, const FixedText<L>& text) {
+  std::memcpy(at, text.chars, L);
+  return at + L;
+}
+char* blanks(char* at, int count) {
+  std::memset(at, ' ', static_cast<size_t>(count));
+  return at + count;
+}
 }  // namespace
 
+// The lines are laid out as their format texts say (kListLine, kListLineSegment2, kConsoleCellLine):
+// every item has a fixed width, so they are put together field by field without the format
+// interpreter, since they are written for every land cell.
 void recordSavedCell(RunState& state, float longitude, float latitude, bool inSegment2) {
-  writeFormatted(state.files.cellList, inSegment2 ? kListLineSegment2 : kListLine,
-                 {longitude, latitude, state.dataSetTag, state.lastYearTag});
+  char* const list = reserveRecord(state.files.cellList, kMaxRecordLength + 1);
+  char* at = blanks(list, 1);
+  formatReal(at, longitude, 9, 3);
+  formatReal(at + 9, latitude, 9, 3);
+  at = place(blanks(at + 18, 4), state.dataSetTag);
+  if (!inSegment2) at = blanks(at, 3);
+  at = place(at, state.lastYearTag);
+  *at++ = '\n';
+  commitRecord(state.files.cellList, static_cast<size_t>(at - list));
+
   ++state.cellsSaved;
+
   // One console write per cell: the line reaches the screen as soon as it is complete.
-  writeFormatted(state.files.console, kConsoleCellLine,
-                 {state.cellsSaved, longitude, latitude, state.dataSetTag, state.lastYearTag});
+  Console& console = state.files.console;
+  if (console.outUsed + kMaxRecordLength + 1 > static_cast<int>(sizeof console.out)) flushConsole(console);
+  char* const line = console.out + console.outUsed;
+  at = blanks(line, 2);
+  formatInteger(at, state.cellsSaved, 6);
+  formatReal(at + 6, longitude, 10, 3);
+  formatReal(at + 16, latitude, 10, 3);
+  at = place(blanks(at + 26, 3), state.dataSetTag);
+  at = place(blanks(at, 3), state.lastYearTag);
+  *at++ = '\n';
+  console.outUsed += static_cast<int>(at - line);
+  flushConsole(console);
 }
 
 void writeRunSummary(RunState& state) {
