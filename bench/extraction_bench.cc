@@ -141,7 +141,17 @@ int main(int argc, char** argv) {
   std::ofstream newReference;
   if (reference.empty()) newReference.open(referencePath);
 
-  // Warm the page cache once.
+  // The data file as it is after a first reading from the disk: a file the generator has just
+  // written sits in the cache in the small pieces it was written in, which every mapping then pays
+  // for; read back from the disk it comes in huge pages, as a user's data file does.
+  {
+    const std::string path = folder + "/" + kDataFile;
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0 || fdatasync(fd) != 0 || posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) != 0) {
+      std::fprintf(stderr, "could not drop %s from the cache; timings depend on how it got there\n", path.c_str());
+    }
+    if (fd >= 0) close(fd);
+  }
   run(folder, {"wc", "-l", kDataFile}, "", "/dev/null");
 
   auto loadAverage = [] {
