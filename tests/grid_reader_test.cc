@@ -208,6 +208,34 @@ TEST(GridReader, FieldsOutsideTheFilesOwnShapeAreReadExactly) {
   }
 }
 
+TEST(GridReader, RecordsThatEndWhereTheReadEndsAreReadTheSame) {
+  // Columns 1..4 of rows 91..92, whose records hold exactly those four fields, so each record ends
+  // just where the read of the box ends; sea is sea in every month, as in the data file. February
+  // 1901 has odd records: row 91 stops after three fields and row 92 holds a field cut short, so the
+  // line feed that follows the place where a full record would end belongs to the next record.
+  const ValueOf plain = [](int y, int m, int r, int c) {
+    return (r + c) % 3 == 0 ? MISSING_VALUE : patternValue(1901, y, m, r, c);
+  };
+  const std::string data = makeDataText(2, [&](int year, int month, int row) -> std::string {
+    if (row < 91 || row > 92) return "";
+    if (year == 1901 && month == 2) return row == 91 ? fieldsRecord(3, [&](int c) { return plain(year, month, row, c); }) : "  1.5";
+    if (year == 1901 && month == 3 && row == 92) return fieldsRecord(4, [&](int c) { return plain(year, month, row, c); }) + "\r";
+    if (year == 1902 && month == 5 && row == 91) return "  1234" + fieldsRecord(3, [&](int c) { return plain(year, month, row, c + 1); });
+    return fieldsRecord(4, [&](int c) { return plain(year, month, row, c); });
+  });
+  const ValueOf expected = [&](int y, int m, int r, int c) {
+    if (y == 1901 && m == 2) return r == 91 ? (c < 4 ? plain(y, m, r, c) : 0.0f) : (c == 1 ? 1.5f : 0.0f);
+    if (y == 1902 && m == 5 && r == 91 && c == 1) return 12.34f;
+    return plain(y, m, r, c);
+  };
+  ReaderRun run(data, {45.0f, 44.0f, -178.0f, -180.0f}, 1901, 1902);
+  ASSERT_EQ(run.s.window.colFirst, 1);
+  ASSERT_EQ(run.s.window.colLast, 4);
+  readGridWindow(run.s);
+  expectBoxHolds(run.s, 1901, expected);
+  EXPECT_EQ(run.harness.output(), "");
+}
+
 TEST(GridReader, ABoxWithoutRowsPassesOverEveryRecord) {
   // latMax = latMin: no row, so not a single field is converted, however bad.
   std::string bad;

@@ -229,6 +229,16 @@ void readGridWindow(RunState& state) {
     for (int32_t r = 0; r < box.rowCount; ++r) {
       // A format that cannot be used fails before the record is taken.
       if (!plan.valid) readErrorEnding(state);
+      // A record that is all fields of the data file's own shape up to a line feed needs no search
+      // for its end: the fields hold no line feed.
+      if (month > 0 && land.rows.fieldsOnly && cells.hundredths != nullptr) {
+        const size_t length = static_cast<size_t>(land.rows.reach);
+        const char* const chars = peekRecord(reader, length);
+        if (chars != nullptr && readLandRow(land.rows, r, {chars, length}, cells.hundredths + monthStart)) {
+          takeRecord(reader, length);
+          continue;
+        }
+      }
       std::string_view record;
       bool raw = false;
       if (!nextRecord(reader, record, raw)) endOfFileEnding(state);

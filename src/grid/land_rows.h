@@ -27,6 +27,8 @@ struct LandRows {
   std::vector<int32_t> skipStart;  // character ranges the format passes over, the same in every row
   std::vector<int32_t> skipEnd;
   int64_t reach = 0;               // characters of a record the row read looks at
+  // Every character up to `reach` is a field, so a record read as it lies checks them all.
+  bool fieldsOnly = false;
 };
 
 // Lays out the runs of `rowCount` box rows for a valid plan. `valueSlot(row, k)` is the stored slot of
@@ -51,6 +53,7 @@ LandRows planLandRows(const RowReadPlan& plan, int32_t rowCount, SlotOf valueSlo
       at += 6;
     }
   }
+  rows.fieldsOnly = rows.skipStart.empty() && static_cast<int64_t>(position.size()) * 6 == rows.reach;
   for (int32_t r = 0; r < rowCount; ++r) {
     rows.rowStart.push_back(static_cast<int32_t>(rows.runs.size()));
     for (size_t k = 0; k < position.size(); ++k) {

@@ -67,3 +67,14 @@ bool nextRecordPrefix(RecordReader& reader, std::string_view& record);
 // block comes as its prefix already, with `raw` false.
 bool nextRecord(RecordReader& reader, std::string_view& record, bool& raw);
 std::string_view recordPrefix(RecordReader& reader, std::string_view raw);
+
+// For callers that check every character of a record anyway: the next `length` characters, when the
+// block holds them and a line feed right after them, without looking for a line feed among them.
+// Nothing is taken: if the caller finds no line feed among them, takeRecord(reader, length) moves
+// past the record; otherwise the next read shows the record as it really ends. Null when the
+// block does not show such characters (the caller then reads the record as usual).
+inline const char* peekRecord(const RecordReader& reader, size_t length) {
+  const char* const start = reader.block + reader.head;
+  return reader.tail - reader.head > length && start[length] == '\n' ? start : nullptr;
+}
+inline void takeRecord(RecordReader& reader, size_t length) { reader.head += length + 1; }
