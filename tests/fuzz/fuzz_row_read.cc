@@ -14,6 +14,7 @@
 //   each field's value by the general field conversion, or fails where that fails;
 // - the land-only read, where it answers, answers for a row the exact read reads, stores the same
 //   values (or hundredths) in the land cells' slots, and finds the sea marker in every other field;
+//   where it takes a record straight from the block, that record is the next one, whole;
 // - nothing is written outside the row's values.
 #include <sys/mman.h>
 #include <unistd.h>
@@ -117,6 +118,24 @@ ReferenceRead referenceRow(const std::vector<Item>& items, const std::string& re
   return read;
 }
 
+// A land-only read that answered (with values, hundredths or both) must answer as the exact read:
+// a row it reads, the same values or their hundredths in the land cells' slots, the sea elsewhere.
+void checkLandRow(const ReferenceRead& reference, const std::vector<int32_t>& slotOf, const float* values,
+                  const int16_t* hundredths) {
+  if (values == nullptr && hundredths == nullptr) return;
+  if (!reference.ok) fail("the land-only read answers for a row the exact read fails on");
+  for (size_t k = 0; k < slotOf.size(); ++k) {
+    const float value = reference.values[k];
+    const int32_t slot = slotOf[k];
+    if (slot < 0) {
+      if (bitsOf(value) != bitsOf(MISSING_VALUE)) fail("the land-only read passed over a field that is not sea");
+      continue;
+    }
+    if (values != nullptr && bitsOf(values[slot]) != bitsOf(value)) fail("a land value differs");
+    if (hundredths != nullptr && hundredths[slot] != toHundredths(value)) fail("a land value's hundredths differ");
+  }
+}
+
 constexpr size_t kHeader = 15;
 
 }  // namespace
@@ -208,6 +227,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       next += static_cast<size_t>(count);
       continue;
     }
+    const bool convert = plan.valid && rowsLeft-- > 0;
+    ReferenceRead reference;
+    if (convert && next < records.size()) reference = referenceRow(items, records[next].chars);
+    // As the reader takes a later month's box row whose fields fill it: straight from the block,
+    // when a line feed follows the fields and all of them are in the data file's own shape.
+    if (convert && landRows.fieldsOnly) {
+      const size_t length = static_cast<size_t>(landRows.reach);
+      const char* const chars = peekRecord(reader, length);
+      if (chars != nullptr && readLandRow(landRows, 0, {chars, length}, landHundredths.data())) {
+        if (next >= records.size() || records[next].raw != std::string_view(chars, length)) {
+          fail("a record taken whole is not the next record");
+        }
+        checkLandRow(reference, slotOf, nullptr, landHundredths.data());
+        takeRecord(reader, length);
+        ++next;
+        continue;
+      }
+    }
     // As the reader takes a box row: the record as it lies, when it lies whole in the block.
     std::string_view record;
     bool raw = false;
@@ -217,25 +254,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Record& expected = records[next++];
     const std::string_view shown = std::string_view(expected.chars).substr(0, prefixLength);
     if (raw && record != expected.raw) fail("the record as it lies differs");
-    const bool convert = plan.valid && rowsLeft-- > 0;
-    ReferenceRead reference;
-    if (convert) reference = referenceRow(items, expected.chars);
     if (convert && raw) {
       const bool asFloat = readLandRow(landRows, 0, record, landValues.data());
       const bool asHundredths = readLandRow(landRows, 0, record, landHundredths.data());
-      for (int64_t k = 0; k < valueCount && (asFloat || asHundredths); ++k) {
-        if (!reference.ok) fail("the land-only read answers for a row the exact read fails on");
-        const float value = reference.values[static_cast<size_t>(k)];
-        const int32_t slot = slotOf[static_cast<size_t>(k)];
-        if (slot < 0) {
-          if (bitsOf(value) != bitsOf(MISSING_VALUE)) fail("the land-only read passed over a field that is not sea");
-        } else {
-          if (asFloat && bitsOf(landValues[static_cast<size_t>(slot)]) != bitsOf(value)) fail("a land value differs");
-          if (asHundredths && landHundredths[static_cast<size_t>(slot)] != toHundredths(value)) {
-            fail("a land value's hundredths differ");
-          }
-        }
-      }
+      checkLandRow(reference, slotOf, asFloat ? landValues.data() : nullptr,
+                   asHundredths ? landHundredths.data() : nullptr);
     }
     if (raw) record = recordPrefix(reader, record);
     if (record != shown) fail("the record shown differs");
