@@ -88,25 +88,25 @@ void* mapBlock(CellValues& cells, size_t bytes) {
 }
 
 // A value that hundredths cannot hold: the block becomes single-precision values. The first `filled`
-// values are carried over; the hundredths are given back as they are carried, so that the two blocks
-// never take the memory of both at once.
+// values are carried over; the hundredths are given back piece by piece as they are carried, so that
+// the run never holds both blocks in full.
 void widenToValues(CellValues& cells, int64_t monthCount, int64_t filled) {
   void* const oldMapping = cells.mapping;
   const size_t oldBytes = cells.mappingBytes;
-  const int16_t* const hundredths = cells.hundredths;
+  int16_t* const hundredths = cells.hundredths;
   float* const values = static_cast<float*>(mapBlock(cells, static_cast<size_t>(cells.storedCells * monthCount) * sizeof(float)));
   constexpr int64_t kPiece = kHugePage / sizeof(int16_t);
   for (int64_t done = 0; done < filled; done += kPiece) {
     const int64_t end = std::min(filled, done + kPiece);
     for (int64_t i = done; i < end; ++i) values[i] = fromHundredths(hundredths[i]);
-    if (end - done == kPiece) madvise(const_cast<int16_t*>(hundredths + done), kHugePage, MADV_DONTNEED);
+    if (end - done == kPiece) madvise(hundredths + done, kHugePage, MADV_DONTNEED);
   }
   munmap(oldMapping, oldBytes);
   cells.hundredths = nullptr;
   cells.values = values;
 }
 
-// Stores value `k` of a row read in the slot `at` of the block, widening the block when hundredths
+// Stores `value` at `at` in the block of the month `month`, widening the block first when hundredths
 // cannot hold the value.
 void storeValue(CellValues& cells, int64_t monthCount, int64_t month, int64_t at, float value) {
   if (cells.hundredths != nullptr) {
