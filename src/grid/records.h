@@ -1,4 +1,5 @@
-// The data file's records, read sequentially in large blocks.
+// The data file's records, read sequentially: a regular file through a window mapped into memory
+// that moves along it, anything else in large blocks.
 //
 // A record ends at a line feed; carriage returns are dropped wherever they stand; a tab becomes
 // blanks up to the next multiple of 8 characters; a last record without its line feed counts as if
