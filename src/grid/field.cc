@@ -27,15 +27,38 @@ constexpr std::array<uint16_t, 65536> makeHeads() {
   return heads;
 }
 
-constexpr std::array<uint16_t, 65536> makeDecimals() {
-  std::array<uint16_t, 65536> decimals{};
+// The shares of the parts of the 'sdd.dd' shape, for fieldHundredths.
+constexpr std::array<uint32_t, 65536> makeHeadShares() {
+  const std::array<uint16_t, 65536> heads = makeHeads();
+  std::array<uint32_t, 65536> shares{};
+  for (int key = 0; key < 65536; ++key) {
+    const uint16_t head = heads[key];
+    const uint32_t value = head & 0x7Fu;
+    shares[key] = (head & field_detail::kHeadOther) ? field_detail::kNotInShape
+                      : value * 1000u | ((head & field_detail::kHeadNegative) ? field_detail::kMinusHead : 0u);
+  }
+  return shares;
+}
+
+constexpr std::array<uint16_t, 65536> makeUnitsShares() {
+  std::array<uint16_t, 65536> shares{};
+  for (int key = 0; key < 65536; ++key) {
+    const int units = key & 0xFF;
+    const bool inShape = isDigitChar(units) && (key >> 8) == '.';
+    shares[key] = inShape ? static_cast<uint16_t>((units - '0') * 100) : uint16_t{0xFFFF};
+  }
+  return shares;
+}
+
+constexpr std::array<uint16_t, 65536> makeDecimalsShares() {
+  std::array<uint16_t, 65536> shares{};
   for (int key = 0; key < 65536; ++key) {
     const int first = key & 0xFF;
     const int second = key >> 8;
-    decimals[key] = isDigitChar(first) && isDigitChar(second) ? static_cast<uint16_t>((first - '0') * 10 + second - '0')
-                                                              : uint16_t{0xFFFF};
+    shares[key] = isDigitChar(first) && isDigitChar(second) ? static_cast<uint16_t>((first - '0') * 10 + second - '0')
+                                                            : uint16_t{0xFFFF};
   }
-  return decimals;
+  return shares;
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -53,7 +76,9 @@ bool isExponentLetter(char c) {
 namespace field_detail {
 
 constexpr std::array<uint16_t, 65536> kHeads = makeHeads();
-constexpr std::array<uint16_t, 65536> kDecimals = makeDecimals();
+constexpr std::array<uint32_t, 65536> kHeadShares = makeHeadShares();
+constexpr std::array<uint16_t, 65536> kUnitsShares = makeUnitsShares();
+constexpr std::array<uint16_t, 65536> kDecimalsShares = makeDecimalsShares();
 
 namespace {
 constexpr uint64_t kOnes = 0x0101010101010101ULL;

@@ -77,29 +77,34 @@ inline bool convertFieldFast(const char* chars, float& value) {
 }
 
 namespace field_detail {
-// The two decimals of a field: their value 0..99 for two digits, 0xFFFF for anything else; indexed by
-// the fifth and sixth characters, the fifth in the low byte.
-extern const std::array<uint16_t, 65536> kDecimals;
+// The parts of a field in the 'sdd.dd' shape, each looked up by two of its characters (the first of
+// them in the low byte) and worth its share of the hundredths; a part that is not in the shape is
+// worth kNotInShape, which no sum of the shares reaches:
+// - the head (characters 1 and 2, one of '  ', ' -', ' +', ' d', '-d', '+d', 'dd'): its value times
+//   1000, with kMinusHead set for a minus sign;
+// - the units (characters 3 and 4, a digit and the point): the digit times 100;
+// - the decimals (characters 5 and 6, two digits): their value.
+inline constexpr uint32_t kNotInShape = uint32_t{1} << 20;
+inline constexpr uint32_t kMinusHead = uint32_t{1} << 31;
+extern const std::array<uint32_t, 65536> kHeadShares;
+extern const std::array<uint16_t, 65536> kUnitsShares;
+extern const std::array<uint16_t, 65536> kDecimalsShares;
 }  // namespace field_detail
 
 // The 'sdd.dd' shape of convertFieldFast straight to hundredths, without the division: true exactly
 // when convertField would give fromHundredths(h) (a minus zero gives 0); false, without touching `h`,
 // for any other field, which then has to go through convertField. It runs for every land value of
-// the span, so it is three table look-ups and two tests: each part that is not in the shape pushes
-// the sum past the largest hundredths, except a units character above '9' before the point (or any
-// character before a '/' in the point's place), which only the test of the units catches.
+// the span, so it is three table look-ups, a sum and one test.
 inline bool fieldHundredths(const char* chars, int16_t& h) {
   using namespace field_detail;
   uint32_t front;  // characters 1..4: the head, the units digit and the point
   uint16_t back;   // characters 5..6: the decimals
   std::memcpy(&front, chars, sizeof front);
   std::memcpy(&back, chars + sizeof front, sizeof back);
-  const uint32_t head = kHeads[front & 0xFFFF];
-  const uint64_t units = static_cast<uint32_t>((front >> 16) - 0x2E30u);  // 0..9 for a digit and the point
-  const uint64_t m = uint64_t{head & (kHeadOther | 0x7Fu)} * 1000u + units * 100u + kDecimals[back];
-  if (units > 9 || m > static_cast<uint64_t>(kMaxHundredths)) return false;
-  const int32_t negative = -static_cast<int32_t>((head & kHeadNegative) >> 14);  // 0 or -1
-  h = static_cast<int16_t>((static_cast<int32_t>(m) ^ negative) - negative);
+  const uint32_t sum = kHeadShares[front & 0xFFFF] + kUnitsShares[front >> 16] + kDecimalsShares[back];
+  if ((sum & ~kMinusHead) > static_cast<uint32_t>(kMaxHundredths)) return false;
+  const int32_t negative = static_cast<int32_t>(sum) >> 31;  // 0 or -1
+  h = static_cast<int16_t>((static_cast<int32_t>(sum & 0xFFFF) ^ negative) - negative);
   return true;
 }
 
