@@ -3,8 +3,7 @@
 // with its memory bounded (what it keeps of a line or a record does not grow with its length) and
 // end as it would with the short form of the same input.
 //
-// The inputs are made on the fly, piece by piece, so the test process stays small: the peak the
-// program is measured by includes the test process's size at the fork.
+// The inputs are made on the fly, piece by piece, so that the test never holds them whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -107,7 +106,7 @@ Outputs extract(WriteData writeData) {
   writeFile(tsf, "an earlier time series\n");
   writeFile(xy, "an earlier cell list\n");
   Outputs o;
-  o.run = runProgram(folder, kBoxAnswers);
+  o.run = runProgramMeasured(folder, hugeInput({{kBoxAnswers}}));
   std::remove(data.c_str());
   o.timeSeries = readFile(tsf);
   o.cellList = readFile(xy);
@@ -160,7 +159,7 @@ TEST(LargeInput, HugeBoxRow) {
 ProgramRun runWithConsoleInput(const InputPieces& input) {
   const std::string folder = makeProgramFolder();
   writeFile(folder + "/" + std::string(kDataFileName), "");
-  return runProgramPiecewise(folder, input);
+  return runProgramMeasured(folder, input);
 }
 
 void expectEndOfInputAfter(const ProgramRun& run, const std::string& lastPrompt) {

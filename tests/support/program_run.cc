@@ -1,6 +1,7 @@
 #include "support/program_run.h"
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -76,9 +78,54 @@ void connectStream(int fd, int pipeEnd, const std::string& path) {
   }
 }
 
+// The program's peak memory is measured by the system for the process that runs it, and Linux
+// counts in it what the process held between its fork and its exec: a copy of the test process. So
+// the program is started by a fresh copy of this test program (small: it does nothing else), which
+// reports how the program ended and its peak through descriptor 3. This runs before anything else
+// in that copy, when the variable below names the program.
+constexpr const char* kLauncherVariable = "GRIDSIFTER_TEST_LAUNCH";
+constexpr int kReportFd = 3;
+
+struct LaunchReport {
+  int status;
+  long peakRssKib;
+};
+
+struct Launcher {
+  Launcher() {
+    const char* const program = std::getenv(kLauncherVariable);
+    if (program == nullptr) return;
+    const pid_t launcher = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+      // The program goes with its launcher, so a hung run killed by the test is gone.
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (getppid() != launcher) _exit(127);
+      close(kReportFd);
+      unsetenv(kLauncherVariable);
+      execl(program, program, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    LaunchReport report{};
+    struct rusage usage {};
+    while (wait4(pid, &report.status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    report.peakRssKib = usage.ru_maxrss;
+    [[maybe_unused]] const ssize_t written = write(kReportFd, &report, sizeof report);
+    _exit(0);
+  }
+} launcher;
+
+std::string thisProgram() {
+  std::string path(4096, '\0');
+  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+  path.resize(length > 0 ? static_cast<size_t>(length) : 0);
+  return path;
+}
+
 // Runs the program with standard input from `input`; see runProgram.
 ProgramRun runWithPieces(const std::string& folder, const InputPieces& input, bool dropPrivileges,
-                         unsigned creationMask, const ConsoleStreams& streams = {}) {
+                         unsigned creationMask, const ConsoleStreams& streams, bool launched) {
   std::signal(SIGPIPE, SIG_IGN);  // a program that stops reading early must not end the test
   // Runs may be started from several threads at once: the pipes are closed on exec so that no
   // program holds another run's pipes open, and nothing is allocated between the fork and the exec.
@@ -86,24 +133,49 @@ ProgramRun runWithPieces(const std::string& folder, const InputPieces& input, bo
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {};
   const std::string program = folder + "/gridsifter";
   const long testProcessRss = residentKib();
-  const pid_t pid = fork();
+  int report[2] = {-1, -1};
+  if (launched && pipe2(report, O_CLOEXEC) != 0) return {};
+  const std::string self = thisProgram();
+  std::vector<std::string> environment;
+  for (char** variable = environ; *variable != nullptr; ++variable) environment.emplace_back(*variable);
+  environment.push_back(std::string(kLauncherVariable) + "=" + program);
+  std::vector<char*> environmentPointers;
+  for (std::string& variable : environment) environmentPointers.push_back(variable.data());
+  environmentPointers.push_back(nullptr);
+
+  // Until its exec the child only makes system calls on values prepared here, so it can share this
+  // process's memory (vfork) instead of copying it, which is slow for a large test process under the
+  // sanitizers. Changing the user is left to a copy of its own (fork).
+  const pid_t pid = dropPrivileges ? fork() : vfork();
   if (pid == 0) {
     connectStream(0, in[0], streams.input);
     connectStream(1, out[1], streams.output);
     connectStream(2, err[1], streams.error);
-    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1], report[0]}) {
+      if (fd >= 0) close(fd);
+    }
     umask(static_cast<mode_t>(creationMask));
     if (dropPrivileges && geteuid() == 0) {
       if (setgid(65534) != 0 || setuid(65534) != 0) _exit(127);
     }
     // Started from another folder on purpose: the program must find its own.
     if (chdir("/") != 0) _exit(127);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    if (launched) {
+      if (report[1] == kReportFd) {
+        fcntl(kReportFd, F_SETFD, 0);
+      } else if (dup2(report[1], kReportFd) != kReportFd) {
+        _exit(127);
+      }
+      execle(self.c_str(), self.c_str(), static_cast<char*>(nullptr), environmentPointers.data());
+    } else {
+      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    }
     _exit(127);
   }
   close(in[0]);
   close(out[1]);
   close(err[1]);
+  if (launched) close(report[1]);
   ProgramRun run;
   run.testProcessRssKib = testProcessRss;
 
@@ -156,8 +228,16 @@ ProgramRun runWithPieces(const std::string& folder, const InputPieces& input, bo
   struct rusage usage {};
   while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
   }
-  run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.peakRssKib = usage.ru_maxrss;
+  if (launched) {
+    LaunchReport launch{};
+    if (read(report[0], &launch, sizeof launch) == static_cast<ssize_t>(sizeof launch)) {
+      status = launch.status;
+      run.peakRssKib = launch.peakRssKib;
+    }
+    close(report[0]);
+  }
+  run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
 }
 
@@ -173,11 +253,11 @@ ProgramRun runProgram(const std::string& folder, std::string_view input, bool dr
         given = true;
         return input;
       },
-      dropPrivileges, creationMask);
+      dropPrivileges, creationMask, {}, false);
 }
 
-ProgramRun runProgramPiecewise(const std::string& folder, const InputPieces& input) {
-  return runWithPieces(folder, input, false, 022);
+ProgramRun runProgramMeasured(const std::string& folder, const InputPieces& input) {
+  return runWithPieces(folder, input, false, 022, {}, true);
 }
 
 ProgramRun runProgramOnStreams(const std::string& folder, std::string_view input, const ConsoleStreams& streams) {
@@ -189,7 +269,7 @@ ProgramRun runProgramOnStreams(const std::string& folder, std::string_view input
         given = true;
         return input;
       },
-      false, 022, streams);
+      false, 022, streams, false);
 }
 
 std::string readFile(const std::string& path) {

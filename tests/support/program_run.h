@@ -12,9 +12,9 @@ struct ProgramRun {
   // The program did not end within kProgramTimeoutSeconds and was killed: a hang fails its test
   // instead of stalling the whole suite.
   bool hung = false;
-  // The child's peak resident set in KiB (wait4). Linux counts the pages the child had between the
-  // fork and the exec as well, so this is the larger of the program's own peak and the test
-  // process's size at the fork: an upper bound of what the program used.
+  // The program's peak resident set in KiB (wait4). Linux counts in it what the process held between
+  // its fork and its exec, a copy of the test process, so only runProgramMeasured gives the
+  // program's own peak; elsewhere it is an upper bound.
   long peakRssKib = 0;
   long testProcessRssKib = 0;  // the test process's resident set right before the fork
 };
@@ -32,9 +32,11 @@ ProgramRun runProgram(const std::string& folder, std::string_view input, bool dr
                       unsigned creationMask = 022);
 
 // Standard input made piece by piece, so that a large input is never held whole: called again and
-// again until it returns an empty piece; each piece must stay valid until the next call.
+// again until it returns an empty piece; each piece must stay valid until the next call. The program
+// is started by a small launcher (a fresh copy of the test program), so that peakRssKib is the
+// program's own peak, give or take the launcher's few pages.
 using InputPieces = std::function<std::string_view()>;
-ProgramRun runProgramPiecewise(const std::string& folder, const InputPieces& input);
+ProgramRun runProgramMeasured(const std::string& folder, const InputPieces& input);
 
 // Where the program's console streams go instead of the test's pipes: a path to open there, or
 // kClosedStream to start the program with that stream not open at all. Empty: the pipe.
