@@ -65,11 +65,15 @@ TEST(ExtremeBoxes, EveryBoxEndsInAnEndingOfTheProgramsOwn) {
       {"90.0", "-90.0", "179.75", "179.75"},   // the last column alone
       {"90.0", "89.9", "-179.5", "-180.0"},    // the first cell alone
   };
+  // One folder for all runs; each run starts without output files.
+  const std::string folder = makeProgramFolder();
+  const std::string data = folder + "/" + std::string(kDataFileName);
+  writeFile(data, dataFile());
   for (const std::vector<std::string>& box : boxes) {
     const std::string answers = "\n" + box[0] + "\n" + box[1] + "\n" + box[2] + "\n" + box[3] + "\nT\n1901\n1901\nT\n";
     SCOPED_TRACE("box " + box[0] + " " + box[1] + " " + box[2] + " " + box[3]);
-    const std::string folder = makeProgramFolder();
-    writeFile(folder + "/" + std::string(kDataFileName), dataFile());
+    std::remove((folder + "/" + std::string(kTimeSeriesFileName)).c_str());
+    std::remove((folder + "/" + std::string(kCellListFileName)).c_str());
     const ProgramRun run = runProgram(folder, answers);
     EXPECT_FALSE(run.hung);
     EXPECT_EQ(run.exitStatus, 0);
@@ -110,6 +114,7 @@ TEST(ExtremeBoxes, EveryBoxEndsInAnEndingOfTheProgramsOwn) {
       EXPECT_EQ(lat, seriesLat);
     }
   }
+  std::remove(data.c_str());
 }
 
 }  // namespace
