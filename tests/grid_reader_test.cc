@@ -208,11 +208,13 @@ TEST(GridReader, FieldsOutsideTheFilesOwnShapeAreReadExactly) {
   }
 }
 
-TEST(GridReader, RecordsThatEndWhereTheReadEndsAreReadTheSame) {
+TEST(GridReader, RecordsThatAreAllFieldsOfTheBoxAreReadTheSame) {
   // Columns 1..4 of rows 91..92, whose records hold exactly those four fields, so each record ends
   // just where the read of the box ends; sea is sea in every month, as in the data file. February
   // 1901 has odd records: row 91 stops after three fields and row 92 holds a field cut short, so the
   // line feed that follows the place where a full record would end belongs to the next record.
+  // Others go on after the four fields: with a carriage return, or with a bad field the read never
+  // looks at.
   const ValueOf plain = [](int y, int m, int r, int c) {
     return (r + c) % 3 == 0 ? MISSING_VALUE : patternValue(1901, y, m, r, c);
   };
@@ -221,6 +223,7 @@ TEST(GridReader, RecordsThatEndWhereTheReadEndsAreReadTheSame) {
     if (year == 1901 && month == 2) return row == 91 ? fieldsRecord(3, [&](int c) { return plain(year, month, row, c); }) : "  1.5";
     if (year == 1901 && month == 3 && row == 92) return fieldsRecord(4, [&](int c) { return plain(year, month, row, c); }) + "\r";
     if (year == 1902 && month == 5 && row == 91) return "  1234" + fieldsRecord(3, [&](int c) { return plain(year, month, row, c + 1); });
+    if (year == 1902 && month == 6 && row == 92) return fieldsRecord(4, [&](int c) { return plain(year, month, row, c); }) + kBadField;
     return fieldsRecord(4, [&](int c) { return plain(year, month, row, c); });
   });
   const ValueOf expected = [&](int y, int m, int r, int c) {

@@ -229,13 +229,18 @@ void readGridWindow(RunState& state) {
     for (int32_t r = 0; r < box.rowCount; ++r) {
       // A format that cannot be used fails before the record is taken.
       if (!plan.valid) readErrorEnding(state);
-      // A record that is all fields of the data file's own shape up to a line feed needs no search
-      // for its end: the fields hold no line feed.
+      // When the row read takes nothing but fields, a record whose fields are all in the data file's
+      // own shape holds no line feed, carriage return or tab among them: it is read where it lies
+      // before its end is known, and the end is looked for only after the last field.
       if (month > 0 && land.rows.fieldsOnly && cells.hundredths != nullptr) {
         const size_t length = static_cast<size_t>(land.rows.reach);
-        const char* const chars = peekRecord(reader, length);
-        if (chars != nullptr && readLandRow(land.rows, r, {chars, length}, cells.hundredths + monthStart)) {
-          takeRecord(reader, length);
+        const std::string_view unread = unreadCharacters(reader);
+        if (unread.size() > length && readLandRow(land.rows, r, unread.substr(0, length), cells.hundredths + monthStart)) {
+          if (unread[length] == '\n') {
+            takeCharacters(reader, length + 1);
+          } else {
+            passOver(reader, 1);
+          }
           continue;
         }
       }

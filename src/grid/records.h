@@ -69,13 +69,19 @@ bool nextRecordPrefix(RecordReader& reader, std::string_view& record);
 bool nextRecord(RecordReader& reader, std::string_view& record, bool& raw);
 std::string_view recordPrefix(RecordReader& reader, std::string_view raw);
 
-// For callers that check every character of a record anyway: the next `length` characters, when the
-// block holds them and a line feed right after them, without looking for a line feed among them.
-// Nothing is taken: if the caller finds no line feed among them, takeRecord(reader, length) moves
-// past the record; otherwise the next read shows the record as it really ends. Null when the
-// block does not show such characters (the caller then reads the record as usual).
-inline const char* peekRecord(const RecordReader& reader, size_t length) {
-  const char* const start = reader.block + reader.head;
-  return reader.tail - reader.head > length && start[length] == '\n' ? start : nullptr;
+// For callers that check every character of a record they read anyway: the characters the block
+// holds after the last record taken (the next record's start, or all of it), without looking for
+// its end. A caller that knows where the record ends moves past it with takeCharacters; otherwise
+// it reads or passes over the record as usual.
+inline std::string_view unreadCharacters(const RecordReader& reader) {
+  return {reader.block + reader.head, reader.tail - reader.head};
 }
-inline void takeRecord(RecordReader& reader, size_t length) { reader.head += length + 1; }
+inline void takeCharacters(RecordReader& reader, size_t count) { reader.head += count; }
+
+// The same for a record of `length` characters: its characters when the block holds them and a
+// line feed right after them, else null; takeRecord moves past them and the line feed.
+inline const char* peekRecord(const RecordReader& reader, size_t length) {
+  const std::string_view unread = unreadCharacters(reader);
+  return unread.size() > length && unread[length] == '\n' ? unread.data() : nullptr;
+}
+inline void takeRecord(RecordReader& reader, size_t length) { takeCharacters(reader, length + 1); }
