@@ -5,7 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 tools/setup.sh --fuzz
-CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRIDSIFTER_FUZZ=ON >/dev/null
+# The field tables are computed at compile time; clang's default budget for that is too small for them.
+CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRIDSIFTER_FUZZ=ON \
+  -DCMAKE_CXX_FLAGS=-fconstexpr-steps=268435456 >/dev/null
 cmake --build build/fuzz
 status=0
 for target in build/fuzz/tests/fuzz/fuzz_*; do
