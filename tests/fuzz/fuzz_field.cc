@@ -1,8 +1,9 @@
 // Arbitrary six-character fields (and shorter ones) through the field conversion: the fast path must
 // answer exactly as the general path wherever it answers (bit for bit, NaN and infinities included)
-// and leave the value alone where it does not; the whole conversion must give the general path's
-// result and failure; a field of fewer characters must read as if padded with blanks; and the
-// general path must agree with a reference written straight from the field rules.
+// and leave the value alone where it does not; so must the path straight to hundredths, with the
+// number's hundredths; the whole conversion must give the general path's result and failure; a field
+// of fewer characters must read as if padded with blanks; and the general path must agree with a
+// reference written straight from the field rules.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <string_view>
 
 #include "grid/field.h"
+#include "grid/hundredths.h"
 
 namespace {
 
@@ -108,6 +110,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool wholeOk = convertField(f, whole);
   if (wholeOk != generalOk || (generalOk && bitsOf(whole) != bitsOf(general))) {
     fail("conversion differs from the general path", f, 6);
+  }
+
+  // The path straight to hundredths answers only for a number, with that number's hundredths.
+  int16_t hundredths = 12345;
+  if (fieldHundredths(f, hundredths)) {
+    if (!generalOk || hundredths != toHundredths(general) || hundredths == kNotHundredths) {
+      fail("hundredths differ from the general path", f, 6);
+    }
+  } else if (hundredths != 12345) {
+    fail("hundredths written for a field they do not answer for", f, 6);
   }
 
   float reference = untouched;
