@@ -46,6 +46,24 @@ long residentKib() {
 }
 }  // namespace
 
+namespace {
+
+// The program folders of this test process, removed when it ends (never by a child it forked,
+// which may still be using them for another run).
+struct MadeFolders {
+  std::mutex lock;
+  std::vector<fs::path> folders;
+  pid_t owner = getpid();
+  ~MadeFolders() {
+    if (getpid() != owner) return;
+    std::error_code ignored;
+    for (const fs::path& folder : folders) fs::remove_all(folder, ignored);
+  }
+};
+MadeFolders madeFolders;
+
+}  // namespace
+
 std::string makeProgramFolder() {
   static std::atomic<int> counter{0};
   const char* base = std::getenv("TEST_TMPDIR");
@@ -53,6 +71,10 @@ std::string makeProgramFolder() {
                     ("gridsifter-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
   fs::remove_all(folder);
   fs::create_directories(folder);
+  {
+    std::lock_guard<std::mutex> guard(madeFolders.lock);
+    madeFolders.folders.push_back(folder);
+  }
   fs::permissions(folder, fs::perms::all);  // reachable for the unprivileged runs as well
   fs::copy_file(GRIDSIFTER_PROGRAM, folder / "gridsifter");
   fs::permissions(folder / "gridsifter", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
