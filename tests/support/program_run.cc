@@ -265,17 +265,18 @@ ProgramRun runWithPieces(const std::string& folder, const InputPieces& input, bo
 
 }  // namespace
 
+// The whole input as one piece.
+InputPieces inOnePiece(std::string_view input) {
+  return [input, given = false]() mutable -> std::string_view {
+    if (given) return {};
+    given = true;
+    return input;
+  };
+}
+
 ProgramRun runProgram(const std::string& folder, std::string_view input, bool dropPrivileges,
                       unsigned creationMask) {
-  bool given = false;
-  return runWithPieces(
-      folder,
-      [&]() -> std::string_view {
-        if (given) return {};
-        given = true;
-        return input;
-      },
-      dropPrivileges, creationMask, {}, false);
+  return runWithPieces(folder, inOnePiece(input), dropPrivileges, creationMask, {}, false);
 }
 
 ProgramRun runProgramMeasured(const std::string& folder, const InputPieces& input) {
@@ -283,15 +284,7 @@ ProgramRun runProgramMeasured(const std::string& folder, const InputPieces& inpu
 }
 
 ProgramRun runProgramOnStreams(const std::string& folder, std::string_view input, const ConsoleStreams& streams) {
-  bool given = false;
-  return runWithPieces(
-      folder,
-      [&]() -> std::string_view {
-        if (given) return {};
-        given = true;
-        return input;
-      },
-      false, 022, streams, false);
+  return runWithPieces(folder, inOnePiece(input), false, 022, streams, false);
 }
 
 std::string readFile(const std::string& path) {
