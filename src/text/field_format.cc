@@ -74,40 +74,6 @@ void formatInteger(char* out, int32_t value, int width) {
   std::memcpy(out + width - length, start, static_cast<size_t>(length));
 }
 
-namespace {
-
-// Writes `units` / 10^D with D decimals right-justified in `width` columns, with a minus sign when
-// asked; asterisks when it does not fit. The division by a constant keeps this cheap: it runs for
-// every value of the time-series file.
-template <int D>
-void placeFixed(char* out, unsigned long long units, bool minus, int width) {
-  constexpr unsigned long long kScale = D == 0 ? 1 : D == 1 ? 10 : D == 2 ? 100 : 1000;
-  unsigned long long integerPart = units / kScale;
-  unsigned long long fraction = units % kScale;
-  int integerDigits = 1;
-  for (unsigned long long rest = integerPart; rest >= 10; rest /= 10) ++integerDigits;
-  const int length = (minus ? 1 : 0) + integerDigits + 1 + D;
-  if (length > width) return fillAsterisks(out, width);
-  char* p = out + width;
-  if constexpr (D == 3) {
-    *--p = static_cast<char>('0' + fraction % 10);
-    fraction /= 10;
-  }
-  if constexpr (D >= 2) {
-    p -= 2;
-    p[0] = kDigitPairs[fraction * 2];
-    p[1] = kDigitPairs[fraction * 2 + 1];
-  } else if constexpr (D == 1) {
-    *--p = static_cast<char>('0' + fraction);
-  }
-  *--p = '.';
-  p = digitsBefore(p, integerPart);
-  if (minus) *--p = '-';
-  std::memset(out, ' ', static_cast<size_t>(p - out));
-}
-
-}  // namespace
-
 void formatRealGeneral(char* out, float value, int width, int decimals) {
   const bool signBit = std::signbit(value);
   if (!std::isfinite(value)) {
@@ -128,14 +94,7 @@ void formatRealGeneral(char* out, float value, int width, int decimals) {
   unsigned long long units = static_cast<unsigned long long>(scaled);
   if (scaled - static_cast<double>(units) >= 0.5) ++units;  // half away from zero
   const bool minus = signBit && units != 0;                 // a value that rounds to zero shows no sign
-  switch (decimals) {
-    case 0: return placeFixed<0>(out, units, minus, width);
-    case 1: return placeFixed<1>(out, units, minus, width);
-    case 2: return placeFixed<2>(out, units, minus, width);
-    case 3: return placeFixed<3>(out, units, minus, width);
-    default: break;
-  }
-  // More decimals than the program uses: the same layout, digit by digit.
+  // Digits of the rounded value, padded with zeros so that one digit stands before the point.
   char digits[40];
   char* const end = digits + sizeof digits;
   char* start = digitsBefore(end, units);
