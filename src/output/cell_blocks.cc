@@ -2,9 +2,9 @@
 #include "output/cell_blocks.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "output/cell_list.h"
+#include "output/line_pieces.h"
 #include "output/year_line.h"
 #include "text/field_format.h"
 #include "text/format.h"
@@ -16,16 +16,12 @@ namespace {
 void writeHeaderLine(RunState& state, float longitude, float latitude) {
   OutputFile& file = state.files.timeSeries;
   char* const line = reserveRecord(file, kMaxRecordLength + 1);
-  line[0] = ' ';
-  formatReal(line + 1, longitude, 9, 3);
-  formatReal(line + 10, latitude, 9, 3);
-  char* at = line + 19;
-  std::memset(at, ' ', 4);
-  at += 4;
-  for (const std::string_view tag : {view(state.dataSetTag), view(state.lastYearTag), view(state.recordFormatTag)}) {
-    std::memcpy(at, tag.data(), tag.size());
-    at += tag.size();
-  }
+  char* at = blanks(line, 1);
+  formatReal(at, longitude, 9, 3);
+  formatReal(at + 9, latitude, 9, 3);
+  at = place(blanks(at + 18, 4), state.dataSetTag);
+  at = place(at, state.lastYearTag);
+  at = place(at, state.recordFormatTag);
   *at++ = '\n';
   commitRecord(file, static_cast<size_t>(at - line));
 }

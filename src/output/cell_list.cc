@@ -1,25 +1,11 @@
 // The cell list file, the numbered console line of every saved cell and the closing summary.
 #include "output/cell_list.h"
 
-#include <cstring>
-
 #include "driver/run_ending.h"
+#include "output/line_pieces.h"
 #include "text/console.h"
 #include "text/field_format.h"
 #include "text/format.h"
-
-namespace {
-// Places `text` at `at` and returns the position after it.
-template <int L>
-char* place(char* at, const FixedText<L>& text) {
-  std::memcpy(at, text.chars, L);
-  return at + L;
-}
-char* blanks(char* at, int count) {
-  std::memset(at, ' ', static_cast<size_t>(count));
-  return at + count;
-}
-}  // namespace
 
 // The lines are laid out as their format texts say (kListLine, kListLineSegment2, kConsoleCellLine):
 // every item has a fixed width, so they are put together field by field without the format
