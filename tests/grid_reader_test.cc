@@ -151,11 +151,13 @@ TEST(GridReader, ReadsTheOrdinaryBoxOfEveryMonthOfTheSpan) {
     EXPECT_EQ(run.s.cellsSaved, 0);
     EXPECT_EQ(run.s.files.dataFd, -1);
     const CellValues& v = run.s.cellValues;
-    EXPECT_EQ(v.rowFirst, 91);
-    EXPECT_EQ(v.rowCount, 2);
-    EXPECT_EQ(v.colFirst1, 341);
-    EXPECT_EQ(v.colCount1, 4);
-    EXPECT_EQ(v.colCount2, 0);
+    const ReadLayout& layout = *v.layout;
+    ASSERT_EQ(layout.rows.size(), 2u);
+    EXPECT_EQ(layout.rows[0].row, 91);
+    EXPECT_EQ(layout.rows[1].row, 92);
+    ASSERT_EQ(layout.reads[0].columns.size(), 1u);
+    EXPECT_EQ(layout.reads[0].columns[0].first, 341);
+    EXPECT_EQ(layout.reads[0].columns[0].count, 4);
     EXPECT_EQ(v.yearCount, 2);
     expectBoxHolds(run.s, 1902, value);
     EXPECT_EQ(run.harness.output(), "");
@@ -171,11 +173,12 @@ TEST(GridReader, ReadsBothSegmentsOfADateLineBox) {
   ASSERT_EQ(run.s.window.colLast, 2);
   ASSERT_EQ(run.s.window.colFirst2, 719);
   readGridWindow(run.s);
-  const CellValues& v = run.s.cellValues;
-  EXPECT_EQ(v.colFirst1, 1);
-  EXPECT_EQ(v.colCount1, 2);
-  EXPECT_EQ(v.colFirst2, 719);
-  EXPECT_EQ(v.colCount2, 2);
+  const std::vector<ColumnRange>& columns = run.s.cellValues.layout->reads[0].columns;
+  ASSERT_EQ(columns.size(), 2u);
+  EXPECT_EQ(columns[0].first, 1);
+  EXPECT_EQ(columns[0].count, 2);
+  EXPECT_EQ(columns[1].first, 719);
+  EXPECT_EQ(columns[1].count, 2);
   expectBoxHolds(run.s, 1901, value);
 }
 

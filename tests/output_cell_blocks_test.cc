@@ -44,14 +44,11 @@ std::vector<int> walkColumns(const SelectionWindow& w) {
 void fillCellValues(RunState& s, HandValues& h, const ValueOf& value) {
   const SelectionWindow& w = s.window;
   CellValues& v = s.cellValues;
-  v.rowFirst = w.rowFirst;
-  v.rowCount = w.rowLast >= w.rowFirst ? w.rowLast - w.rowFirst + 1 : 0;
-  v.colFirst1 = w.colFirst;
-  v.colCount1 = w.colLast >= w.colFirst ? w.colLast - w.colFirst + 1 : 0;
-  v.colFirst2 = w.crossesDateLine ? w.colFirst2 : 0;
-  v.colCount2 = w.crossesDateLine && w.colLast2 >= w.colFirst2 ? w.colLast2 - w.colFirst2 + 1 : 0;
+  // The cells as the reader lays them out for the box; the row read itself is never used here.
+  s.readLayout = layoutForWindow(w, RowReadPlan{});
+  v.layout = &s.readLayout;
   v.yearCount = s.span.yearCount;
-  const size_t boxCells = static_cast<size_t>(v.rowCount) * static_cast<size_t>(v.colCount1 + v.colCount2);
+  const size_t boxCells = static_cast<size_t>(s.readLayout.valueCount);
   h.first.assign(boxCells, 0.0f);
   h.slots.assign(boxCells, -1);
   std::vector<std::pair<int, int>> land;

@@ -6,6 +6,7 @@
 #include "dialog/area_selection.h"
 #include "dialog/year_span.h"
 #include "grid/cell_values.h"
+#include "grid/read_layout.h"
 #include "grid/selection_window.h"
 #include "text/fixed_text.h"
 #include "text/io_error.h"
@@ -33,6 +34,7 @@ struct RunState {
   int32_t cellsDefined = 0;
   FixedText<65> rowReadFormat;
   int32_t cellsSaved = 0;
+  ReadLayout readLayout;  // the cells the reader takes from each month
   CellValues cellValues;
 
   // The console and the three files of the run.

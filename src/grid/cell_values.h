@@ -1,4 +1,5 @@
-// The values read from the data file, held for the cells of the box only.
+// The values read from the data file, held for the cells one pass reads only (the box, or the
+// cells of every region of an extraction).
 #pragma once
 
 #include <cstddef>
@@ -7,7 +8,7 @@
 #include "grid/hundredths.h"
 
 // Values are kept in file order (month-major): for each month of the span, one value per stored
-// cell. January of the first year is also kept for every cell of the box, since the land test needs it.
+// cell. January of the first year is also kept for every cell read, since the land test needs it.
 // Only land cells are stored: a cell is land unless its January value of the first year equals
 // MISSING_VALUE (NaN counts as land), and no later value of a sea cell is ever looked at.
 //
@@ -15,18 +16,16 @@
 // bits: half the memory of single-precision values, and the time-series file prints each one with a
 // table look-up. The first value that hundredths cannot hold exactly turns the whole block into
 // single-precision values, and from then on values are stored as read.
+struct ReadLayout;
+
 struct CellValues {
-  // The box in true grid indices; segment 2 is empty unless the box crosses the date line.
-  int32_t rowFirst = 0;
-  int32_t rowCount = 0;
-  int32_t colFirst1 = 0;
-  int32_t colCount1 = 0;
-  int32_t colFirst2 = 0;
-  int32_t colCount2 = 0;
+  // Which cells were read, and where each of their values lies among those of one month.
+  const ReadLayout* layout = nullptr;
   int32_t yearCount = 0;
 
-  float* firstMonth = nullptr;    // January of the first year, per box cell
-  int32_t* storedSlot = nullptr;  // per box cell: its place among the stored cells, -1 when not stored
+  float* firstMonth = nullptr;    // January of the first year, per cell read
+  // Per cell read: its place among the stored cells, or kSeaCell / kLandNotKept.
+  int32_t* storedSlot = nullptr;
   // The stored values: [((yearSlot-1)*12 + (month-1)) * storedCells + slot] of one of the two forms;
   // `hundredths` is set while the block holds hundredths, `values` once it holds the values themselves.
   int16_t* hundredths = nullptr;
@@ -38,14 +37,11 @@ struct CellValues {
   size_t mappingBytes = 0;
 };
 
-// Position of grid cell (row, column) within the box, row by row, segment 1 before segment 2.
-inline int64_t boxIndex(const CellValues& v, int row, int column) {
-  const int64_t boxColumns = v.colCount1 + v.colCount2;
-  const int64_t inRow = (column >= v.colFirst1 && column < v.colFirst1 + v.colCount1)
-                            ? column - v.colFirst1
-                            : v.colCount1 + (column - v.colFirst2);
-  return (row - v.rowFirst) * boxColumns + inRow;
-}
+inline constexpr int32_t kSeaCell = -1;      // January of the first year is the sea marker
+inline constexpr int32_t kLandNotKept = -2;  // land, but no output wants its values
+
+// Position of grid cell (row, column) among the cells read; the cell must be one of them.
+int64_t boxIndex(const CellValues& v, int row, int column);
 
 // The value of (yearSlot, month, row, column), for a cell of the box that is stored.
 inline float cellValue(const CellValues& v, int yearSlot, int month, int row, int column) {

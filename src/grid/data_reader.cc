@@ -1,6 +1,7 @@
 // The data file is read once, from its first record to the last month of the span: the years
-// before the span are passed over, then every month passes over the rows north of the box, reads
-// the box rows and passes over the rows south of it, so that each month takes exactly 360 records.
+// before the span are passed over, then every month passes over the rows north of each box row,
+// reads the box rows and passes over the rows south of them, so that each month takes exactly 360
+// records.
 #include "grid/data_reader.h"
 
 #include <sys/mman.h>
@@ -8,71 +9,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <vector>
 
 #include "driver/run_ending.h"
 #include "grid/land_rows.h"
 #include "grid/records.h"
-#include "grid/row_read.h"
 #include "text/format.h"
 
 namespace {
 
 constexpr int64_t kMonths = 12;
 constexpr size_t kHugePage = size_t{2} << 20;
-
-// The box as stored, kept inside the grid, and where each value of a row read belongs.
-struct BoxLayout {
-  int32_t rowFirst = 1;
-  int32_t rowCount = 0;
-  int64_t columns = 0;        // box cells per row: segment 1, then segment 2
-  int64_t valueCount = 0;     // values one row read delivers
-  std::vector<int32_t> target;  // per value: its place in the box row, -1 for a column outside the grid
-};
-
-BoxLayout layoutBox(const SelectionWindow& w, CellValues& cells, int32_t yearCount) {
-  BoxLayout box;
-  box.rowFirst = std::clamp(w.rowFirst, 1, kGridRows + 1);
-  const int32_t rowLast = std::min(w.rowLast, kGridRows);
-  box.rowCount = std::max(0, rowLast - box.rowFirst + 1);
-
-  // A row read delivers colCount1 values for columns colFirst.. and, across the date line,
-  // colCount2 more for columns colFirst2..; only the columns inside the grid are kept.
-  const int32_t n1 = std::max(0, w.colCount1);
-  const int32_t n2 = w.crossesDateLine ? std::max(0, w.colCount2) : 0;
-  const int32_t first1 = std::max(w.colFirst, 1);
-  const int32_t count1 = std::max(0, std::min(w.colFirst + n1 - 1, kGridColumns) - first1 + 1);
-  const int32_t first2 = std::max(w.colFirst2, 1);
-  const int32_t count2 = n2 > 0 ? std::max(0, std::min(w.colFirst2 + n2 - 1, kGridColumns) - first2 + 1) : 0;
-
-  box.columns = count1 + count2;
-  box.valueCount = int64_t{n1} + n2;
-  box.target.assign(static_cast<size_t>(box.valueCount), -1);
-  for (int32_t k = 0; k < n1; ++k) {
-    const int32_t column = w.colFirst + k;
-    if (column >= first1 && column < first1 + count1) box.target[k] = column - first1;
-  }
-  for (int32_t k = 0; k < n2; ++k) {
-    const int32_t column = w.colFirst2 + k;
-    if (column >= first2 && column < first2 + count2) box.target[n1 + k] = count1 + (column - first2);
-  }
-
-  cells.rowFirst = box.rowFirst;
-  cells.rowCount = box.rowCount;
-  cells.colFirst1 = first1;
-  cells.colCount1 = count1;
-  cells.colFirst2 = count2 > 0 ? first2 : 0;
-  cells.colCount2 = count2;
-  cells.yearCount = yearCount;
-  return box;
-}
-
-// Land cells in box order, and for each the value of the row read that holds it.
-struct LandCells {
-  std::vector<int32_t> value;     // per stored slot: its value index within the row read
-  std::vector<int64_t> rowStart;  // per box row: its first stored slot; one more entry at the end
-  LandRows rows;                  // the same, laid out for reading the land fields only
-};
 
 // A block for the stored values, for the whole run. Huge pages cut the cost of first touching the
 // pages of a large box several times over; the block is aligned to them so that the system can use
@@ -120,51 +66,152 @@ void storeValue(CellValues& cells, int64_t monthCount, int64_t month, int64_t at
   cells.values[at] = value;
 }
 
-// After January of the first year: the land cells get their slots and the whole series its one
-// block, in which January is copied.
-LandCells storeLandCells(CellValues& cells, const BoxLayout& box, const RowReadPlan& plan, int64_t monthCount) {
-  const int64_t boxCells = box.rowCount * box.columns;
-  std::vector<int32_t> valueOf(static_cast<size_t>(box.columns), -1);
-  for (int64_t k = 0; k < box.valueCount; ++k) {
-    if (box.target[k] >= 0) valueOf[box.target[k]] = static_cast<int32_t>(k);
-  }
-  LandCells land;
-  land.rowStart.resize(static_cast<size_t>(box.rowCount) + 1);
-  int64_t stored = 0;
-  for (int32_t r = 0; r < box.rowCount; ++r) {
-    land.rowStart[r] = stored;
-    for (int64_t t = 0; t < box.columns; ++t) {
-      const int64_t i = r * box.columns + t;
-      // NaN is not equal to the marker, so it counts as land.
-      if (cells.firstMonth[i] == MISSING_VALUE) {
-        cells.storedSlot[i] = -1;
-      } else {
-        cells.storedSlot[i] = static_cast<int32_t>(stored++);
-        land.value.push_back(valueOf[t]);
-      }
-    }
-  }
-  land.rowStart[box.rowCount] = stored;
-  cells.storedCells = stored;
-  land.rows = planLandRows(plan, box.rowCount, [&](int32_t r, int64_t k) {
-    const int32_t t = box.target[k];
-    return t < 0 ? -1 : cells.storedSlot[r * box.columns + t];
-  });
+// One pass over the file.
+struct Pass {
+  RecordReader reader;
+  const ReadLayout& layout;
+  CellValues& cells;
+  int64_t recordsToSkip = 0;
+  int64_t monthCount = 0;
+  LandRows land;
+  std::vector<float> rowValues;  // what the exact row read of one box row gives
+};
 
-  const size_t count = static_cast<size_t>(stored * monthCount);
-  if (count == 0) return land;
-  cells.hundredths = static_cast<int16_t*>(mapBlock(cells, count * sizeof(int16_t)));
-  for (int64_t i = 0; i < boxCells; ++i) {
-    if (cells.storedSlot[i] >= 0) storeValue(cells, monthCount, 0, cells.storedSlot[i], cells.firstMonth[i]);
+int32_t columnOfValue(const RowRead& read, int64_t k) {
+  for (const ColumnRange& range : read.columns) {
+    if (k < range.count) return range.first + static_cast<int32_t>(k);
+    k -= range.count;
   }
-  return land;
+  return 0;
 }
 
-[[noreturn]] void closeFilesAndStop(RunState& state) {
-  closeDataFile(state.files);
-  closeOutputFile(state.files.timeSeries);
-  closeOutputFile(state.files.cellList);
-  stopRun(state);
+ReadOutcome endedAt(ReadOutcome::Kind kind, const Pass& pass, int64_t month, int32_t row, int32_t column = 0) {
+  return {kind, pass.recordsToSkip + month * kGridRows + row, row, column};
+}
+
+// Records that are only passed over are never looked at beyond finding their ends.
+bool passOver(Pass& pass, int64_t month, int32_t fromRow, int32_t toRow, ReadOutcome& outcome) {
+  if (skipRecords(pass.reader, toRow - fromRow)) return true;
+  outcome = endedAt(ReadOutcome::Kind::EndPassingOver, pass, month, fromRow);
+  return false;
+}
+
+// The exact row read of a box row into `values`, from the record's first characters as they read.
+bool readExactRow(Pass& pass, const ReadRow& row, int64_t month, std::string_view record, float* values,
+                  ReadOutcome& outcome) {
+  const RowRead& read = pass.layout.reads[row.read];
+  int64_t failed = 0;
+  if (readRow(read.plan, record, values, &failed)) return true;
+  outcome = endedAt(ReadOutcome::Kind::BadField, pass, month, row.row, columnOfValue(read, failed));
+  return false;
+}
+
+// January of the first year goes through the exact row read: these values decide which cells are
+// land, so every one of them is exactly what the row read gives, whatever the record looks like.
+bool readFirstMonthRow(Pass& pass, const ReadRow& row, ReadOutcome& outcome) {
+  // A row read that cannot be used fails before its record is taken.
+  if (!pass.layout.reads[row.read].plan.valid) {
+    outcome = endedAt(ReadOutcome::Kind::BadField, pass, 0, row.row);
+    return false;
+  }
+  std::string_view record;
+  if (!nextRecordPrefix(pass.reader, record)) {
+    outcome = endedAt(ReadOutcome::Kind::EndInBoxRow, pass, 0, row.row);
+    return false;
+  }
+  return readExactRow(pass, row, 0, record, pass.cells.firstMonth + row.firstValue, outcome);
+}
+
+// After January of the first year: the kept land cells get their slots, the later months their
+// plan of land fields, and the whole series its one block, in which January is copied.
+void storeLandCells(Pass& pass, const StoredCellChoice& choose) {
+  CellValues& cells = pass.cells;
+  const int64_t valueCount = pass.layout.valueCount;
+  std::vector<uint8_t> keep(static_cast<size_t>(valueCount));
+  // NaN is not equal to the marker, so it counts as land.
+  for (int64_t i = 0; i < valueCount; ++i) keep[i] = cells.firstMonth[i] != MISSING_VALUE;
+  if (choose) choose(cells, keep);
+  int64_t stored = 0;
+  for (int64_t i = 0; i < valueCount; ++i) {
+    const bool land = cells.firstMonth[i] != MISSING_VALUE;
+    cells.storedSlot[i] = !land ? kSeaCell : keep[i] ? static_cast<int32_t>(stored++) : kLandNotKept;
+  }
+  cells.storedCells = stored;
+  for (const ReadRow& row : pass.layout.rows) {
+    const int32_t* const slots = cells.storedSlot + row.firstValue;
+    addLandRow(pass.land, pass.layout.reads[row.read].plan, [&](int64_t k) { return slots[k]; });
+  }
+
+  const size_t count = static_cast<size_t>(stored * pass.monthCount);
+  if (count == 0) return;
+  cells.hundredths = static_cast<int16_t*>(mapBlock(cells, count * sizeof(int16_t)));
+  for (int64_t i = 0; i < valueCount; ++i) {
+    if (cells.storedSlot[i] >= 0) storeValue(cells, pass.monthCount, 0, cells.storedSlot[i], cells.firstMonth[i]);
+  }
+}
+
+// Later months convert only the land fields, from the record as it lies in the file; a record that
+// is not in the data file's own shape goes through the exact row read.
+bool readLaterMonthRow(Pass& pass, int32_t r, int64_t month, ReadOutcome& outcome) {
+  CellValues& cells = pass.cells;
+  const ReadRow& row = pass.layout.rows[r];
+  const LandRow& landRow = pass.land.rows[r];
+  const int64_t monthStart = month * cells.storedCells;
+  // A row read that takes nothing but fields: a record whose fields are all in the data file's own
+  // shape holds no line feed, carriage return or tab among them, so it is read where it lies before
+  // its end is known, and the end is looked for only after the last field.
+  if (landRow.fieldsOnly && cells.hundredths != nullptr) {
+    const size_t length = static_cast<size_t>(landRow.reach);
+    const std::string_view unread = unreadCharacters(pass.reader);
+    if (unread.size() > length && readLandRow(pass.land, r, unread.substr(0, length), cells.hundredths + monthStart)) {
+      if (unread[length] == '\n') {
+        takeCharacters(pass.reader, length + 1);
+        return true;
+      }
+      return passOver(pass, month, row.row, row.row + 1, outcome);
+    }
+  }
+  std::string_view record;
+  bool raw = false;
+  if (!nextRecord(pass.reader, record, raw)) {
+    outcome = endedAt(ReadOutcome::Kind::EndInBoxRow, pass, month, row.row);
+    return false;
+  }
+  if (raw) {
+    // Without stored cells there is no block, and the row holds only fields to check.
+    const bool read = cells.hundredths != nullptr ? readLandRow(pass.land, r, record, cells.hundredths + monthStart)
+                      : cells.values != nullptr   ? readLandRow(pass.land, r, record, cells.values + monthStart)
+                                                  : readLandRow(pass.land, r, record, static_cast<int16_t*>(nullptr));
+    if (read) return true;
+    record = recordPrefix(pass.reader, record);
+  }
+  if (!readExactRow(pass, row, month, record, pass.rowValues.data(), outcome)) return false;
+  const int32_t* const slots = cells.storedSlot + row.firstValue;
+  const int64_t valueCount = pass.layout.reads[row.read].plan.valueCount;
+  for (int64_t k = 0; k < valueCount; ++k) {
+    if (slots[k] >= 0) storeValue(cells, pass.monthCount, month, monthStart + slots[k], pass.rowValues[k]);
+  }
+  return true;
+}
+
+ReadOutcome readMonths(Pass& pass, const StoredCellChoice& choose, const ReadProgress& progress) {
+  ReadOutcome outcome;
+  if (!skipRecords(pass.reader, pass.recordsToSkip)) return {ReadOutcome::Kind::EndPassingOver, 1, 1, 0};
+  for (int64_t month = 0; month < pass.monthCount; ++month) {
+    int32_t next = 1;  // the grid row of the next record
+    for (size_t r = 0; r < pass.layout.rows.size(); ++r) {
+      const ReadRow& row = pass.layout.rows[r];
+      if (!passOver(pass, month, next, row.row, outcome)) return outcome;
+      const bool read = month == 0 ? readFirstMonthRow(pass, row, outcome)
+                                   : readLaterMonthRow(pass, static_cast<int32_t>(r), month, outcome);
+      if (!read) return outcome;
+      next = row.row + 1;
+    }
+    if (month == 0) storeLandCells(pass, choose);
+    if (!passOver(pass, month, next, kGridRows + 1, outcome)) return outcome;
+    if (progress) progress(pass.reader.bytesRead);
+  }
+  return outcome;
 }
 
 [[noreturn]] void endOfFileEnding(RunState& state) {
@@ -174,7 +221,7 @@ LandCells storeLandCells(CellValues& cells, const BoxLayout& box, const RowReadP
   writeFormatted(state.files.console, kReached, {state.dataFileName});
   writeFormatted(state.files.console, kCheck);
   writeFormatted(state.files.console, kTerminating);
-  closeFilesAndStop(state);
+  stopRun(state);
 }
 
 [[noreturn]] void readErrorEnding(RunState& state) {
@@ -187,90 +234,53 @@ LandCells storeLandCells(CellValues& cells, const BoxLayout& box, const RowReadP
   writeFormatted(state.files.console, kWithout);
   writeFormatted(state.files.console, kTryAgain);
   writeFormatted(state.files.console, kRealNumbers);
-  closeFilesAndStop(state);
-}
-
-// Records that are only passed over have no ending of the program's own.
-void passOver(RecordReader& reader, int64_t count) {
-  if (!skipRecords(reader, count)) ioErrorEnd("reading", reader.fileName, kReadPastEnd);
+  stopRun(state);
 }
 
 }  // namespace
 
-void readGridWindow(RunState& state) {
-  const std::string_view fileName = trimBlanks(view(state.dataFileName));
-  const int32_t yearCount = std::max(0, state.span.yearCount);
-  const int64_t monthCount = yearCount * kMonths;
-  CellValues& cells = state.cellValues;
-  const BoxLayout box = layoutBox(state.window, cells, yearCount);
-  const RowReadPlan plan = parseRowReadFormat(view(state.rowReadFormat), box.valueCount);
-
-  const int64_t boxCells = box.rowCount * box.columns;
-  if (boxCells > 0) {
-    cells.firstMonth = static_cast<float*>(std::malloc(static_cast<size_t>(boxCells) * sizeof(float)));
-    cells.storedSlot = static_cast<int32_t*>(std::malloc(static_cast<size_t>(boxCells) * sizeof(int32_t)));
+ReadOutcome readCells(int fd, std::string_view fileName, const ReadLayout& layout, int64_t recordsToSkip,
+                      int32_t yearCount, CellValues& cells, const StoredCellChoice& choose,
+                      const ReadProgress& progress) {
+  cells.layout = &layout;
+  cells.yearCount = std::max(0, yearCount);
+  cells.storedCells = 0;
+  const int64_t valueCount = layout.valueCount;
+  if (valueCount > 0) {
+    cells.firstMonth = static_cast<float*>(std::malloc(static_cast<size_t>(valueCount) * sizeof(float)));
+    cells.storedSlot = static_cast<int32_t*>(std::malloc(static_cast<size_t>(valueCount) * sizeof(int32_t)));
     if (cells.firstMonth == nullptr || cells.storedSlot == nullptr) {
       ioErrorEndErrno("allocating", "the cell values", ENOMEM);
     }
   }
-  std::vector<float> rowValues(static_cast<size_t>(box.valueCount));
-  LandCells land;
-
-  RecordReader reader;
-  openRecordReader(reader, state.files.dataFd, fileName, static_cast<size_t>(plan.valid ? plan.reach : 0));
-  passOver(reader, state.span.recordsToSkip);
-  state.cellsSaved = 0;
-
-  const int32_t north = box.rowFirst - 1;
-  const int32_t south = kGridRows - north - box.rowCount;
-  for (int64_t month = 0; month < monthCount; ++month) {
-    passOver(reader, north);
-    const int64_t monthStart = month * cells.storedCells;
-    for (int32_t r = 0; r < box.rowCount; ++r) {
-      // A format that cannot be used fails before the record is taken.
-      if (!plan.valid) readErrorEnding(state);
-      // When the row read takes nothing but fields, a record whose fields are all in the data file's
-      // own shape holds no line feed, carriage return or tab among them: it is read where it lies
-      // before its end is known, and the end is looked for only after the last field.
-      if (month > 0 && land.rows.fieldsOnly && cells.hundredths != nullptr) {
-        const size_t length = static_cast<size_t>(land.rows.reach);
-        const std::string_view unread = unreadCharacters(reader);
-        if (unread.size() > length && readLandRow(land.rows, r, unread.substr(0, length), cells.hundredths + monthStart)) {
-          if (unread[length] == '\n') {
-            takeCharacters(reader, length + 1);
-          } else {
-            passOver(reader, 1);
-          }
-          continue;
-        }
-      }
-      std::string_view record;
-      bool raw = false;
-      if (!nextRecord(reader, record, raw)) endOfFileEnding(state);
-      if (month > 0 && raw) {
-        // Without stored cells there is no block, and the rows hold only fields to check.
-        const bool read = cells.hundredths != nullptr ? readLandRow(land.rows, r, record, cells.hundredths + monthStart)
-                          : cells.values != nullptr   ? readLandRow(land.rows, r, record, cells.values + monthStart)
-                                                      : readLandRow(land.rows, r, record, static_cast<int16_t*>(nullptr));
-        if (read) continue;
-      }
-      if (raw) record = recordPrefix(reader, record);
-      if (!readRow(plan, record, rowValues.data())) readErrorEnding(state);
-      if (month == 0) {
-        float* const row = cells.firstMonth + r * box.columns;
-        for (int64_t k = 0; k < box.valueCount; ++k) {
-          if (box.target[k] >= 0) row[box.target[k]] = rowValues[k];
-        }
-      } else {
-        for (int64_t s = land.rowStart[r], end = land.rowStart[r + 1]; s < end; ++s) {
-          storeValue(cells, monthCount, month, monthStart + s, rowValues[land.value[s]]);
-        }
-      }
-    }
-    if (month == 0) land = storeLandCells(cells, box, plan, monthCount);
-    passOver(reader, south);
+  int64_t reach = 0;
+  int64_t widest = 0;
+  for (const RowRead& read : layout.reads) {
+    if (read.plan.valid) reach = std::max(reach, read.plan.reach);
+    widest = std::max(widest, read.plan.valueCount);
   }
-  closeRecordReader(reader);
+  Pass pass{{}, layout, cells, recordsToSkip, cells.yearCount * kMonths, {}, {}};
+  pass.rowValues.resize(static_cast<size_t>(widest));
+  openRecordReader(pass.reader, fd, fileName, static_cast<size_t>(reach));
+  const ReadOutcome outcome = readMonths(pass, choose, progress);
+  closeRecordReader(pass.reader);
+  return outcome;
+}
+
+void readGridWindow(RunState& state) {
+  const std::string_view fileName = trimBlanks(view(state.dataFileName));
+  const SelectionWindow& w = state.window;
+  const int64_t valueCount = int64_t{std::max(0, w.colCount1)} + (w.crossesDateLine ? std::max(0, w.colCount2) : 0);
+  state.readLayout = layoutForWindow(w, parseRowReadFormat(view(state.rowReadFormat), valueCount));
+  state.cellsSaved = 0;
+  const ReadOutcome outcome =
+      readCells(state.files.dataFd, fileName, state.readLayout, state.span.recordsToSkip, state.span.yearCount, state.cellValues);
+  switch (outcome.kind) {
+    case ReadOutcome::Kind::Done: break;
+    case ReadOutcome::Kind::EndPassingOver: ioErrorEnd("reading", fileName, kReadPastEnd);
+    case ReadOutcome::Kind::EndInBoxRow: endOfFileEnding(state);
+    case ReadOutcome::Kind::BadField: readErrorEnding(state);
+  }
   closeDataFile(state.files);
 }
 

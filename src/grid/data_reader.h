@@ -1,11 +1,48 @@
+// Reading the cells of a pass from the data file, for every month of the span.
 #pragma once
 
-#include "driver/run_state.h"
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
 
-// Reads the box of every month of the span from the data file into cellValues, sets cellsSaved to 0
-// and closes the data file. A premature end of the file or a bad value in the box ends the run here.
+#include "driver/run_state.h"
+#include "grid/read_layout.h"
+
+// How a pass over the data file ended.
+struct ReadOutcome {
+  enum class Kind {
+    Done,
+    EndPassingOver,  // the file ended while records were only passed over
+    EndInBoxRow,     // the file ended where a box row was due
+    BadField,        // a field of a box row is not a number, or the row read cannot be used
+  };
+  Kind kind = Kind::Done;
+  int64_t record = 0;  // where it ended, counting the file's records from 1
+  int32_t row = 0;     // the grid row of that record
+  int32_t column = 0;  // BadField: the grid column of the field; 0 when the row read cannot be used
+};
+
+// After January of the first year: `keep` holds, per cell read, whether it is land; an extraction
+// clears the land cells no output wants, so their later values are only checked, not stored.
+using StoredCellChoice = std::function<void(const CellValues& cells, std::vector<uint8_t>& keep)>;
+
+// Told how far into the file the pass has got, once a month.
+using ReadProgress = std::function<void(int64_t bytesRead)>;
+
+// Reads the cells of `layout` for every month of the span from the open data file `fd`: passes over
+// `recordsToSkip` records, then every month passes over the rows north of each box row, reads it, and
+// passes over the rest, so that each month takes exactly 360 records. January of the first year is
+// kept for every cell read; the whole series for the land cells `choose` keeps (all of them when it
+// is empty). The file stays open.
+ReadOutcome readCells(int fd, std::string_view fileName, const ReadLayout& layout, int64_t recordsToSkip,
+                      int32_t yearCount, CellValues& cells, const StoredCellChoice& choose = {},
+                      const ReadProgress& progress = {});
+
+// The dialog's read: the box of every month of the span into cellValues, cellsSaved set to 0 and the
+// data file closed. A premature end of the file or a bad value in the box ends the run here.
 void readGridWindow(RunState& state);
 
-// Gives back the memory readGridWindow took for cellValues. The program holds it for the whole run;
-// tests that read several windows in one process use this.
+// Gives back the memory a read took for cellValues. The program holds it for the whole run; tests
+// that read several windows in one process use this.
 void releaseCellValues(CellValues& cells);

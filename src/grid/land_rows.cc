@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "grid/cell_values.h"
 #include "grid/field.h"
 
 namespace {
@@ -20,20 +21,28 @@ bool convertStored(const char* field, float& out) { return convertFieldFast(fiel
 
 template <typename T>
 bool readRuns(const LandRows& rows, int32_t row, std::string_view record, T* out) {
-  if (static_cast<int64_t>(record.size()) < rows.reach) return false;
+  const LandRow& layout = rows.rows[row];
+  if (static_cast<int64_t>(record.size()) < layout.reach) return false;
   const char* chars = record.data();
   // A carriage return or a tab moves every later character, so where one is passed over, the
   // record's characters do not lie where the read expects them.
-  for (size_t k = 0; k < rows.skipStart.size(); ++k) {
+  for (int32_t k = layout.firstSkip; k < layout.endSkip; ++k) {
     const size_t length = static_cast<size_t>(rows.skipEnd[k] - rows.skipStart[k]);
     const char* start = chars + rows.skipStart[k];
     if (std::memchr(start, '\r', length) != nullptr || std::memchr(start, '\t', length) != nullptr) return false;
   }
-  const LandRowRun* run = rows.runs.data() + rows.rowStart[row];
-  const LandRowRun* const end = rows.runs.data() + rows.rowStart[row + 1];
+  const LandRowRun* run = rows.runs.data() + layout.firstRun;
+  const LandRowRun* const end = rows.runs.data() + layout.endRun;
   for (; run != end; ++run) {
     const char* field = chars + run->position;
-    if (run->firstSlot < 0) {
+    if (run->firstSlot == kLandNotKept) {
+      for (int32_t f = 0; f < run->fields; ++f, field += kFieldWidth) {
+        T checked;
+        if (!convertStored(field, checked)) return false;
+      }
+      continue;
+    }
+    if (run->firstSlot == kSeaCell) {
       for (size_t left = static_cast<size_t>(run->fields) * kFieldWidth; left > 0;) {
         const size_t piece = left < sizeof kSea.text ? left : sizeof kSea.text;
         if (std::memcmp(field, kSea.text, piece) != 0) return false;

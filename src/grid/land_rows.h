@@ -1,7 +1,7 @@
 // Reading only the land cells of a box row, for the months after the first.
 //
 // Once January of the first year has decided which cells are land, a row read still has to take
-// every field of the box (a field that is not a number ends the run, land or sea), but only the land
+// every field it reads (a field that is not a number ends the run, land or sea), but only the land
 // fields are kept. In the data file's own shape that is cheap: land fields read 'sdd.dd', the sea
 // reads "-99.99" in every field, so runs of sea fields are checked with one comparison and only the
 // land fields are converted. Any record that is not in that shape goes through the exact row read.
@@ -13,73 +13,87 @@
 
 #include "grid/row_read.h"
 
-// A stretch of consecutive fields of one record that all go to consecutive stored slots, or that
-// are all not stored (firstSlot -1).
+// A stretch of consecutive fields of one record that all go to consecutive stored slots, that are
+// all sea (firstSlot kSeaCell), or that are all land no output keeps (kLandNotKept: converted only
+// to check them).
 struct LandRowRun {
   int32_t position;  // of the first field in the record
   int32_t fields;
   int32_t firstSlot;
 };
 
-struct LandRows {
-  std::vector<LandRowRun> runs;    // the runs of every box row, one row after the other
-  std::vector<int32_t> rowStart;   // per box row: its first run; one more entry at the end
-  std::vector<int32_t> skipStart;  // character ranges the format passes over, the same in every row
-  std::vector<int32_t> skipEnd;
-  int64_t reach = 0;               // characters of a record the row read looks at
+// Where one box row's runs and passed-over character ranges are.
+struct LandRow {
+  int32_t firstRun = 0;
+  int32_t endRun = 0;
+  int32_t firstSkip = 0;
+  int32_t endSkip = 0;
+  int64_t reach = 0;  // characters of a record the row read looks at
   // Every character up to `reach` is a field, so a record read as it lies checks them all.
   bool fieldsOnly = false;
 };
 
-// Lays out the runs of `rowCount` box rows for a valid plan. `valueSlot(row, k)` is the stored slot of
-// value k of the row read of box row `row` (0-based), or -1 when that value is not stored.
+struct LandRows {
+  std::vector<LandRowRun> runs;    // the runs of every box row, one row after the other
+  std::vector<int32_t> skipStart;  // character ranges the row reads pass over, one row after the other
+  std::vector<int32_t> skipEnd;
+  std::vector<LandRow> rows;
+};
+
+// Adds the next box row, read with the valid `plan`. `valueSlot(k)` is the stored slot of value k of
+// its row read, or kSeaCell / kLandNotKept.
 template <typename SlotOf>
-LandRows planLandRows(const RowReadPlan& plan, int32_t rowCount, SlotOf valueSlot) {
-  LandRows rows;
-  rows.reach = plan.reach;
+void addLandRow(LandRows& rows, const RowReadPlan& plan, SlotOf valueSlot) {
+  LandRow row;
+  row.reach = plan.reach;
+  row.firstSkip = static_cast<int32_t>(rows.skipStart.size());
+  row.firstRun = static_cast<int32_t>(rows.runs.size());
   // Where each value lies: the positions of a row read of a record that is long enough.
-  std::vector<int32_t> position;
+  int64_t taken = 0;
   int64_t at = 0;
-  for (int k = 0; k < plan.itemCount && static_cast<int64_t>(position.size()) < plan.valueCount; ++k) {
-    const RowReadItem& item = plan.items[k];
+  for (size_t i = 0; i < plan.items.size() && taken < plan.valueCount; ++i) {
+    const RowReadItem& item = plan.items[i];
     if (item.skip) {
       rows.skipStart.push_back(static_cast<int32_t>(at));
       at += item.count;
       rows.skipEnd.push_back(static_cast<int32_t>(at));
       continue;
     }
-    for (int32_t f = 0; f < item.count && static_cast<int64_t>(position.size()) < plan.valueCount; ++f) {
-      position.push_back(static_cast<int32_t>(at));
-      at += 6;
-    }
-  }
-  rows.fieldsOnly = rows.skipStart.empty() && static_cast<int64_t>(position.size()) * 6 == rows.reach;
-  for (int32_t r = 0; r < rowCount; ++r) {
-    rows.rowStart.push_back(static_cast<int32_t>(rows.runs.size()));
-    for (size_t k = 0; k < position.size(); ++k) {
-      const int32_t slot = valueSlot(r, static_cast<int64_t>(k));
-      if (k > 0) {
+    for (int32_t f = 0; f < item.count && taken < plan.valueCount; ++f, ++taken, at += 6) {
+      const int32_t slot = valueSlot(taken);
+      const int32_t position = static_cast<int32_t>(at);
+      if (static_cast<int32_t>(rows.runs.size()) > row.firstRun) {
         LandRowRun& last = rows.runs.back();
-        const bool adjoins = position[k] == last.position + 6 * last.fields;
-        const bool sameKind = (slot < 0) == (last.firstSlot < 0);
+        const bool adjoins = position == last.position + 6 * last.fields;
+        const bool sameKind = (slot < 0 ? slot : 0) == (last.firstSlot < 0 ? last.firstSlot : 0);
         const bool nextSlot = slot < 0 || slot == last.firstSlot + last.fields;
         if (adjoins && sameKind && nextSlot) {
           ++last.fields;
           continue;
         }
       }
-      rows.runs.push_back({position[k], 1, slot});
+      rows.runs.push_back({position, 1, slot});
     }
   }
-  rows.rowStart.push_back(static_cast<int32_t>(rows.runs.size()));
+  row.endSkip = static_cast<int32_t>(rows.skipStart.size());
+  row.endRun = static_cast<int32_t>(rows.runs.size());
+  row.fieldsOnly = row.endSkip == row.firstSkip && taken * 6 == row.reach;
+  rows.rows.push_back(row);
+}
+
+// `rowCount` box rows all read with the same plan; `valueSlot(row, k)` as above for box row `row`.
+template <typename SlotOf>
+LandRows planLandRows(const RowReadPlan& plan, int32_t rowCount, SlotOf valueSlot) {
+  LandRows rows;
+  for (int32_t r = 0; r < rowCount; ++r) addLandRow(rows, plan, [&](int64_t k) { return valueSlot(r, k); });
   return rows;
 }
 
 // Reads box row `row` from a record as it lies in the file (up to its line feed) when the record is
-// in the data file's own shape: long enough for the whole read, every stored field 'sdd.dd' (as
-// fieldHundredths takes it), every other field exactly "-99.99", and no carriage return or tab among
-// the characters passed over. Then each stored field's value goes to out[slot], as hundredths or as
-// a single-precision value, and the result is true. Otherwise returns false; stores already made
-// hold what the exact row read gives too.
+// in the data file's own shape: long enough for the whole read, every stored or kept-out land field
+// 'sdd.dd' (as fieldHundredths takes it), every sea field exactly "-99.99", and no carriage return or
+// tab among the characters passed over. Then each stored field's value goes to out[slot], as
+// hundredths or as a single-precision value, and the result is true. Otherwise returns false; stores
+// already made hold what the exact row read gives too.
 bool readLandRow(const LandRows& rows, int32_t row, std::string_view record, int16_t* out);
 bool readLandRow(const LandRows& rows, int32_t row, std::string_view record, float* out);

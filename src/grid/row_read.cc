@@ -37,8 +37,8 @@ bool parseItems(std::string_view text, RowReadPlan& plan) {
       }
     }
     if (count == 0) zeroCount = true;
-    if (i == n || plan.itemCount == RowReadPlan::kMaxItems) return false;
-    RowReadItem& item = plan.items[plan.itemCount++];
+    if (i == n) return false;
+    RowReadItem& item = plan.items.emplace_back();
     item.count = static_cast<int32_t>(count);
     if (c[i] == 'x') {
       item.skip = true;
@@ -61,16 +61,13 @@ bool convertShortField(const char* chars, size_t length, float& value) {
   return convertField(field, value);
 }
 
-}  // namespace
-
-RowReadPlan parseRowReadFormat(std::string_view text, int64_t valueCount) {
-  RowReadPlan plan;
-  plan.valueCount = valueCount;
-  if (valueCount < 0 || !parseItems(text, plan)) return plan;
-  // How far into a record the read can get: its last field ends there.
+// How far into a record the read can get (its last field ends there), and whether its fields fill
+// the values.
+void measurePlan(RowReadPlan& plan) {
+  const int64_t valueCount = plan.valueCount;
   int64_t taken = 0;
   int64_t position = 0;
-  for (int k = 0; k < plan.itemCount && taken < valueCount; ++k) {
+  for (size_t k = 0; k < plan.items.size() && taken < valueCount; ++k) {
     const RowReadItem& item = plan.items[k];
     if (item.skip) {
       position += item.count;
@@ -82,15 +79,40 @@ RowReadPlan parseRowReadFormat(std::string_view text, int64_t valueCount) {
   }
   plan.reach = position;
   plan.valid = taken == valueCount;
+}
+
+}  // namespace
+
+RowReadPlan parseRowReadFormat(std::string_view text, int64_t valueCount) {
+  RowReadPlan plan;
+  plan.valueCount = valueCount;
+  if (valueCount < 0 || !parseItems(text, plan)) return plan;
+  measurePlan(plan);
   return plan;
 }
 
-bool readRow(const RowReadPlan& plan, std::string_view record, float* values) {
+RowReadPlan planRowRead(std::vector<RowReadItem> items) {
+  RowReadPlan plan;
+  plan.items = std::move(items);
+  for (const RowReadItem& item : plan.items) {
+    if (!item.skip) plan.valueCount += item.count;
+  }
+  measurePlan(plan);
+  return plan;
+}
+
+bool readRow(const RowReadPlan& plan, std::string_view record, float* values, int64_t* failedValue) {
   const char* chars = record.data();
   const size_t length = record.size();
+  float* const first = values;
+  // Reports the field that is not a number.
+  const auto fail = [&] {
+    if (failedValue != nullptr) *failedValue = values - 1 - first;
+    return false;
+  };
   size_t position = 0;
   int64_t remaining = plan.valueCount;
-  for (int k = 0; k < plan.itemCount && remaining > 0; ++k) {
+  for (size_t k = 0; k < plan.items.size() && remaining > 0; ++k) {
     const RowReadItem& item = plan.items[k];
     if (item.skip) {
       position = std::min(position + static_cast<size_t>(item.count), length);
@@ -103,7 +125,7 @@ bool readRow(const RowReadPlan& plan, std::string_view record, float* values) {
       // Whole fields, one after another: the common case.
       const char* field = chars + position;
       for (int64_t f = 0; f < n; ++f, field += kFieldWidth) {
-        if (!convertField(field, *values++)) return false;
+        if (!convertField(field, *values++)) return fail();
       }
       position += span;
       continue;
@@ -114,7 +136,7 @@ bool readRow(const RowReadPlan& plan, std::string_view record, float* values) {
       const char* comma =
           available > 0 ? static_cast<const char*>(std::memchr(start, ',', available)) : nullptr;
       const size_t taken = comma != nullptr ? static_cast<size_t>(comma - start) : available;
-      if (!convertShortField(start, taken, *values++)) return false;
+      if (!convertShortField(start, taken, *values++)) return fail();
       position += comma != nullptr ? taken + 1 : taken;
     }
   }

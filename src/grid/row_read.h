@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 // One edit item of the format: skip `count` characters, or read `count` six-character fields.
 struct RowReadItem {
@@ -10,12 +11,10 @@ struct RowReadItem {
   bool skip = false;
 };
 
-// The format text taken apart once per run.
+// The format text taken apart once per run, or the items of a row read laid out directly.
 struct RowReadPlan {
-  static constexpr int kMaxItems = 40;  // a 65-character text holds far fewer
   bool valid = false;  // false: not a row read format, a repeat count of 0, or too few fields
-  RowReadItem items[kMaxItems];
-  int itemCount = 0;
+  std::vector<RowReadItem> items;
   int64_t valueCount = 0;  // values one row read delivers
   int64_t reach = 0;       // characters of a record a row read can look at
 };
@@ -26,8 +25,11 @@ struct RowReadPlan {
 // not fill the values.
 RowReadPlan parseRowReadFormat(std::string_view text, int64_t valueCount);
 
+// The plan of a row read that takes the given items, all of whose fields it uses.
+RowReadPlan planRowRead(std::vector<RowReadItem> items);
+
 // Walks a valid plan over the record's characters and converts every field it takes into
 // values[0 .. plan.valueCount). Positions never pass the record's end; a field cut short by the end
 // reads as if padded with blanks; a comma ends a field early and the next field starts after it.
-// Returns false when a field is not a number.
-bool readRow(const RowReadPlan& plan, std::string_view record, float* values);
+// Returns false when a field is not a number; `failedValue` (when given) then holds its index.
+bool readRow(const RowReadPlan& plan, std::string_view record, float* values, int64_t* failedValue = nullptr);

@@ -8,24 +8,15 @@ namespace {
 
 constexpr int32_t kRecordsPerYear = 12 * kGridRows;
 
-// Centres are built by repeated exact additions of 0.5; every centre is a multiple of 0.25 and held
-// exactly, so the comparisons below need no tolerance.
-void fillAxes(RunState& state) {
-  state.lonCentres[1] = -179.75f;
-  for (int i = 2; i <= kGridColumns; ++i) state.lonCentres[i] = state.lonCentres[i - 1] + 0.5f;
-  state.latCentres[1] = 89.75f;
-  for (int j = 2; j <= kGridRows; ++j) state.latCentres[j] = state.latCentres[j - 1] - 0.5f;
-}
-
 // A range whose first index no grid line matched starts beyond the grid; a last index that matched
 // nothing stays 0. Counts never go negative, so an unmatched bound gives an empty range and the
 // reader never addresses row 0 or column 0.
 int32_t rangeCount(int32_t first, int32_t last) { return std::max(0, last - first + 1); }
 
-void findRows(RunState& state, SelectionWindow& w) {
-  const float latMax = state.area.latMax;
-  const float latMin = state.area.latMin;
-  const float* lat = state.latCentres;
+void findRows(const AreaSelection& area, const GridAxes& axes, SelectionWindow& w) {
+  const float latMax = area.latMax;
+  const float latMin = area.latMin;
+  const float* lat = axes.lat;
   for (int j = 1; j < kGridRows; ++j) {
     const float upper = lat[j];
     const float lower = lat[j + 1];
@@ -51,10 +42,10 @@ void scanColumns(const float* lon, float lonMin, float lonMax, int32_t& first, i
   }
 }
 
-void findColumnsOrdinary(RunState& state, SelectionWindow& w) {
-  const float lonMin = state.area.lonMin;
-  const float lonMax = state.area.lonMax;
-  const float* lon = state.lonCentres;
+void findColumnsOrdinary(const AreaSelection& area, const GridAxes& axes, SelectionWindow& w) {
+  const float lonMin = area.lonMin;
+  const float lonMax = area.lonMax;
+  const float* lon = axes.lon;
   scanColumns(lon, lonMin, lonMax, w.colFirst, w.colLast);
   if (lonMin <= lon[1]) w.colFirst = 1;
   if (lonMax >= lon[kGridColumns]) w.colLast = kGridColumns;
@@ -67,10 +58,10 @@ void findColumnsOrdinary(RunState& state, SelectionWindow& w) {
 
 // Segment 1 runs east from the 180-degree meridian to lonMax, segment 2 from lonMin east to the
 // meridian again; no rule widens either segment to the grid's edge.
-void findColumnsAcrossDateLine(RunState& state, SelectionWindow& w) {
-  const float lonMin = state.area.lonMin;
-  const float lonMax = state.area.lonMax;
-  const float* lon = state.lonCentres;
+void findColumnsAcrossDateLine(const AreaSelection& area, const GridAxes& axes, SelectionWindow& w) {
+  const float lonMin = area.lonMin;
+  const float lonMax = area.lonMax;
+  const float* lon = axes.lon;
   w.colFirst = 1;
   w.colLast2 = kGridColumns;
   scanColumns(lon, lonMin, lonMax, w.colFirst2, w.colLast);
@@ -84,22 +75,36 @@ void findColumnsAcrossDateLine(RunState& state, SelectionWindow& w) {
 
 }  // namespace
 
+// Centres are built by repeated exact additions of 0.5; every centre is a multiple of 0.25 and held
+// exactly, so the comparisons of the window need no tolerance.
+void fillGridAxes(float* lonCentres, float* latCentres) {
+  lonCentres[1] = -179.75f;
+  for (int i = 2; i <= kGridColumns; ++i) lonCentres[i] = lonCentres[i - 1] + 0.5f;
+  latCentres[1] = 89.75f;
+  for (int j = 2; j <= kGridRows; ++j) latCentres[j] = latCentres[j - 1] - 0.5f;
+}
+
+SelectionWindow selectionWindowFor(const AreaSelection& area, const GridAxes& axes) {
+  SelectionWindow w;
+  findRows(area, axes, w);
+  // A bound that is not a number makes this comparison false, so it never selects the date-line case.
+  w.crossesDateLine = area.lonMin > area.lonMax;
+  if (w.crossesDateLine) {
+    findColumnsAcrossDateLine(area, axes, w);
+  } else {
+    findColumnsOrdinary(area, axes, w);
+  }
+  return w;
+}
+
+int32_t windowCells(const SelectionWindow& w) {
+  return w.rowCount * (w.colCount1 + (w.crossesDateLine ? w.colCount2 : 0));
+}
+
 void computeSelectionWindow(RunState& state) {
   state.span.recordsToSkip = (state.span.yrmin - 1901) * kRecordsPerYear;
   state.span.yearCount = state.span.yrmax - state.span.yrmin + 1;
-
-  fillAxes(state);
-
-  SelectionWindow w;
-  findRows(state, w);
-  // A bound that is not a number makes this comparison false, so it never selects the date-line case.
-  w.crossesDateLine = state.area.lonMin > state.area.lonMax;
-  if (w.crossesDateLine) {
-    findColumnsAcrossDateLine(state, w);
-    state.cellsDefined = w.rowCount * (w.colCount1 + w.colCount2);
-  } else {
-    findColumnsOrdinary(state, w);
-    state.cellsDefined = w.rowCount * w.colCount1;
-  }
-  state.window = w;
+  fillGridAxes(state.lonCentres, state.latCentres);
+  state.window = selectionWindowFor(state.area, {state.lonCentres, state.latCentres});
+  state.cellsDefined = windowCells(state.window);
 }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "dialog/area_selection.h"
+
 struct RunState;
 
 // Rows and columns are true grid indices (rows 1..360 north to south, columns 1..720 west to east).
@@ -23,6 +25,21 @@ struct SelectionWindow {
 
 inline constexpr int kGridColumns = 720;
 inline constexpr int kGridRows = 360;
+
+// The centres of the grid's columns (lonCentres[1..720], west to east from -179.75) and rows
+// (latCentres[1..360], north to south from 89.75), in single precision.
+void fillGridAxes(float* lonCentres, float* latCentres);
+
+struct GridAxes {
+  const float* lon;  // [1..720]
+  const float* lat;  // [1..360]
+};
+
+// The cells whose centres the box holds, from the bounds exactly as given.
+SelectionWindow selectionWindowFor(const AreaSelection& area, const GridAxes& axes);
+
+// The cells a window holds: rows times the columns of both segments.
+int32_t windowCells(const SelectionWindow& w);
 
 // Fills the axes, the window, cellsDefined and the span's recordsToSkip and yearCount.
 void computeSelectionWindow(RunState& state);

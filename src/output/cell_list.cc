@@ -10,8 +10,8 @@
 // The lines are laid out as their format texts say (kListLine, kListLineSegment2, kConsoleCellLine):
 // every item has a fixed width, so they are put together field by field without the format
 // interpreter, since they are written for every land cell.
-void recordSavedCell(RunState& state, float longitude, float latitude, bool inSegment2) {
-  char* const list = reserveRecord(state.files.cellList, kMaxRecordLength + 1);
+void writeListLine(const RunState& state, OutputFile& file, float longitude, float latitude, bool inSegment2) {
+  char* const list = reserveRecord(file, kMaxRecordLength + 1);
   char* at = blanks(list, 1);
   formatReal(at, longitude, 9, 3);
   formatReal(at + 9, latitude, 9, 3);
@@ -19,15 +19,18 @@ void recordSavedCell(RunState& state, float longitude, float latitude, bool inSe
   if (!inSegment2) at = blanks(at, 3);
   at = place(at, state.lastYearTag);
   *at++ = '\n';
-  commitRecord(state.files.cellList, static_cast<size_t>(at - list));
+  commitRecord(file, static_cast<size_t>(at - list));
+}
 
+void recordSavedCell(RunState& state, float longitude, float latitude, bool inSegment2) {
+  writeListLine(state, state.files.cellList, longitude, latitude, inSegment2);
   ++state.cellsSaved;
 
   // One console write per cell: the line reaches the screen as soon as it is complete.
   Console& console = state.files.console;
   if (console.outUsed + kMaxRecordLength + 1 > static_cast<int>(sizeof console.out)) flushConsole(console);
   char* const line = console.out + console.outUsed;
-  at = blanks(line, 2);
+  char* at = blanks(line, 2);
   formatInteger(at, state.cellsSaved, 6);
   formatReal(at + 6, longitude, 10, 3);
   formatReal(at + 16, latitude, 10, 3);

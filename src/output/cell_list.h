@@ -9,6 +9,9 @@ inline constexpr Format kListLine = "(1x,2f9.3,4x,a,3x,a)"_fmt;
 inline constexpr Format kListLineSegment2 = "(1x,2f9.3,4x,2a)"_fmt;
 inline constexpr Format kConsoleCellLine = "(2x,i6,2f10.3,3x,a,3x,a)"_fmt;
 
+// The cell list line of one land cell in `file`, with the run's tags.
+void writeListLine(const RunState& state, OutputFile& file, float longitude, float latitude, bool inSegment2);
+
 // Lists one land cell: its cell list line, the count, its console line.
 void recordSavedCell(RunState& state, float longitude, float latitude, bool inSegment2);
 
