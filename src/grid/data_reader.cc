@@ -155,20 +155,15 @@ void storeLandCells(Pass& pass, const StoredCellChoice& choose) {
 bool readLaterMonthRow(Pass& pass, int32_t r, int64_t month, ReadOutcome& outcome) {
   CellValues& cells = pass.cells;
   const ReadRow& row = pass.layout.rows[r];
-  const LandRow& landRow = pass.land.rows[r];
+  const LandRow& landRow = pass.land.rows[static_cast<size_t>(r)];
   const int64_t monthStart = month * cells.storedCells;
   // A row read that takes nothing but fields: a record whose fields are all in the data file's own
   // shape holds no line feed, carriage return or tab among them, so it is read where it lies before
   // its end is known, and the end is looked for only after the last field.
   if (landRow.fieldsOnly && cells.hundredths != nullptr) {
-    const size_t length = static_cast<size_t>(landRow.reach);
-    const std::string_view unread = unreadCharacters(pass.reader);
-    if (unread.size() > length && readLandRow(pass.land, r, unread.substr(0, length), cells.hundredths + monthStart)) {
-      if (unread[length] == '\n') {
-        takeCharacters(pass.reader, length + 1);
-        return true;
-      }
-      return passOver(pass, month, row.row, row.row + 1, outcome);
+    bool endFollows = false;
+    if (takeLandRowInPlace(pass.reader, pass.land, r, cells.hundredths + monthStart, endFollows)) {
+      return endFollows || passOver(pass, month, row.row, row.row + 1, outcome);
     }
   }
   std::string_view record;

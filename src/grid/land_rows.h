@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "grid/records.h"
 #include "grid/row_read.h"
 
 // A stretch of consecutive fields of one record that all go to consecutive stored slots, that are
@@ -97,3 +98,10 @@ LandRows planLandRows(const RowReadPlan& plan, int32_t rowCount, SlotOf valueSlo
 // already made hold what the exact row read gives too.
 bool readLandRow(const LandRows& rows, int32_t row, std::string_view record, int16_t* out);
 bool readLandRow(const LandRows& rows, int32_t row, std::string_view record, float* out);
+
+// A later month's box row whose read takes nothing but fields (LandRow::fieldsOnly), read straight
+// from the reader's block: when the block holds the fields and one character more and readLandRow
+// takes them, the fields are taken from the reader and the result is true; `endFollows` then says
+// whether that character was the record's line feed (taken too) or the record goes on, and its rest
+// must still be passed over. Otherwise nothing is taken and the result is false.
+bool takeLandRowInPlace(RecordReader& reader, const LandRows& rows, int32_t row, int16_t* out, bool& endFollows);

@@ -77,11 +77,3 @@ inline std::string_view unreadCharacters(const RecordReader& reader) {
   return {reader.block + reader.head, reader.tail - reader.head};
 }
 inline void takeCharacters(RecordReader& reader, size_t count) { reader.head += count; }
-
-// The same for a record of `length` characters: its characters when the block holds them and a
-// line feed right after them, else null; takeRecord moves past them and the line feed.
-inline const char* peekRecord(const RecordReader& reader, size_t length) {
-  const std::string_view unread = unreadCharacters(reader);
-  return unread.size() > length && unread[length] == '\n' ? unread.data() : nullptr;
-}
-inline void takeRecord(RecordReader& reader, size_t length) { takeCharacters(reader, length + 1); }
