@@ -10,6 +10,7 @@
 
 #include "dialog/area_dialog.h"
 #include "dialog/time_span_dialog.h"
+#include "driver/fixed_fields.h"
 #include "driver/run_ending.h"
 #include "grid/data_reader.h"
 #include "grid/row_format.h"
@@ -50,14 +51,6 @@ void printBanner(Console& console) {
   writeFormatted(console, "(1x,'scPDSI.cru.3.25.GLOBAL.1901.2016.dat.new')"_fmt);
   writeFormatted(console, "(1x,'University of East Anglia, U.K ')"_fmt);
   writeFormatted(console, "(/1x,'Last Update - 5/2017 -rvm:')"_fmt);
-}
-
-void setFixedFields(RunState& state) {
-  state.lastDataYear = 2016;
-  assign(state.dataSetTag, "scPDSI.dat.");
-  assign(state.lastYearTag, "2016");
-  assign(state.recordFormatTag, "RFMT=(1x,i4,12f6.2)");
-  assign(state.dataFileName, "scPDSI.cru.3.25.GLOBAL.1901.2016.dat.new");
 }
 
 // An entry exists when its status can be read, whatever its kind; nothing is opened. A link whose

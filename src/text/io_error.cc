@@ -13,10 +13,13 @@ void closeQuietly(OutputFile& file);
 
 namespace {
 RunFiles* attachedFiles = nullptr;
+void (*cleanupOnErrorEnd)() = nullptr;
 bool ending = false;
 }  // namespace
 
 void attachRunFiles(RunFiles* files) { attachedFiles = files; }
+
+void setErrorEndCleanup(void (*cleanup)()) { cleanupOnErrorEnd = cleanup; }
 
 void ioErrorEnd(std::string_view operation, std::string_view target, std::string_view reason) {
   if (!ending) {
@@ -30,6 +33,7 @@ void ioErrorEnd(std::string_view operation, std::string_view target, std::string
       io_detail::closeQuietly(attachedFiles->timeSeries);
       io_detail::closeQuietly(attachedFiles->cellList);
     }
+    if (cleanupOnErrorEnd != nullptr) cleanupOnErrorEnd();
   }
   std::exit(2);
 }

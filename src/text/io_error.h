@@ -22,6 +22,9 @@ inline constexpr std::string_view kReadPastEnd = "Attempt to read past end of fi
 inline constexpr std::string_view kIllegalCharacter = "Illegal character in numeric input";
 inline constexpr std::string_view kNotOpenForWriting = "File not open for writing";
 
+// Work the error end undoes before the process ends (an extraction's unfinished files); set once.
+void setErrorEndCleanup(void (*cleanup)());
+
 // Reports the failed operation on the error stream, writes out and closes every open file and ends
 // the process with exit status 2.
 [[noreturn]] void ioErrorEnd(std::string_view operation, std::string_view target, std::string_view reason);

@@ -9,7 +9,7 @@ struct OutputFile {
   int fd = -1;
   bool writable = false;  // false when an existing file could only be opened for reading
   bool reachedFile = false;  // some output of this run has been written to the file
-  char name[66] = {};
+  char name[4096] = {};  // a path: the dialog's names, or an extraction's files in any folder
   char* buffer = nullptr;
   size_t used = 0;
   size_t capacity = 0;
