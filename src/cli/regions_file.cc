@@ -86,8 +86,13 @@ bool parseRegionsText(std::string_view text, const std::string& path, std::vecto
     const char* const* header = points ? kPointHeader : kBoxHeader;
     const size_t expected = points ? 3 : 5;
     if (fields.size() != expected) {
-      // Too many: where the first extra field starts; too few: just past the line's end.
-      const size_t column = fields.size() > expected ? fields[expected].column - 1 : line.size() + 1;
+      // Too many: the comma that starts the first extra field; too few: just past the line's end.
+      size_t column = line.size() + 1;
+      if (fields.size() > expected) {
+        size_t comma = 0;
+        for (size_t k = 0; k < expected; ++k) comma = line.find(',', k == 0 ? 0 : comma + 1);
+        column = comma + 1;
+      }
       problem = at(path, lineNumber, column) + std::to_string(fields.size()) + " field" +
                 (fields.size() == 1 ? "" : "s") + " where the header has " + std::to_string(expected) + " (" +
                 (points ? "name,lat,lon" : "name,north,south,east,west") + ")";
