@@ -40,13 +40,13 @@ std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"
 
 enum class Option { Data, Years, Box, Point, Regions, Out, Format, NcDeflate, DryRun, Quiet, Help };
 
-struct OptionSpec {
+struct KnownOption {
   std::string_view name;
   Option option;
   std::string_view valueName;  // empty for an option that takes no value
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr KnownOption kOptions[] = {
     {"--data", Option::Data, "FILE"},
     {"--years", Option::Years, "FIRST-LAST"},
     {"--box", Option::Box, "NAME=NORTH,SOUTH,EAST,WEST"},
@@ -60,9 +60,9 @@ constexpr OptionSpec kOptions[] = {
     {"--help", Option::Help, ""},
 };
 
-const OptionSpec* findOption(std::string_view name) {
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.name == name) return &spec;
+const KnownOption* findOption(std::string_view name) {
+  for (const KnownOption& known : kOptions) {
+    if (known.name == name) return &known;
   }
   if (name == "-h") return &kOptions[std::size(kOptions) - 1];
   return nullptr;
@@ -180,16 +180,16 @@ std::string parseRegion(std::string_view value, bool isPoint, const std::string&
 }
 
 // Applies one option and its value; the problem, when there is one, is the whole line to show.
-std::string applyOption(const OptionSpec& spec, std::string_view value, ExtractParse& parse) {
+std::string applyOption(const KnownOption& known, std::string_view value, ExtractParse& parse) {
   ExtractOptions& options = parse.options;
-  const std::string named = std::string(spec.name) + " " + quoted(value) + ": ";
-  const size_t index = static_cast<size_t>(&spec - kOptions);
-  const bool single = spec.option != Option::Box && spec.option != Option::Point && spec.option != Option::Regions &&
-                      spec.option != Option::DryRun && spec.option != Option::Quiet;
-  if (single && parse.given[index]) return "option " + std::string(spec.name) + " is given more than once";
+  const std::string named = std::string(known.name) + " " + quoted(value) + ": ";
+  const size_t index = static_cast<size_t>(&known - kOptions);
+  const bool single = known.option != Option::Box && known.option != Option::Point && known.option != Option::Regions &&
+                      known.option != Option::DryRun && known.option != Option::Quiet;
+  if (single && parse.given[index]) return "option " + std::string(known.name) + " is given more than once";
   parse.given[index] = true;
   std::string problem;
-  switch (spec.option) {
+  switch (known.option) {
     case Option::Data:
       if (value.empty()) return named + "the file name is empty";
       options.dataFile = std::string(value);
@@ -199,7 +199,7 @@ std::string applyOption(const OptionSpec& spec, std::string_view value, ExtractP
       break;
     case Option::Box:
     case Option::Point:
-      problem = parseRegion(value, spec.option == Option::Point, std::string(spec.name) + " " + quoted(value), parse);
+      problem = parseRegion(value, known.option == Option::Point, std::string(known.name) + " " + quoted(value), parse);
       break;
     case Option::Regions:
       if (value.empty()) return named + "the file name is empty";
@@ -237,29 +237,29 @@ bool parseExtract(int argc, const char* const* argv, Command& command, std::stri
     const size_t equals = argument.find('=');
     const bool longForm = argument.substr(0, 2) == "--";
     const std::string_view name = longForm ? argument.substr(0, equals) : argument;
-    const OptionSpec* const spec = argument.size() > 1 && argument[0] == '-' ? findOption(name) : nullptr;
+    const KnownOption* const known = argument.size() > 1 && argument[0] == '-' ? findOption(name) : nullptr;
     std::string mistake;
     std::string_view value;
-    if (spec == nullptr) {
+    if (known == nullptr) {
       if (argument.size() > 1 && argument[0] == '-') {
         mistake = "unknown option " + quoted(name);
       } else {
         mistake = "unexpected argument " + quoted(argument) + "; every value belongs to an option";
       }
-    } else if (spec->valueName.empty()) {
+    } else if (known->valueName.empty()) {
       if (longForm && equals != std::string_view::npos) {
-        mistake = "option " + std::string(spec->name) + " takes no value, not " + quoted(argument.substr(equals + 1));
+        mistake = "option " + std::string(known->name) + " takes no value, not " + quoted(argument.substr(equals + 1));
       }
-      help = help || spec->option == Option::Help;
+      help = help || known->option == Option::Help;
     } else if (equals != std::string_view::npos) {
       value = argument.substr(equals + 1);
     } else if (i + 1 < argc) {
       value = argv[++i];
     } else {
-      mistake = "option " + std::string(spec->name) + " needs a value: " + std::string(spec->name) + " " +
-                std::string(spec->valueName);
+      mistake = "option " + std::string(known->name) + " needs a value: " + std::string(known->name) + " " +
+                std::string(known->valueName);
     }
-    if (problem.empty() && mistake.empty() && spec != nullptr) mistake = applyOption(*spec, value, parse);
+    if (problem.empty() && mistake.empty() && known != nullptr) mistake = applyOption(*known, value, parse);
     if (problem.empty()) problem = mistake;
   }
   if (help) {
