@@ -236,4 +236,11 @@ TEST(Manifest, HostileTextStaysValidJson) {
   std::remove(path.c_str());
 }
 
+TEST(Manifest, TimesInIso8601) {
+  EXPECT_EQ("1970-01-01T00:00:00Z", isoUtc(0));
+  EXPECT_EQ("2017-06-30T12:00:00Z", isoUtc(1498824000));
+  EXPECT_EQ("2000-02-29T23:59:59Z", isoUtc(951868799));
+  EXPECT_EQ("1969-12-31T23:59:59Z", isoUtc(-1));
+}
+
 }  // namespace

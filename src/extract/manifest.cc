@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <string_view>
 #include <type_traits>
 
@@ -169,6 +170,16 @@ void region(std::string& out, const ManifestRegion& r, bool last) {
 }
 
 }  // namespace
+
+std::string isoUtc(int64_t secondsSinceEpoch) {
+  const std::time_t time = static_cast<std::time_t>(secondsSinceEpoch);
+  std::tm parts{};
+  char text[64];
+  if (gmtime_r(&time, &parts) == nullptr || std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts) == 0) {
+    return {};
+  }
+  return text;
+}
 
 bool writeManifest(const Manifest& manifest, const std::string& path, std::string& error) {
   TextFile file;

@@ -41,6 +41,9 @@ struct Manifest {
   std::vector<ManifestRegion> regions;
 };
 
+// A time in seconds since 1970-01-01 UTC as ISO 8601, e.g. "2017-06-30T12:00:00Z" (for dataModified).
+std::string isoUtc(int64_t secondsSinceEpoch);
+
 // Writes the manifest as JSON, indented by two blanks, to `path`, which must not exist yet. Strings
 // are escaped so that any command line or path gives valid JSON (bytes that are not UTF-8 become
 // U+FFFD); numbers are written in the fewest digits that read back as the same value; a number
