@@ -96,7 +96,11 @@ void writeCell(TextFile& file, const RegionData& region, const RegionCell& cell)
       if (series.hundredths != nullptr) {
         value = table.texts[static_cast<uint16_t>(series.hundredths[(january + month) * series.stride])];
       } else {
-        value = valueText(series.values[(january + month) * series.stride]);
+        // Values held as floats are nearly all hundredths still (one odd value anywhere turns the
+        // whole block into floats): those take the table too.
+        const float v = series.values[(january + month) * series.stride];
+        const int16_t h = toHundredths(v);
+        value = h != kNotHundredths ? table.texts[static_cast<uint16_t>(h)] : valueText(v);
       }
       std::memcpy(at, &value, sizeof value);
       at += value.length;
