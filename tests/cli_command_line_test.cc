@@ -154,6 +154,7 @@ TEST(CommandLine, MistakesNameWhatIsWrongAndWhatIsAccepted) {
       {{"extrakt"}, {"gridsifter: unknown command 'extrakt'", "extract", top}},
       {{"--verbose"}, {"unknown option '--verbose'", top}},
       {{"--box", "a=1,0,1,0"}, {"'--box' belongs to the extract command", top}},
+      {{"--help=all"}, {"unknown option '--help=all'", top}},
       {{"--version", "x"}, {"unexpected argument 'x' after --version", top}},
       {{"-h", "extract"}, {"unexpected argument 'extract' after -h", top}},
       // Options and arguments.

@@ -297,7 +297,8 @@ bool parseCommandLine(int argc, const char* const* argv, Command& command, std::
       return true;
     }
     problem = "unexpected argument " + quoted(argv[2]) + " after " + std::string(first);
-  } else if (findOption(first.substr(0, first.find('='))) != nullptr) {
+  } else if (const KnownOption* const known = findOption(first.substr(0, first.find('=')));
+             known != nullptr && known->option != Option::Help) {
     problem = "option " + quoted(first) + " belongs to the extract command: gridsifter extract " + std::string(first) + " ...";
   } else if (first.size() > 1 && first[0] == '-') {
     problem = "unknown option " + quoted(first);
