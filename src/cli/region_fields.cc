@@ -1,0 +1,145 @@
+#include "cli/region_fields.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// The whole text is one decimal number as described for readDecimal.
+bool isDecimal(std::string_view text) {
+  size_t at = 0;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+  size_t digits = 0;
+  while (at < text.size() && isDigit(text[at])) ++at, ++digits;
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    while (at < text.size() && isDigit(text[at])) ++at, ++digits;
+  }
+  return digits > 0 && at == text.size();
+}
+
+std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+}  // namespace
+
+std::string_view trimBlanks(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::string checkRegionName(std::string_view name) {
+  if (name.empty()) return "the region has no name";
+  for (char c : name) {
+    if (!isLetter(c) && !isDigit(c) && c != '_' && c != '-' && c != '.') {
+      return "name " + quoted(name) + " may hold only letters, digits, '_', '-' and '.'";
+    }
+  }
+  if (name.size() > kMaxRegionName) {
+    return "name " + quoted(name.substr(0, 20)) + "... has " + std::to_string(name.size()) +
+           " characters; at most " + std::to_string(kMaxRegionName) + " are allowed";
+  }
+  if (name[0] == '.' || name[0] == '-') return "name " + quoted(name) + " must not start with '.' or '-'";
+  if (name.size() >= 5 && sameIgnoringCase(name.substr(name.size() - 5), ".mean")) {
+    return "name " + quoted(name) + " must not end in '.mean' (NAME.mean.csv is the mean file of region NAME)";
+  }
+  if (sameIgnoringCase(name, "overview") || sameIgnoringCase(name, "manifest")) {
+    return "name " + quoted(name) + " is reserved for the run's overview.svg and manifest.json";
+  }
+  return {};
+}
+
+bool readDecimal(std::string_view text, double& value) {
+  if (!isDecimal(text)) return false;
+  const std::string copy(text);  // strtod wants the end of the text marked
+  char* end = nullptr;
+  value = std::strtod(copy.c_str(), &end);
+  return end == copy.c_str() + copy.size();
+}
+
+bool readDecimal(std::string_view text, float& value) {
+  if (!isDecimal(text)) return false;
+  const std::string copy(text);
+  char* end = nullptr;
+  value = std::strtof(copy.c_str(), &end);
+  return end == copy.c_str() + copy.size();
+}
+
+std::string notANumber(std::string_view text) {
+  if (text.empty()) return "is missing";
+  return quoted(text) + " is not a number (digits with or without a decimal point, e.g. 45 or -6.25)";
+}
+
+std::string checkLatitude(std::string_view text, double value) {
+  if (value >= -90.0 && value <= 90.0) return {};
+  return quoted(text) + " is not within -90..90 (south negative)";
+}
+
+std::string checkLongitude(std::string_view text, double value) {
+  if (value >= -180.0 && value <= 180.0) return {};
+  std::string problem = quoted(text) + " is not within -180..180 (west negative)";
+  if (value > 180.0 && value <= 360.0) problem += "; for a longitude given as 0..360, subtract 360";
+  return problem;
+}
+
+std::string claimRegionName(RegionNames& names, const std::string& name, const std::string& where) {
+  const auto [it, added] = names.emplace(name, where);
+  if (added) return {};
+  return "name " + quoted(name) + " is given twice: first at " + it->second;
+}
+
+std::string readBoxBounds(const std::string_view texts[4], const char* const labels[4], RegionRequest& region,
+                          int& badField) {
+  float* const bounds[4] = {&region.north, &region.south, &region.east, &region.west};
+  for (int i = 0; i < 4; ++i) {
+    badField = i;
+    // The range is checked on the number as written, so that 90.000001 is refused even though it
+    // rounds to 90 in single precision.
+    double written = 0;
+    if (!readDecimal(texts[i], written) || !readDecimal(texts[i], *bounds[i])) {
+      return std::string(labels[i]) + " " + notANumber(texts[i]);
+    }
+    const std::string problem = i < 2 ? checkLatitude(texts[i], written) : checkLongitude(texts[i], written);
+    if (!problem.empty()) return std::string(labels[i]) + " " + problem;
+  }
+  if (region.north < region.south) {
+    badField = 0;
+    return std::string(labels[0]) + " " + quoted(texts[0]) + " is below " + labels[1] + " " + quoted(texts[1]) +
+           "; " + labels[0] + " is the top latitude";
+  }
+  return {};
+}
+
+std::string readPointCoordinates(const std::string_view texts[2], const char* const labels[2],
+                                 RegionRequest& region, int& badField) {
+  double* const coordinates[2] = {&region.lat, &region.lon};
+  for (int i = 0; i < 2; ++i) {
+    badField = i;
+    if (!readDecimal(texts[i], *coordinates[i])) return std::string(labels[i]) + " " + notANumber(texts[i]);
+  }
+  badField = 0;
+  if (std::string problem = checkLatitude(texts[0], region.lat); !problem.empty()) {
+    // A latitude beyond 90 with a second number that would be one is most likely a swapped pair.
+    if (region.lat >= -180.0 && region.lat <= 180.0 && region.lon >= -90.0 && region.lon <= 90.0) {
+      problem += "; the latitude comes first";
+    }
+    return std::string(labels[0]) + " " + problem;
+  }
+  badField = 1;
+  if (const std::string problem = checkLongitude(texts[1], region.lon); !problem.empty()) {
+    return std::string(labels[1]) + " " + problem;
+  }
+  return {};
+}

@@ -1,0 +1,47 @@
+// The pieces of a region as written on the command line or in a regions file: its name and its
+// coordinates. Each check returns what is wrong, or an empty text when all is well.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "cli/command_line.h"
+
+inline constexpr size_t kMaxRegionName = 100;
+
+// A name becomes the start of file names in the output folder: letters, digits, '_', '-' and '.'
+// only, at most kMaxRegionName characters, not starting with '.' (a hidden file) or '-' (it would
+// look like an option), not ending in ".mean" (NAME.csv would clash with another's NAME.mean.csv),
+// and not one of the run's own files (overview, manifest; in any letter case, since some file
+// systems do not tell them apart).
+std::string checkRegionName(std::string_view name);
+
+// A number: an optional sign and digits, with or without a decimal point ("45", "-6.25", ".5",
+// "7."). No exponents, no "inf" or "nan", no blanks inside.
+bool readDecimal(std::string_view text, double& value);
+bool readDecimal(std::string_view text, float& value);
+
+// A latitude within -90..90 or a longitude within -180..180, as read by readDecimal; the problem
+// names the text, the accepted range and, for a longitude of 180..360, how to convert it.
+std::string checkLatitude(std::string_view text, double value);
+std::string checkLongitude(std::string_view text, double value);
+std::string notANumber(std::string_view text);
+
+// The names given so far and where each was first given ("--box 'alps=48,43.5,16,5'",
+// "regions.csv:3"): names are unique across all regions, compared exactly.
+using RegionNames = std::unordered_map<std::string, std::string>;
+
+// Records `name` as given at `where`; when it was given before, returns what to say about it.
+std::string claimRegionName(RegionNames& names, const std::string& name, const std::string& where);
+
+// The bounds of a box (NORTH, SOUTH, EAST, WEST) or the coordinates of a point (LAT, LON) into
+// `region`. On a problem, `badField` is the index of the field it is about, and the problem starts
+// with that field's label (from `labels`).
+std::string readBoxBounds(const std::string_view texts[4], const char* const labels[4], RegionRequest& region,
+                          int& badField);
+std::string readPointCoordinates(const std::string_view texts[2], const char* const labels[2],
+                                 RegionRequest& region, int& badField);
+
+// Blanks and tabs around a field are not part of it.
+std::string_view trimBlanks(std::string_view text);

@@ -1,0 +1,51 @@
+// manifest.json: what a run of `gridsifter extract` read, what it was asked for, and what it wrote,
+// for scripts that pick up its files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ManifestFile {
+  std::string name;  // as written in the output folder, e.g. "alps.TSF"
+  int64_t size = 0;  // in bytes
+};
+
+struct ManifestRegion {
+  std::string name;
+  bool isPoint = false;  // written as "kind": "point" or "box"
+  // The input as given: a box's bounds as read (single precision), a point's coordinates.
+  float north = 0, south = 0, east = 0, west = 0;
+  double lat = 0, lon = 0;
+  // The resolved window in grid indices (rows 1..360 north to south, columns 1..720 from -179.75);
+  // columns 2 are the part west of the 180-degree meridian when the window crosses it.
+  int32_t rowFirst = 0, rowLast = 0, colFirst = 0, colLast = 0, colFirst2 = 0, colLast2 = 0;
+  bool crossesDateLine = false;
+  int64_t cellsDefined = 0;
+  int64_t cellsSaved = 0;
+  // A point: the chosen cell, when there is one, and its centre's distance from the point.
+  bool hasCell = false;
+  int32_t cellRow = 0, cellColumn = 0;
+  float cellLon = 0, cellLat = 0;
+  double distanceKm = 0;
+  std::vector<ManifestFile> files;
+};
+
+struct Manifest {
+  std::string version;       // "1.1.0"
+  std::string commandLine;   // as the program was started, quoted for a POSIX shell
+  std::string dataPath;      // as given
+  int64_t dataSize = 0;      // in bytes
+  std::string dataModified;  // ISO 8601 UTC, e.g. "2017-06-30T12:00:00Z"
+  int32_t firstYear = 0, lastYear = 0;
+  std::vector<ManifestRegion> regions;
+};
+
+// A time in seconds since 1970-01-01 UTC as ISO 8601, e.g. "2017-06-30T12:00:00Z" (for dataModified).
+std::string isoUtc(int64_t secondsSinceEpoch);
+
+// Writes the manifest as JSON, indented by two blanks, to `path`, which must not exist yet. Strings
+// are escaped so that any command line or path gives valid JSON (bytes that are not UTF-8 become
+// U+FFFD); numbers are written in the fewest digits that read back as the same value; a number
+// that is not finite is written as null. False on failure, with `error` saying what failed.
+bool writeManifest(const Manifest& manifest, const std::string& path, std::string& error);
