@@ -93,14 +93,6 @@ std::string number(double value) {
   return text;
 }
 
-std::string isoTime(std::time_t t) {
-  char text[32];
-  std::tm parts{};
-  gmtime_r(&t, &parts);
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
-  return text;
-}
-
 const char* const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
                                    "July",    "August",   "September", "October", "November", "December"};
 
@@ -225,7 +217,7 @@ void writeThroughRunFile(RunState& state, OutputFile& file, const std::string& p
 ManifestRegion manifestRegion(const ExtractRegion& region, const RunState& state) {
   ManifestRegion m;
   m.name = region.name;
-  m.kind = region.isPoint ? "point" : "box";
+  m.isPoint = region.isPoint;
   m.north = region.area.latMax;
   m.south = region.area.latMin;
   m.east = region.area.lonMax;
@@ -328,14 +320,14 @@ int runExtract(RunState& state, const ExtractOptions& options) {
   info.commandLine = options.commandLine;
   info.dataFile = dataPath;
   info.dataFileSize = dataStatus.st_size;
-  info.createdUtc = isoTime(std::time(nullptr));
+  info.createdUtc = isoUtc(std::time(nullptr));
 
   Manifest manifest;
   manifest.version = kVersion;
   manifest.commandLine = options.commandLine;
   manifest.dataPath = dataPath;
   manifest.dataSize = dataStatus.st_size;
-  manifest.dataModified = isoTime(dataStatus.st_mtim.tv_sec);
+  manifest.dataModified = isoUtc(dataStatus.st_mtim.tv_sec);
   manifest.firstYear = options.firstYear;
   manifest.lastYear = options.lastYear;
 
