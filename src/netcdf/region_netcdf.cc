@@ -1,5 +1,6 @@
 #include "netcdf/region_netcdf.h"
 
+#include <fcntl.h>
 #include <netcdf.h>
 #include <unistd.h>
 
@@ -24,11 +25,7 @@ struct NcFile {
 // Keeps the first failure as "writing PATH: reason".
 bool ok(NcFile& file, int status) {
   if (status == NC_NOERR) return true;
-  if (file.error.empty()) {
-    // The library's own words for a file that is already there name its flag; say it as for the text files.
-    const char* reason = status == NC_EEXIST ? std::strerror(EEXIST) : nc_strerror(status);
-    file.error = "writing " + file.path + ": " + reason;
-  }
+  if (file.error.empty()) file.error = "writing " + file.path + ": " + nc_strerror(status);
   return false;
 }
 
@@ -210,8 +207,19 @@ bool writeRegionNetcdf(const RegionData& region, const RunInfo& info, int deflat
     error = "writing " + path + ": deflate level " + std::to_string(deflateLevel) + " is not one of 0..9";
     return false;
   }
+  // The file is made here first, as the text files are: the library reports a missing folder or a file
+  // already there in its own words (a missing folder as "Permission denied"), the system says what it is.
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = "writing " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  close(fd);
   NcFile file{-1, path, error};
-  if (!ok(file, nc_create(path.c_str(), NC_NETCDF4 | NC_CLASSIC_MODEL | NC_NOCLOBBER, &file.id))) return false;
+  if (!ok(file, nc_create(path.c_str(), NC_NETCDF4 | NC_CLASSIC_MODEL | NC_CLOBBER, &file.id))) {
+    unlink(path.c_str());
+    return false;
+  }
   Ids ids{};
   const bool written = define(file, region, info, deflateLevel, ids) && writeAxes(file, region, ids) &&
                        writeValues(file, region, ids.values);
