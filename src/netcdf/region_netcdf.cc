@@ -1,0 +1,231 @@
+#include "netcdf/region_netcdf.h"
+
+#include <fcntl.h>
+#include <netcdf.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "netcdf/chunk_shape.h"
+#include "netcdf/region_axes.h"
+
+namespace {
+
+constexpr float kFill = -99.99f;  // the data file's missing value, so the file holds its values exactly
+
+struct NcFile {
+  int id = -1;
+  const std::string& path;
+  std::string& error;
+};
+
+// Keeps the first failure as "writing PATH: reason".
+bool ok(NcFile& file, int status) {
+  if (status == NC_NOERR) return true;
+  if (file.error.empty()) file.error = "writing " + file.path + ": " + nc_strerror(status);
+  return false;
+}
+
+bool putText(NcFile& file, int var, const char* name, const std::string& text) {
+  return ok(file, nc_put_att_text(file.id, var, name, text.size(), text.data()));
+}
+bool putDouble(NcFile& file, int var, const char* name, double value) {
+  return ok(file, nc_put_att_double(file.id, var, name, NC_DOUBLE, 1, &value));
+}
+bool putInt(NcFile& file, int var, const char* name, int value) {
+  return ok(file, nc_put_att_int(file.id, var, name, NC_INT, 1, &value));
+}
+
+struct Ids {
+  int time, timeBounds, lat, latBounds, lon, lonBounds, values;
+};
+
+bool defineCoordinate(NcFile& file, const char* name, int dim, int bndsDim, const char* units,
+                      const char* standardName, const char* axis, int& var, int& bounds) {
+  const std::string boundsName = std::string(name) + "_bnds";
+  const int boundsDims[2] = {dim, bndsDim};
+  return ok(file, nc_def_var(file.id, name, NC_DOUBLE, 1, &dim, &var)) && putText(file, var, "standard_name", standardName) &&
+         putText(file, var, "long_name", standardName) && putText(file, var, "units", units) &&
+         putText(file, var, "axis", axis) && putText(file, var, "bounds", boundsName) &&
+         ok(file, nc_def_var(file.id, boundsName.c_str(), NC_DOUBLE, 2, boundsDims, &bounds));
+}
+
+bool defineGlobals(NcFile& file, const RegionData& region, const RunInfo& info) {
+  const int lastYear = region.firstYear + region.yearCount - 1;
+  const std::string span = std::to_string(region.firstYear) + "-" + std::to_string(lastYear);
+  if (!(putText(file, NC_GLOBAL, "Conventions", "CF-1.8") &&
+        putText(file, NC_GLOBAL, "title", "Self-calibrating Palmer Drought Severity Index, region " + region.name + ", " + span) &&
+        putText(file, NC_GLOBAL, "source", info.dataFile + " (" + std::to_string(info.dataFileSize) + " bytes)") &&
+        putText(file, NC_GLOBAL, "history", info.createdUtc + ": " + info.commandLine) &&
+        putText(file, NC_GLOBAL, "gridsifter_version", info.version) &&
+        putText(file, NC_GLOBAL, "region_name", region.name)))
+    return false;
+  if (region.isPoint) {
+    if (!(putDouble(file, NC_GLOBAL, "region_point_lat", region.pointLat) &&
+          putDouble(file, NC_GLOBAL, "region_point_lon", region.pointLon) &&
+          putDouble(file, NC_GLOBAL, "region_point_distance_km", region.distanceKm)))
+      return false;
+  } else if (!(putDouble(file, NC_GLOBAL, "region_north", region.north) &&
+               putDouble(file, NC_GLOBAL, "region_south", region.south) &&
+               putDouble(file, NC_GLOBAL, "region_west", region.west) &&
+               putDouble(file, NC_GLOBAL, "region_east", region.east))) {
+    return false;
+  }
+  return putInt(file, NC_GLOBAL, "first_year", region.firstYear) && putInt(file, NC_GLOBAL, "last_year", lastYear);
+}
+
+bool define(NcFile& file, const RegionData& region, const RunInfo& info, int deflateLevel, Ids& ids) {
+  const size_t months = static_cast<size_t>(region.yearCount) * 12;
+  const size_t rows = static_cast<size_t>(region.rowCount);
+  const size_t columns = static_cast<size_t>(region.columnCount1 + region.columnCount2);
+  int timeDim, latDim, lonDim, bndsDim;
+  if (!(ok(file, nc_def_dim(file.id, "time", months, &timeDim)) && ok(file, nc_def_dim(file.id, "lat", rows, &latDim)) &&
+        ok(file, nc_def_dim(file.id, "lon", columns, &lonDim)) && ok(file, nc_def_dim(file.id, "bnds", 2, &bndsDim))))
+    return false;
+  if (!(defineCoordinate(file, "time", timeDim, bndsDim, "days since 1901-01-01 00:00:00", "time", "T", ids.time,
+                         ids.timeBounds) &&
+        putText(file, ids.time, "calendar", "standard") &&
+        defineCoordinate(file, "lat", latDim, bndsDim, "degrees_north", "latitude", "Y", ids.lat, ids.latBounds) &&
+        defineCoordinate(file, "lon", lonDim, bndsDim, "degrees_east", "longitude", "X", ids.lon, ids.lonBounds)))
+    return false;
+
+  const int dims[3] = {timeDim, latDim, lonDim};
+  const ChunkShape shape = chunkShape(months, rows, columns);
+  const size_t chunks[3] = {shape.months, shape.rows, shape.columns};
+  if (!(ok(file, nc_def_var(file.id, "scpdsi", NC_FLOAT, 3, dims, &ids.values)) &&
+        ok(file, nc_def_var_chunking(file.id, ids.values, NC_CHUNKED, chunks)) &&
+        (deflateLevel == 0 || ok(file, nc_def_var_deflate(file.id, ids.values, 1, 1, deflateLevel))) &&
+        ok(file, nc_put_att_float(file.id, ids.values, "_FillValue", NC_FLOAT, 1, &kFill)) &&
+        putText(file, ids.values, "long_name", "self-calibrating Palmer Drought Severity Index") &&
+        putText(file, ids.values, "units", "1") &&
+        // Every chunk is written whole, once, so the library has nothing to keep for later: without a
+        // cache it compresses each chunk straight out of the caller's block.
+        ok(file, nc_set_var_chunk_cache(file.id, ids.values, 0, 1, 1.0f))))
+    return false;
+  return defineGlobals(file, region, info) && ok(file, nc_enddef(file.id));
+}
+
+bool writeAxes(NcFile& file, const RegionData& region, const Ids& ids) {
+  const int64_t months = int64_t{region.yearCount} * 12;
+  const int32_t columns = region.columnCount1 + region.columnCount2;
+  std::vector<double> middle(static_cast<size_t>(months));
+  std::vector<double> bounds(static_cast<size_t>(months) * 2);
+  for (int64_t k = 0; k < months; ++k) {
+    const MonthBounds m = monthBounds(region.firstYear, k);
+    middle[k] = m.middle;
+    bounds[2 * k] = m.start;
+    bounds[2 * k + 1] = m.end;
+  }
+  if (!(ok(file, nc_put_var_double(file.id, ids.time, middle.data())) &&
+        ok(file, nc_put_var_double(file.id, ids.timeBounds, bounds.data()))))
+    return false;
+
+  // Latitudes north to south, as the data file and the time-series file give the rows.
+  middle.resize(region.rowCount);
+  bounds.resize(2 * static_cast<size_t>(region.rowCount));
+  for (int32_t i = 0; i < region.rowCount; ++i) {
+    middle[i] = region.cells[static_cast<size_t>(i) * columns].lat;
+    bounds[2 * i] = middle[i] + 0.25;
+    bounds[2 * i + 1] = middle[i] - 0.25;
+  }
+  if (!(ok(file, nc_put_var_double(file.id, ids.lat, middle.data())) &&
+        ok(file, nc_put_var_double(file.id, ids.latBounds, bounds.data()))))
+    return false;
+
+  middle.resize(columns);
+  bounds.resize(2 * static_cast<size_t>(columns));
+  for (int32_t j = 0; j < columns; ++j) {
+    middle[j] = axisLon(region, j);
+    bounds[2 * j] = middle[j] - 0.25;
+    bounds[2 * j + 1] = middle[j] + 0.25;
+  }
+  return ok(file, nc_put_var_double(file.id, ids.lon, middle.data())) &&
+         ok(file, nc_put_var_double(file.id, ids.lonBounds, bounds.data()));
+}
+
+// The values, one band of chunk rows at a time: the band is gathered month by month (the order the
+// values lie in memory) into one block per chunk, and each block is handed over as a whole chunk.
+// So the writer holds one band of the values, never the region's, and the library compresses each
+// chunk once. Tiles without land are left unwritten: they read as the fill value.
+bool writeValues(NcFile& file, const RegionData& region, int var) {
+  const size_t months = static_cast<size_t>(region.yearCount) * 12;
+  const size_t rows = static_cast<size_t>(region.rowCount);
+  const size_t columns = static_cast<size_t>(region.columnCount1 + region.columnCount2);
+  const ChunkShape shape = chunkShape(months, rows, columns);
+  const size_t tiles = (columns + shape.columns - 1) / shape.columns;
+
+  std::vector<float> band(months * shape.rows * columns);
+  std::vector<const RegionCell*> bandCells(shape.rows * columns);  // in file order
+  std::vector<uint8_t> tileHasLand(tiles);
+  for (size_t row0 = 0; row0 < rows; row0 += shape.rows) {
+    const size_t bandRows = std::min(shape.rows, rows - row0);
+    std::fill(tileHasLand.begin(), tileHasLand.end(), 0);
+    for (size_t r = 0; r < bandRows; ++r) {
+      for (size_t j = 0; j < columns; ++j) {
+        const RegionCell* cell = &region.cells[(row0 + r) * columns + cellInRow(region, static_cast<int32_t>(j))];
+        bandCells[r * columns + j] = cell;
+        tileHasLand[j / shape.columns] |= cell->land ? 1 : 0;
+      }
+    }
+    // Block of tile t: months x bandRows x its width, after the blocks of the full-width tiles before it.
+    const auto block = [&](size_t t) { return band.data() + months * bandRows * t * shape.columns; };
+    for (size_t k = 0; k < months; ++k) {
+      for (size_t r = 0; r < bandRows; ++r) {
+        const RegionCell* const* rowCells = &bandCells[r * columns];
+        for (size_t t = 0; t < tiles; ++t) {
+          if (!tileHasLand[t]) continue;
+          const size_t first = t * shape.columns;
+          const size_t width = std::min(shape.columns, columns - first);
+          float* out = block(t) + (k * bandRows + r) * width;
+          for (size_t c = 0; c < width; ++c) {
+            const RegionCell& cell = *rowCells[first + c];
+            out[c] = cell.land ? seriesValue(cell.series, static_cast<int64_t>(k)) : kFill;
+          }
+        }
+      }
+    }
+    for (size_t t = 0; t < tiles; ++t) {
+      if (!tileHasLand[t]) continue;
+      const size_t first = t * shape.columns;
+      const size_t start[3] = {0, row0, first};
+      const size_t count[3] = {months, bandRows, std::min(shape.columns, columns - first)};
+      if (!ok(file, nc_put_vara_float(file.id, var, start, count, block(t)))) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool writeRegionNetcdf(const RegionData& region, const RunInfo& info, int deflateLevel, const std::string& path,
+                       std::string& error) {
+  error.clear();
+  if (deflateLevel < 0 || deflateLevel > 9) {
+    error = "writing " + path + ": deflate level " + std::to_string(deflateLevel) + " is not one of 0..9";
+    return false;
+  }
+  // The file is made here first, as the text files are: the library reports a missing folder or a file
+  // already there in its own words (a missing folder as "Permission denied"), the system says what it is.
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = "writing " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  close(fd);
+  NcFile file{-1, path, error};
+  if (!ok(file, nc_create(path.c_str(), NC_NETCDF4 | NC_CLASSIC_MODEL | NC_CLOBBER, &file.id))) {
+    unlink(path.c_str());
+    return false;
+  }
+  Ids ids{};
+  const bool written = define(file, region, info, deflateLevel, ids) && writeAxes(file, region, ids) &&
+                       writeValues(file, region, ids.values);
+  const int closed = nc_close(file.id);
+  if (written && ok(file, closed)) return true;
+  // Only a file this call created gets here; half of it is no use to anyone.
+  unlink(path.c_str());
+  return false;
+}
