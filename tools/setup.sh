@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(cmake g++ ninja-build)
 for arg in "$@"; do
   case "$arg" in
-    --tests) packages+=(libgtest-dev) ;;
+    --tests) packages+=(libgtest-dev chromium) ;;
     --bench) packages+=(libbenchmark-dev) ;;
     --fuzz) packages+=(clang libclang-rt-dev) ;;
     *) echo "setup: unknown option $arg" >&2; exit 2 ;;

@@ -1,0 +1,28 @@
+// The region's SVG page: its title, the map with its legend, the chart and the figures below it.
+#include <cmath>
+
+#include "picture/picture_files.h"
+#include "picture/region_chart.h"
+#include "picture/region_map.h"
+#include "picture/region_page.h"
+#include "picture/region_text.h"
+#include "picture/svg_text.h"
+
+std::string regionSvgText(const RegionData& region, const RegionMean& mean, const GridLandMask& mask) {
+  const RegionPage page = regionPageLayout(region, mean);
+  std::string out;
+  out.reserve(1 << 16);
+  const std::string place = regionPlaceText(region);
+  const std::string span = regionSpanText(region);
+  appendSvgStart(out, kPageWidth, std::ceil(page.height), region.name + ": " + place + ", " + span);
+  out.append("<text x=\"64\" y=\"");
+  appendNumber(out, page.mapTitleBaseline);
+  out.append("\" font-size=\"15\" font-weight=\"bold\" fill=\"#111111\">");
+  appendEscaped(out, region.name + " \xE2\x80\x94 each cell's mean index, " + span);
+  out.append("</text>\n");
+  appendRegionMap(out, region, mean, mask, page);
+  appendRegionChart(out, region, mean, page);
+  out.append("</svg>\n");
+  return out;
+}
+
