@@ -24,20 +24,39 @@ void appendRect(std::string& out, double west, double east, double south, double
   out.append("\"/>\n");
 }
 
-// The name beside the region's north-west corner, on a white halo so it reads over land and outlines.
-void appendLabel(std::string& out, double x, double y, const std::string& name) {
+struct LabelBox {
+  double left, top, right, bottom;
+};
+
+// The name beside the region's north-west corner, on a white halo so it reads over land and
+// outlines; moved up or down a line or two when it would cover a name placed before.
+void appendLabel(std::string& out, std::vector<LabelBox>& placed, double x, double y, const std::string& name) {
+  constexpr double kFontSize = 12;
+  const double width = estimatedTextWidth(name, kFontSize);
   const double right = overviewX(180.0);
-  const char* anchor = x > right - 120 ? "end" : "start";
-  if (x > right - 120) x = right - 2;
+  const bool fromRight = x + width > right - 2;
+  auto boxAt = [&](double baseline) {
+    return fromRight ? LabelBox{right - 2 - width, baseline - kFontSize, right - 2, baseline + 3}
+                     : LabelBox{x, baseline - kFontSize, x + width, baseline + 3};
+  };
+  double baseline = y;
+  for (const double shift : {0.0, 14.0, -14.0, 28.0, -28.0, 42.0}) {
+    const LabelBox b = boxAt(y + shift);
+    if (b.top < kOverviewMapTop || b.bottom > kOverviewHeight) continue;
+    bool free = true;
+    for (const LabelBox& other : placed)
+      free = free && (b.right <= other.left || b.left >= other.right || b.bottom <= other.top || b.top >= other.bottom);
+    if (free) {
+      baseline = y + shift;
+      break;
+    }
+  }
+  placed.push_back(boxAt(baseline));
   for (const char* style : {"fill=\"#ffffff\" stroke=\"#ffffff\" stroke-width=\"3\" stroke-linejoin=\"round\"",
                             "fill=\"#111111\""}) {
-    out.append("<text x=\"");
-    appendNumber(out, x);
-    out.append("\" y=\"");
-    appendNumber(out, y);
-    out.append("\" text-anchor=\"").append(anchor).append("\" ").append(style).append(">");
-    appendEscaped(out, name);
-    out.append("</text>\n");
+    std::string attributes = "text-anchor=\"";
+    attributes.append(fromRight ? "end" : "start").append("\" ").append(style);
+    appendTextLine(out, fromRight ? right - 2 : x, baseline, attributes, name, kFontSize, right - 2 - kOverviewMapLeft);
   }
 }
 
@@ -101,6 +120,7 @@ std::string overviewSvgText(const std::vector<RegionData>& regions, const GridLa
   // Outlines first, names over all of them.
   std::string outlines;
   std::string names;
+  std::vector<LabelBox> placed;
   for (const RegionData& region : regions) {
     const GeoBox box = regionExtent(region);
     if (region.isPoint) {
@@ -111,7 +131,7 @@ std::string overviewSvgText(const std::vector<RegionData>& regions, const GridLa
       outlines.append("\" cy=\"");
       appendNumber(outlines, y);
       outlines.append("\" r=\"3.5\"/>\n");
-      appendLabel(names, x + 6, y - 5, region.name);
+      appendLabel(names, placed, x + 6, y - 5, region.name);
       continue;
     }
     // A box across the 180-degree meridian is drawn in its two parts, at both edges of the map.
@@ -123,9 +143,9 @@ std::string overviewSvgText(const std::vector<RegionData>& regions, const GridLa
     }
     const double top = overviewY(box.north);
     const double labelY = top - 4 < kOverviewMapTop + 10 ? overviewY(box.south) + 13 : top - 4;
-    appendLabel(names, overviewX(box.west) + 1, std::min(labelY, kOverviewHeight - 4), region.name);
+    appendLabel(names, placed, overviewX(box.west) + 1, std::min(labelY, kOverviewHeight - 4), region.name);
   }
-  out.append("<g fill=\"none\" stroke=\"").append(kOverviewRegionColour).append("\" stroke-width=\"1.5\">\n");
-  out.append(outlines).append("</g>\n<g font-size=\"12\">\n").append(names).append("</g>\n</svg>\n");
+  out.append("<g fill=\"none\" stroke=\"").append(kOverviewRegionColour).append("\" stroke-width=\"2\">\n");
+  out.append(outlines).append("</g>\n<g>\n").append(names).append("</g>\n</svg>\n");
   return out;
 }

@@ -62,8 +62,9 @@ std::string figuresText(const RegionData& region, const RegionMean& mean) {
   std::string text = "Cells saved: ";
   appendInt(text, mean.landCells);
   if (!region.isPoint) {
-    text.append(" land cells of ");
+    text.append(" (of ");
     appendInt(text, static_cast<int64_t>(region.cells.size()));
+    text.append(")");
   }
   int64_t dry = 0;
   int64_t withValue = 0;
@@ -77,14 +78,14 @@ std::string figuresText(const RegionData& region, const RegionMean& mean) {
     ++withValue;
     if (m <= -2.0) ++dry;
   }
-  text.append("  \xC2\xB7  Months with the mean \xE2\x89\xA4 -2: ");
+  text.append("  \xC2\xB7  Months with mean \xE2\x89\xA4 -2: ");
   appendInt(text, dry);
   text.append(" of ");
   appendInt(text, mean.monthCount);
   if (withValue == 0) return text.append("  \xC2\xB7  no month has a value");
-  text.append("  \xC2\xB7  Driest month: ").append(monthName(mean, driest)).append(" (");
+  text.append("  \xC2\xB7  Driest: ").append(monthName(mean, driest)).append(" (");
   appendFixed(text, mean.mean[driest], 2);
-  text.append(")  \xC2\xB7  Wettest month: ").append(monthName(mean, wettest)).append(" (");
+  text.append(")  \xC2\xB7  Wettest: ").append(monthName(mean, wettest)).append(" (");
   appendFixed(text, mean.mean[wettest], 2);
   return text.append(")");
 }
@@ -118,7 +119,8 @@ void appendRegionChart(std::string& out, const RegionData& region, const RegionM
 
   std::string title = region.name + " \xE2\x80\x94 " + regionPlaceText(region) + ", " + regionSpanText(region) +
                       ": monthly mean of its land cells";
-  appendText(out, c.left, page.chartTitleBaseline, "font-size=\"15\" font-weight=\"bold\" fill=\"#111111\"", title);
+  appendTextLine(out, c.left, page.chartTitleBaseline, "font-weight=\"bold\" fill=\"#111111\"", title, 15,
+                 kPageWidth - c.left - 10);
 
   out.append("<rect x=\"");
   appendNumber(out, c.left);
@@ -210,5 +212,6 @@ void appendRegionChart(std::string& out, const RegionData& region, const RegionM
   out.append(yTitle).append("Region mean index</text>\n");
   appendText(out, right, bottom + 56, "text-anchor=\"end\" font-size=\"11\" fill=\"#444444\"",
              "thin: monthly mean of the land cells, weighted by cos(latitude); bold: 12-month running mean");
-  appendText(out, c.left, page.figuresBaseline, "font-size=\"12\" fill=\"#222222\"", figuresText(region, mean));
+  appendTextLine(out, c.left, page.figuresBaseline, "fill=\"#222222\"", figuresText(region, mean), 12,
+                 kPageWidth - c.left - 10);
 }

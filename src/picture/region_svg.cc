@@ -15,11 +15,8 @@ std::string regionSvgText(const RegionData& region, const RegionMean& mean, cons
   const std::string place = regionPlaceText(region);
   const std::string span = regionSpanText(region);
   appendSvgStart(out, kPageWidth, std::ceil(page.height), region.name + ": " + place + ", " + span);
-  out.append("<text x=\"64\" y=\"");
-  appendNumber(out, page.mapTitleBaseline);
-  out.append("\" font-size=\"15\" font-weight=\"bold\" fill=\"#111111\">");
-  appendEscaped(out, region.name + " \xE2\x80\x94 each cell's mean index, " + span);
-  out.append("</text>\n");
+  appendTextLine(out, 64, page.mapTitleBaseline, "font-weight=\"bold\" fill=\"#111111\"",
+                 region.name + " \xE2\x80\x94 each cell's mean index, " + span, 15, kPageWidth - 64 - 10);
   appendRegionMap(out, region, mean, mask, page);
   appendRegionChart(out, region, mean, page);
   out.append("</svg>\n");

@@ -73,6 +73,34 @@ void appendSvgStart(std::string& out, double width, double height, const std::st
   out.append("</title>\n<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n");
 }
 
+double estimatedTextWidth(std::string_view text, double fontSize) {
+  // Characters, not bytes: UTF-8 continuation bytes do not count. Common sans-serif fonts average
+  // about 0.55 of the font size per character; 0.62 leaves room for wide names.
+  int64_t characters = 0;
+  for (const char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return static_cast<double>(characters) * fontSize * 0.62;
+}
+
+void appendTextLine(std::string& out, double x, double y, const std::string& attributes, std::string_view text,
+                    double fontSize, double maxWidth) {
+  out.append("<text x=\"");
+  appendNumber(out, x);
+  out.append("\" y=\"");
+  appendNumber(out, y);
+  out.append("\" font-size=\"");
+  appendNumber(out, fontSize);
+  out.append("\"");
+  if (!attributes.empty()) out.append(" ").append(attributes);
+  if (estimatedTextWidth(text, fontSize) > maxWidth) {
+    out.append(" textLength=\"");
+    appendNumber(out, maxWidth);
+    out.append("\" lengthAdjust=\"spacingAndGlyphs\"");
+  }
+  out.append(">");
+  appendEscaped(out, text);
+  out.append("</text>\n");
+}
+
 namespace {
 
 std::string degreeLabel(double value, const char* positive, const char* negative) {

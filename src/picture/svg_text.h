@@ -25,3 +25,11 @@ std::string longitudeLabel(double lon);
 // with a title, and only a generic font family, so the file draws alike wherever it is opened and
 // needs nothing beside it.
 void appendSvgStart(std::string& out, double width, double height, const std::string& title);
+
+// A <text> element at (x, y) with `attributes`. Text estimated wider than `maxWidth` (at `fontSize`
+// pixels) is squeezed into it: a region's name can be of any length, and the page must hold it.
+void appendTextLine(std::string& out, double x, double y, const std::string& attributes, std::string_view text,
+                    double fontSize, double maxWidth);
+
+// A generous estimate of the width of `text` in a sans-serif font of `fontSize` pixels.
+double estimatedTextWidth(std::string_view text, double fontSize);
