@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(cmake g++ ninja-build libnetcdf-dev)
 for arg in "$@"; do
   case "$arg" in
-    --tests) packages+=(libgtest-dev netcdf-bin cdo python3-xarray python3-netcdf4) ;;
+    --tests) packages+=(libgtest-dev netcdf-bin cdo python3-xarray python3-netcdf4 python3-pandas chromium) ;;
     --bench) packages+=(libbenchmark-dev) ;;
     --fuzz) packages+=(clang libclang-rt-dev) ;;
     *) echo "setup: unknown option $arg" >&2; exit 2 ;;

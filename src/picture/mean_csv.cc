@@ -1,0 +1,22 @@
+// The region's mean as a table, the numbers behind the chart's thin line.
+#include <cmath>
+
+#include "picture/picture_files.h"
+#include "picture/svg_text.h"
+
+// Four decimals: the data file's values have two, and the mean of many cells is finer than that.
+std::string regionMeanCsvText(const RegionMean& mean) {
+  std::string out = "year,month,mean,cells\n";
+  out.reserve(out.size() + static_cast<size_t>(mean.monthCount) * 24);
+  for (int64_t k = 0; k < mean.monthCount; ++k) {
+    appendInt(out, mean.firstYear + k / 12);
+    out.push_back(',');
+    appendInt(out, k % 12 + 1);
+    out.push_back(',');
+    if (std::isfinite(mean.mean[k])) appendFixed(out, mean.mean[k], 4);
+    out.push_back(',');
+    appendInt(out, mean.cells[k]);
+    out.push_back('\n');
+  }
+  return out;
+}

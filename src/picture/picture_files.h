@@ -1,0 +1,27 @@
+// The picture files of `gridsifter extract`: per region an SVG page with the map of its cells and the
+// chart of its mean, an overview SVG of all regions of the run, and the region's mean as a CSV file.
+// Each writes a new file (one that exists is not replaced) and returns false with `error` set to
+// "writing PATH: REASON" (or "creating ...") when it fails; the caller decides the run's ending.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "extract/region_data.h"
+#include "picture/region_mean.h"
+
+bool writeRegionSvg(const RegionData& region, const GridLandMask& mask, const std::string& path, std::string& error);
+bool writeOverviewSvg(const std::vector<RegionData>& regions, const GridLandMask& mask, const std::string& path,
+                      std::string& error);
+bool writeRegionMeanCsv(const RegionData& region, const std::string& path, std::string& error);
+
+// The same with the region's mean computed once by the caller (computeRegionMean), for runs that
+// write both the SVG and the CSV of a region: the mean is the one pass over all its values.
+bool writeRegionSvg(const RegionData& region, const RegionMean& mean, const GridLandMask& mask,
+                    const std::string& path, std::string& error);
+bool writeRegionMeanCsv(const RegionMean& mean, const std::string& path, std::string& error);
+
+// The whole text of each file, for the writers above and for tests.
+std::string regionSvgText(const RegionData& region, const RegionMean& mean, const GridLandMask& mask);
+std::string overviewSvgText(const std::vector<RegionData>& regions, const GridLandMask& mask);
+std::string regionMeanCsvText(const RegionMean& mean);

@@ -1,0 +1,145 @@
+#include "picture/region_mean.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <numbers>
+
+namespace {
+
+constexpr int16_t kMissingHundredths = -9999;
+constexpr float kMissingValue = -99.99f;
+
+struct RowGroup {
+  int64_t first;  // among the land cells
+  int64_t end;
+  double weight;
+};
+
+double latitudeWeight(int32_t row) {
+  const double lat = 89.75 - 0.5 * (row - 1);
+  return std::cos(lat * std::numbers::pi / 180.0);
+}
+
+// The land cells of one grid row are weighted alike, so each month's sum is taken row by row.
+std::vector<RowGroup> rowGroups(const RegionData& region, const std::vector<int64_t>& land) {
+  std::vector<RowGroup> groups;
+  for (int64_t i = 0; i < static_cast<int64_t>(land.size()); ++i) {
+    const int32_t row = region.cells[land[i]].row;
+    if (groups.empty() || region.cells[land[groups.back().first]].row != row)
+      groups.push_back({i, i, latitudeWeight(row)});
+    groups.back().end = i + 1;
+  }
+  return groups;
+}
+
+// The land cells' series as the reader hands them over: hundredths, the month's values of all cells
+// next to each other and the cells in region order. Then a month is one stretch of memory, and its
+// sums are integer sums over it.
+const int16_t* adjacentHundredths(const RegionData& region, const std::vector<int64_t>& land, int64_t& stride) {
+  if (land.empty()) return nullptr;
+  const CellSeries& first = region.cells[land[0]].series;
+  if (first.hundredths == nullptr) return nullptr;
+  const auto base = reinterpret_cast<uintptr_t>(first.hundredths);
+  for (size_t i = 0; i < land.size(); ++i) {
+    const CellSeries& s = region.cells[land[i]].series;
+    if (s.hundredths == nullptr || s.stride != first.stride ||
+        reinterpret_cast<uintptr_t>(s.hundredths) != base + i * sizeof(int16_t))
+      return nullptr;
+  }
+  stride = first.stride;
+  return first.hundredths;
+}
+
+void sumAdjacentHundredths(const int16_t* base, int64_t stride, const std::vector<RowGroup>& groups,
+                           RegionMean& out, std::vector<double>& cellSum, std::vector<int64_t>& cellCount) {
+  const size_t n = cellSum.size();
+  // 32 bits hold a cell's sum over 65535 months of the largest hundredths.
+  std::vector<int32_t> sums(n, 0);
+  std::vector<int32_t> counts(n, 0);
+  int32_t* const sum = sums.data();
+  int32_t* const count = counts.data();
+  for (int64_t k = 0; k < out.monthCount; ++k) {
+    const int16_t* const month = base + k * stride;
+    double weighted = 0;
+    double weights = 0;
+    int32_t cells = 0;
+    for (const RowGroup& g : groups) {
+      int32_t rowSum = 0;
+      int32_t rowCount = 0;
+      for (int64_t i = g.first; i < g.end; ++i) {
+        const int32_t v = month[i];
+        const int32_t has = v != kMissingHundredths;
+        const int32_t value = has ? v : 0;
+        rowSum += value;
+        rowCount += has;
+        sum[i] += value;
+        count[i] += has;
+      }
+      weighted += g.weight * rowSum;
+      weights += g.weight * rowCount;
+      cells += rowCount;
+    }
+    out.cells[k] = cells;
+    if (cells > 0) out.mean[k] = weighted / weights / 100.0;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    cellSum[i] = sums[i] / 100.0;
+    cellCount[i] = counts[i];
+  }
+}
+
+void sumAnySeries(const RegionData& region, const std::vector<int64_t>& land, const std::vector<RowGroup>& groups,
+                  RegionMean& out, std::vector<double>& cellSum, std::vector<int64_t>& cellCount) {
+  for (int64_t k = 0; k < out.monthCount; ++k) {
+    double weighted = 0;
+    double weights = 0;
+    int32_t cells = 0;
+    for (const RowGroup& g : groups) {
+      for (int64_t i = g.first; i < g.end; ++i) {
+        const float v = seriesValue(region.cells[land[i]].series, k);
+        if (v == kMissingValue || !std::isfinite(v)) continue;
+        weighted += g.weight * v;
+        weights += g.weight;
+        ++cells;
+        cellSum[i] += v;
+        ++cellCount[i];
+      }
+    }
+    out.cells[k] = cells;
+    if (cells > 0) out.mean[k] = weighted / weights;
+  }
+}
+
+}  // namespace
+
+RegionMean computeRegionMean(const RegionData& region) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  RegionMean out;
+  out.firstYear = region.firstYear;
+  out.monthCount = static_cast<int64_t>(region.yearCount) * 12;
+  out.mean.assign(out.monthCount, kNaN);
+  out.cells.assign(out.monthCount, 0);
+  out.cellMean.assign(region.cells.size(), kNaN);
+
+  std::vector<int64_t> land;
+  for (size_t i = 0; i < region.cells.size(); ++i) {
+    const CellSeries& s = region.cells[i].series;
+    if (region.cells[i].land && (s.hundredths != nullptr || s.values != nullptr)) land.push_back(static_cast<int64_t>(i));
+  }
+  out.landCells = static_cast<int64_t>(land.size());
+  const std::vector<RowGroup> groups = rowGroups(region, land);
+  std::vector<double> cellSum(land.size(), 0.0);
+  std::vector<int64_t> cellCount(land.size(), 0);
+
+  int64_t stride = 0;
+  const int16_t* const adjacent = adjacentHundredths(region, land, stride);
+  if (adjacent != nullptr && out.monthCount <= 65535)
+    sumAdjacentHundredths(adjacent, stride, groups, out, cellSum, cellCount);
+  else
+    sumAnySeries(region, land, groups, out, cellSum, cellCount);
+
+  for (size_t i = 0; i < land.size(); ++i)
+    if (cellCount[i] > 0) out.cellMean[land[i]] = cellSum[i] / static_cast<double>(cellCount[i]);
+  return out;
+}

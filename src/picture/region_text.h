@@ -1,0 +1,11 @@
+// How the pictures name a region's place and span in their titles.
+#pragma once
+
+#include <string>
+
+#include "extract/region_data.h"
+
+// "box 50°N to 40°N, 10°W to 5°E" or "point 51.5°N, 0.12°W".
+std::string regionPlaceText(const RegionData& region);
+// "1901–2016", or "1950" for a single year.
+std::string regionSpanText(const RegionData& region);

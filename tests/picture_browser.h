@@ -1,0 +1,168 @@
+// Pictures drawn by a real browser: an SVG text rendered by headless Chromium into a PNG, and the
+// PNG read back as pixels. Also the XML check of Debian's python3.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace picture_test {
+
+inline constexpr const char* kChromium = "/usr/bin/chromium";
+inline constexpr const char* kPython = "/usr/bin/python3";
+
+inline bool haveTool(const char* path) { return access(path, X_OK) == 0; }
+
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;
+  uint32_t at(int x, int y) const {
+    const uint8_t* p = rgb.data() + (static_cast<size_t>(y) * width + x) * 3;
+    return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+  }
+};
+
+// Whether two colours differ by at most `tolerance` in each channel.
+inline bool closeColour(uint32_t a, uint32_t b, int tolerance = 8) {
+  for (const int shift : {16, 8, 0}) {
+    const int d = static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff);
+    if (d > tolerance || d < -tolerance) return false;
+  }
+  return true;
+}
+
+inline std::string hexColour(uint32_t rgb) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%06x", rgb & 0xffffffu);
+  return text;
+}
+
+inline std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+inline int runCommand(const std::string& command) {
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Python inflates the PNG's image data (zlib is all a PNG needs beyond its own simple framing) and
+// hands over the filtered scanlines; undoing the filters here is a few lines.
+inline constexpr const char* kInflatePng = R"(import struct, sys, zlib
+data = open(sys.argv[1], 'rb').read()
+pos, idat = 8, b''
+while pos < len(data):
+    length, kind = struct.unpack('>I4s', data[pos:pos + 8])
+    chunk = data[pos + 8:pos + 8 + length]
+    pos += 12 + length
+    if kind == b'IHDR':
+        width, height, depth, colour, _, _, interlace = struct.unpack('>IIBBBBB', chunk)
+    elif kind == b'IDAT':
+        idat += chunk
+out = open(sys.argv[2], 'wb')
+out.write(b'%d %d %d %d %d\n' % (width, height, depth, colour, interlace))
+out.write(zlib.decompress(idat))
+)";
+
+inline bool readPng(const std::string& png, const std::string& folder, Image& image, std::string& error) {
+  const std::string script = folder + "/inflate.py";
+  const std::string raw = folder + "/image.raw";
+  std::ofstream(script) << kInflatePng;
+  if (runCommand(std::string(kPython) + " '" + script + "' '" + png + "' '" + raw + "'") != 0) {
+    error = "python3 could not read " + png;
+    return false;
+  }
+  const std::string data = slurp(raw);
+  int width = 0, height = 0, depth = 0, colour = 0, interlace = 0, used = 0;
+  if (std::sscanf(data.c_str(), "%d %d %d %d %d\n%n", &width, &height, &depth, &colour, &interlace, &used) != 5 ||
+      depth != 8 || interlace != 0 || (colour != 2 && colour != 6)) {
+    error = "unexpected PNG layout in " + png;
+    return false;
+  }
+  const int bpp = colour == 6 ? 4 : 3;
+  const size_t stride = static_cast<size_t>(width) * bpp;
+  if (data.size() - used < (stride + 1) * height) {
+    error = "short PNG data in " + png;
+    return false;
+  }
+  const auto* in = reinterpret_cast<const uint8_t*>(data.data() + used);
+  std::vector<uint8_t> previous(stride, 0), line(stride);
+  image.width = width;
+  image.height = height;
+  image.rgb.resize(static_cast<size_t>(width) * height * 3);
+  for (int y = 0; y < height; ++y, in += stride + 1) {
+    const int filter = in[0];
+    for (size_t x = 0; x < stride; ++x) {
+      const int a = x >= static_cast<size_t>(bpp) ? line[x - bpp] : 0;
+      const int b = previous[x];
+      const int c = x >= static_cast<size_t>(bpp) ? previous[x - bpp] : 0;
+      int predicted = 0;
+      if (filter == 1) predicted = a;
+      if (filter == 2) predicted = b;
+      if (filter == 3) predicted = (a + b) / 2;
+      if (filter == 4) {
+        const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+        predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      line[x] = static_cast<uint8_t>(in[1 + x] + predicted);
+    }
+    for (int x = 0; x < width; ++x)
+      for (int k = 0; k < 3; ++k) image.rgb[(static_cast<size_t>(y) * width + x) * 3 + k] = line[x * bpp + k];
+    previous.swap(line);
+  }
+  return true;
+}
+
+// The page's surroundings in a rendering: whatever the SVG draws beyond its own width and height
+// lands on this colour, so it shows.
+inline constexpr uint32_t kOutsideRgb = 0xff00ff;
+inline constexpr int kPageOffset = 40;  // the SVG page's top-left corner in the rendering
+
+// Renders `svg` (width x height pixels) inline in an HTML page whose background is kOutsideRgb, the
+// page at (kPageOffset, kPageOffset) and nothing it draws clipped.
+inline bool renderSvg(const std::string& svg, int width, int height, const std::string& folder, Image& image,
+                      std::string& error) {
+  std::string body = svg;
+  if (body.rfind("<?xml", 0) == 0) body.erase(0, body.find('\n') + 1);
+  const std::string html = folder + "/page.html";
+  const std::string png = folder + "/page.png";
+  std::ofstream(html) << "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>html,body{margin:0;"
+                         "background:#ff00ff}svg{position:absolute;left:"
+                      << kPageOffset << "px;top:" << kPageOffset << "px;overflow:visible}</style></head><body>"
+                      << body << "</body></html>";
+  std::filesystem::remove(png);
+  const std::string command = std::string("timeout 120 ") + kChromium +
+                              " --headless --no-sandbox --disable-gpu --hide-scrollbars --force-device-scale-factor=1"
+                              " --user-data-dir='" + folder + "/profile' --window-size=" +
+                              std::to_string(width + 2 * kPageOffset) + "," + std::to_string(height + 2 * kPageOffset) +
+                              " --screenshot='" + png + "' 'file://" + html + "' >/dev/null 2>&1";
+  if (runCommand(command) != 0 || !std::filesystem::exists(png)) {
+    error = "chromium did not render " + html;
+    return false;
+  }
+  return readPng(png, folder, image, error);
+}
+
+// Parses each file with Python's XML parser; "" when all are well-formed, else the parser's message.
+inline std::string xmlProblems(const std::vector<std::string>& paths, const std::string& folder) {
+  std::string command = std::string(kPython) +
+                        " -c 'import sys, xml.dom.minidom\nfor p in sys.argv[1:]: xml.dom.minidom.parse(p)'";
+  for (const std::string& p : paths) command += " '" + p + "'";
+  const std::string messages = folder + "/xml.txt";
+  command += " 2>'" + messages + "'";
+  return runCommand(command) == 0 ? "" : slurp(messages);
+}
+
+}  // namespace picture_test

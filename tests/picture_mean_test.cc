@@ -1,0 +1,226 @@
+// The region's mean series and each cell's mean, the mean file, and the writers' failures.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "picture/palmer_classes.h"
+#include "picture/picture_files.h"
+#include "picture/region_chart.h"
+#include "picture/region_mean.h"
+#include "picture_fixture.h"
+#include "support/program_run.h"
+
+using namespace picture_test;
+
+namespace {
+
+std::string tempPath(const std::string& name) {
+  return ::testing::TempDir() + "gs-picture-" + std::to_string(getpid()) + "-" + name;
+}
+
+// Values of every kind a month can hold: both signs, missing months here and there, and month 5 of
+// the span missing in every cell.
+float mixedValue(int32_t row, int32_t column, int64_t k) {
+  if (k == 5 || (row + column + k) % 17 == 0) return kMissing;
+  return static_cast<float>((row * 131 + column * 71 + k * 29) % 1201 - 600) / 100.0f;
+}
+
+bool mixedLand(int32_t row, int32_t column) { return (row * 7 + column * 3) % 5 != 0; }
+
+struct Expected {
+  std::vector<double> mean;
+  std::vector<int32_t> cells;
+  std::vector<double> cellMean;
+};
+
+// The mean as its definition gives it, cell by cell and month by month.
+Expected recompute(const RegionData& r) {
+  const int64_t months = static_cast<int64_t>(r.yearCount) * 12;
+  Expected e;
+  e.mean.assign(months, NAN);
+  e.cells.assign(months, 0);
+  e.cellMean.assign(r.cells.size(), NAN);
+  std::vector<double> cellSum(r.cells.size(), 0);
+  std::vector<int> cellCount(r.cells.size(), 0);
+  for (int64_t k = 0; k < months; ++k) {
+    double sum = 0;
+    double weights = 0;
+    for (size_t i = 0; i < r.cells.size(); ++i) {
+      const RegionCell& c = r.cells[i];
+      if (!c.land) continue;
+      const float v = seriesValue(c.series, k);
+      if (v == kMissing || std::isnan(v)) continue;
+      const double w = std::cos(c.lat * std::numbers::pi / 180.0);
+      sum += w * v;
+      weights += w;
+      ++e.cells[k];
+      cellSum[i] += v;
+      ++cellCount[i];
+    }
+    if (e.cells[k] > 0) e.mean[k] = sum / weights;
+  }
+  for (size_t i = 0; i < r.cells.size(); ++i)
+    if (cellCount[i] > 0) e.cellMean[i] = cellSum[i] / cellCount[i];
+  return e;
+}
+
+void expectSameMean(const RegionMean& got, const Expected& want) {
+  ASSERT_EQ(got.mean.size(), want.mean.size());
+  for (size_t k = 0; k < want.mean.size(); ++k) {
+    EXPECT_EQ(got.cells[k], want.cells[k]) << "month " << k;
+    if (std::isnan(want.mean[k])) EXPECT_TRUE(std::isnan(got.mean[k])) << "month " << k;
+    else EXPECT_NEAR(got.mean[k], want.mean[k], 1e-6) << "month " << k;
+  }
+  ASSERT_EQ(got.cellMean.size(), want.cellMean.size());
+  for (size_t i = 0; i < want.cellMean.size(); ++i) {
+    if (std::isnan(want.cellMean[i])) EXPECT_TRUE(std::isnan(got.cellMean[i])) << "cell " << i;
+    else EXPECT_NEAR(got.cellMean[i], want.cellMean[i], 1e-6) << "cell " << i;
+  }
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+TEST(RegionMean, MatchesItsDefinitionWhateverTheLayout) {
+  struct Case {
+    const char* what;
+    Layout layout;
+    double north, south, west, east;
+  };
+  const Case cases[] = {
+      {"reader's block", Layout::kReaderBlock, 62.0, 58.5, 10.0, 13.0},
+      {"single-precision block", Layout::kFloatBlock, 62.0, 58.5, 10.0, 13.0},
+      {"cells apart", Layout::kSeparateCells, 62.0, 58.5, 10.0, 13.0},
+      {"across the meridian", Layout::kReaderBlock, -10.0, -12.0, 178.5, -178.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Fixture f = makeBox("r", c.north, c.south, c.west, c.east, 1950, 3, mixedLand, mixedValue, c.layout);
+    const RegionMean got = computeRegionMean(f.region);
+    expectSameMean(got, recompute(f.region));
+    int64_t land = 0;
+    for (const RegionCell& cell : f.region.cells) land += cell.land ? 1 : 0;
+    EXPECT_EQ(got.landCells, land);
+    EXPECT_EQ(got.cells[5], 0);  // the month no cell has
+  }
+}
+
+TEST(RegionMean, NotANumberCountsAsMissing) {
+  const Fixture f = makeBox("nan", 1.0, 0.0, 0.0, 1.0, 2000, 1, [](int32_t, int32_t) { return true; },
+                            [](int32_t, int32_t column, int64_t k) { return k == 0 && column % 2 == 0 ? NAN : 1.5f; },
+                            Layout::kFloatBlock);
+  const RegionMean got = computeRegionMean(f.region);
+  EXPECT_EQ(got.cells[0], 2);
+  EXPECT_EQ(got.cells[1], 4);
+  EXPECT_DOUBLE_EQ(got.mean[0], 1.5);
+}
+
+TEST(RegionMean, RegionWithoutLand) {
+  const Fixture sea = makeBox("sea", 1.0, 0.0, 0.0, 1.0, 2000, 2, [](int32_t, int32_t) { return false; }, mixedValue);
+  const Fixture point = makePoint("nowhere", 10.2, 20.3, false, 2000, 2, mixedValue);
+  for (const Fixture* f : {&sea, &point}) {
+    const RegionMean got = computeRegionMean(f->region);
+    EXPECT_EQ(got.landCells, 0);
+    ASSERT_EQ(got.mean.size(), 24u);
+    for (size_t k = 0; k < 24; ++k) EXPECT_TRUE(std::isnan(got.mean[k]) && got.cells[k] == 0);
+    const std::vector<std::string> lines = splitLines(regionMeanCsvText(got));
+    ASSERT_EQ(lines.size(), 25u);
+    EXPECT_EQ(lines[1], "2000,1,,0");
+    EXPECT_EQ(lines[24], "2001,12,,0");
+  }
+}
+
+TEST(RegionMean, RunningMeanIsCentredAndNeedsNineMonths) {
+  RegionMean m;
+  m.firstYear = 2000;
+  m.monthCount = 36;
+  for (int k = 0; k < 36; ++k) m.mean.push_back(k);
+  for (const int k : {20, 21, 22, 23}) m.mean[k] = NAN;
+  const std::vector<double> running = runningMean(m);
+  // Months 0..5 and 31..35 lack a whole window.
+  for (const int k : {0, 5, 31, 35}) EXPECT_TRUE(std::isnan(running[k])) << k;
+  EXPECT_DOUBLE_EQ(running[6], 5.5);   // months 0..11
+  EXPECT_DOUBLE_EQ(running[30], 29.5);  // months 24..35
+  EXPECT_DOUBLE_EQ(running[17], (11 + 12 + 13 + 14 + 15 + 16 + 17 + 18 + 19) / 9.0);  // 20..22 missing
+  EXPECT_TRUE(std::isnan(running[18]));  // 12..23 holds only 8 months
+}
+
+TEST(PalmerClasses, BoundsBelongToTheClassFartherFromZero) {
+  const std::pair<double, const char*> cases[] = {
+      {-9.0, "extreme drought"},     {-4.0, "extreme drought"},    {-3.999, "severe drought"},
+      {-3.0, "severe drought"},      {-2.99, "moderate drought"},  {-1.0, "mild drought"},
+      {-0.5, "incipient dry spell"}, {-0.49, "near normal"},       {0.0, "near normal"},
+      {0.49, "near normal"},         {0.5, "incipient wet spell"}, {1.0, "slightly wet"},
+      {2.5, "moderately wet"},       {3.0, "very wet"},            {4.0, "extremely wet"},
+      {250.0, "extremely wet"},
+  };
+  for (const auto& [value, name] : cases) EXPECT_STREQ(palmerClass(palmerClassOf(value)).name, name) << value;
+}
+
+// The mean file read back and held against the mean computed from the values the .TSF lists.
+TEST(RegionMeanCsv, ListsTheMeanOfEveryMonth) {
+  const Fixture f = makeBox("csv", 45.0, 43.0, -3.0, 0.5, 1901, 4, mixedLand, mixedValue);
+  const std::string path = tempPath("mean.csv");
+  std::filesystem::remove(path);
+  std::string error;
+  ASSERT_TRUE(writeRegionMeanCsv(f.region, path, error)) << error;
+  const std::vector<std::string> lines = splitLines(readFile(path));
+  std::filesystem::remove(path);
+  const Expected want = recompute(f.region);
+  ASSERT_EQ(lines.size(), 1 + want.mean.size());
+  EXPECT_EQ(lines[0], "year,month,mean,cells");
+  for (size_t k = 0; k < want.mean.size(); ++k) {
+    SCOPED_TRACE(lines[k + 1]);
+    int year = 0, month = 0, cells = 0, used = 0;
+    char mean[32] = "";
+    if (std::isnan(want.mean[k])) {
+      ASSERT_EQ(std::sscanf(lines[k + 1].c_str(), "%d,%d,,%d%n", &year, &month, &cells, &used), 3);
+    } else {
+      ASSERT_EQ(std::sscanf(lines[k + 1].c_str(), "%d,%d,%31[^,],%d%n", &year, &month, mean, &cells, &used), 4);
+      const std::string text = mean;
+      ASSERT_EQ(text.size() - text.find('.'), 5u) << "four decimals";
+      EXPECT_NE(text, "-0.0000");
+      EXPECT_NEAR(std::stod(text), want.mean[k], 0.00005 + 1e-9);
+    }
+    EXPECT_EQ(static_cast<size_t>(used), lines[k + 1].size());
+    EXPECT_EQ(year, 1901 + static_cast<int>(k / 12));
+    EXPECT_EQ(month, static_cast<int>(k % 12) + 1);
+    EXPECT_EQ(cells, want.cells[k]);
+  }
+}
+
+TEST(PictureFiles, FailuresNameTheFileAndKeepWhatIsThere) {
+  const Fixture f = makeBox("x", 1.0, 0.0, 0.0, 1.0, 2000, 1, mixedLand, mixedValue);
+  const GridLandMask mask = makeMask(mixedLand);
+  const std::string missingFolder = tempPath("no-such-folder") + "/x.svg";
+  const std::string existing = tempPath("existing.svg");
+  writeFile(existing, "kept");
+  for (const std::string& path : {missingFolder, existing}) {
+    SCOPED_TRACE(path);
+    std::string error;
+    EXPECT_FALSE(writeRegionSvg(f.region, mask, path, error));
+    EXPECT_NE(error.find(path + ": "), std::string::npos) << error;
+    error.clear();
+    EXPECT_FALSE(writeOverviewSvg({f.region}, mask, path, error));
+    EXPECT_NE(error.find(path + ": "), std::string::npos) << error;
+    error.clear();
+    EXPECT_FALSE(writeRegionMeanCsv(f.region, path, error));
+    EXPECT_NE(error.find(path + ": "), std::string::npos) << error;
+  }
+  EXPECT_EQ(readFile(existing), "kept");
+  std::filesystem::remove(existing);
+}
