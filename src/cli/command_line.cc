@@ -159,7 +159,7 @@ std::string parseRegion(std::string_view value, bool isPoint, const std::string&
   std::string_view rest = value.substr(equals + 1);
   while (true) {
     const size_t comma = rest.find(',');
-    if (count < expected) texts[count] = trimBlanks(rest.substr(0, comma));
+    if (count < expected) texts[count] = trimField(rest.substr(0, comma));
     ++count;
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);

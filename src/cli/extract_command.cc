@@ -28,7 +28,7 @@
 #include "grid/first_month_land.h"
 #include "netcdf/region_netcdf.h"
 #include "output/year_line.h"
-#include "picture/region_svg.h"
+#include "picture/picture_files.h"
 #include "text/io_error.h"
 
 namespace {

@@ -44,4 +44,4 @@ std::string readPointCoordinates(const std::string_view texts[2], const char* co
                                  RegionRequest& region, int& badField);
 
 // Blanks and tabs around a field are not part of it.
-std::string_view trimBlanks(std::string_view text);
+std::string_view trimField(std::string_view text);

@@ -23,7 +23,7 @@ std::vector<Field> splitFields(std::string_view line) {
   while (true) {
     const size_t comma = line.find(',', start);
     const std::string_view raw = line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-    const std::string_view text = trimBlanks(raw);
+    const std::string_view text = trimField(raw);
     const size_t offset = text.empty() ? 0 : static_cast<size_t>(text.data() - raw.data());
     fields.push_back({text, start + offset + 1});
     if (comma == std::string_view::npos) break;
@@ -32,7 +32,7 @@ std::vector<Field> splitFields(std::string_view line) {
   return fields;
 }
 
-bool isBlankLine(std::string_view line) { return trimBlanks(line).empty(); }
+bool isBlankLine(std::string_view line) { return trimField(line).empty(); }
 
 bool matchesHeader(const std::vector<Field>& fields, const char* const* names, size_t count) {
   if (fields.size() != count) return false;
@@ -76,7 +76,7 @@ bool parseRegionsText(std::string_view text, const std::string& path, std::vecto
         points = true;
       } else {
         problem = at(path, lineNumber, 1) + "the first line must be the header " + kHeaders + ", not '" +
-                  std::string(trimBlanks(line)) + "'";
+                  std::string(trimField(line)) + "'";
         return false;
       }
       haveHeader = true;
