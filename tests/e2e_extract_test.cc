@@ -81,7 +81,7 @@ TEST(Extract, TimeSeriesAndCellListEqualTheDialogsForTheSameBox) {
       {"-60.0", "-90.0", "180.0", "-180.0"},   // the southern pole's rows
       {"90.0", "-90.0", "180.0", "-180.0"},    // the whole globe
       {"90.0", "-90.0", "179.75", "179.75"},   // the last column alone
-      {"90.0", "89.9", "-179.5", "-180.0"},    // the first cell alone
+      {"90.0", "89.5", "-179.5", "-180.0"},    // the first cell alone
       {"0.5", "0.0", "10.0", "10.2"},          // across the meridian, the segments touching
       {"60.0", "55.0", "-179.0", "179.0"},     // across the meridian at the sample's islands
   };
@@ -93,11 +93,9 @@ TEST(Extract, TimeSeriesAndCellListEqualTheDialogsForTheSameBox) {
                                     "--box", "b=" + box[0] + "," + box[1] + "," + box[2] + "," + box[3]},
                                    out);
     ASSERT_EQ(run.exitStatus, 0) << run.err;
-    // A box without land leaves the dialog's files as they were (here: not there); extract writes
-    // empty ones.
+    EXPECT_TRUE(dialog.written);
     EXPECT_EQ(readFile(out + "/b.TSF"), dialog.timeSeries);
     EXPECT_EQ(readFile(out + "/b.XY"), dialog.cellList);
-    EXPECT_EQ(dialog.written, !dialog.timeSeries.empty());
   }
 }
 
@@ -185,7 +183,7 @@ TEST(Extract, BadInvocationsWriteNothing) {
       {{"--box", "b=45,30,20"}, "--box"},
       {{"--box", "b=45,30,200,-10"}, "200"},
       {{"--box", "b=30,45,20,-10"}, "--box"},
-      {{"--box", "b=45,45.2,20,-10"}, "no cell centre"},
+      {{"--box", "b=45.2,45,20,-10"}, "no cell centre"},
       {{"--box", "b=45,30,20,-10", "--years", "1900-1902"}, "1900"},
       {{"--box", "b=45,30,20,-10", "--format", "tsf,xls"}, "xls"},
       {{"--box", "b=45,30,20,-10", "--box", "b=40,30,20,-10"}, "b"},
