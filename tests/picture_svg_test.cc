@@ -190,7 +190,8 @@ TEST(RegionSvgInBrowser, BoxAcrossTheMeridianIsOnePiece) {
   if (!haveTool(kChromium)) GTEST_SKIP() << "chromium is missing (Debian package chromium): nothing to render with";
   if (!haveTool(kPython)) GTEST_SKIP() << "python3 is missing (Debian package python3): no PNG reader";
   Folder folder;
-  const Fixture f = makeBox("across", 66.0, 62.0, 176.0, -176.0, 1990, 2, allLand,
+  // Five times as wide as high: the map takes the page's width, the legend goes below it.
+  const Fixture f = makeBox("across", 66.0, 62.0, 170.0, -170.0, 1990, 2, allLand,
                             [](int32_t, int32_t column, int64_t) { return cellLon(column) > 0 ? -3.2f : 3.4f; });
   const RegionMean mean = computeRegionMean(f.region);
   const RegionPage page = regionPageLayout(f.region, mean);
@@ -205,6 +206,7 @@ TEST(RegionSvgInBrowser, BoxAcrossTheMeridianIsOnePiece) {
   const int y = kPageOffset + pixelOf(mapY(page.map, 64.25) - 0.5);
   const double west = mapX(page.map, 179.75);
   EXPECT_NEAR(mapX(page.map, -179.75) - west, cellPixels, 1e-9);
+  EXPECT_GT(page.legendTop, page.map.top + mapHeight(page.map));
   const struct {
     double x;
     uint32_t rgb;
@@ -213,8 +215,8 @@ TEST(RegionSvgInBrowser, BoxAcrossTheMeridianIsOnePiece) {
       {west, palmerClass(1).rgb},
       {west + cellPixels, palmerClass(9).rgb},
       {mapX(page.map, -176.25), palmerClass(9).rgb},
-      {mapX(page.map, -175.25), kContextLandRgb},
-      {mapX(page.map, 175.25), kContextLandRgb},
+      {mapX(page.map, -169.25), kContextLandRgb},
+      {mapX(page.map, 169.25), kContextLandRgb},
   };
   for (const auto& a : along) {
     const uint32_t drawn = image.at(kPageOffset + pixelOf(a.x - 0.5), y);
