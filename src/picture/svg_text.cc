@@ -61,10 +61,11 @@ void appendSvgStart(std::string& out, double width, double height, const std::st
 
 double estimatedTextWidth(std::string_view text, double fontSize) {
   // Characters, not bytes: UTF-8 continuation bytes do not count. Common sans-serif fonts average
-  // about 0.55 of the font size per character; 0.62 leaves room for wide names.
+  // about 0.55 of the font size per character, DejaVu Sans with many digits nearly 0.64; 0.66 keeps
+  // a line that is estimated to fit inside the page in every font a browser may pick.
   int64_t characters = 0;
   for (const char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-  return static_cast<double>(characters) * fontSize * 0.62;
+  return static_cast<double>(characters) * fontSize * 0.66;
 }
 
 void appendTextLine(std::string& out, double x, double y, const std::string& attributes, std::string_view text,
