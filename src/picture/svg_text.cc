@@ -59,13 +59,13 @@ void appendSvgStart(std::string& out, double width, double height, const std::st
   out.append("</title>\n<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n");
 }
 
-double estimatedTextWidth(std::string_view text, double fontSize) {
+double estimatedTextWidth(std::string_view text, double fontSize, bool bold) {
   // Characters, not bytes: UTF-8 continuation bytes do not count. Common sans-serif fonts average
-  // about 0.55 of the font size per character, DejaVu Sans with many digits nearly 0.64; 0.66 keeps
-  // a line that is estimated to fit inside the page in every font a browser may pick.
+  // about 0.55 of the font size per character; DejaVu Sans, the usual one on Linux, comes near 0.64
+  // in lines full of digits and 0.7 in bold. The estimate errs on the wide side.
   int64_t characters = 0;
   for (const char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-  return static_cast<double>(characters) * fontSize * 0.66;
+  return static_cast<double>(characters) * fontSize * (bold ? 0.74 : 0.66);
 }
 
 void appendTextLine(std::string& out, double x, double y, const std::string& attributes, std::string_view text,
@@ -78,7 +78,7 @@ void appendTextLine(std::string& out, double x, double y, const std::string& att
   appendNumber(out, fontSize);
   out.append("\"");
   if (!attributes.empty()) out.append(" ").append(attributes);
-  if (estimatedTextWidth(text, fontSize) > maxWidth) {
+  if (estimatedTextWidth(text, fontSize, attributes.find("bold") != std::string::npos) > maxWidth) {
     out.append(" textLength=\"");
     appendNumber(out, maxWidth);
     out.append("\" lengthAdjust=\"spacingAndGlyphs\"");

@@ -32,4 +32,4 @@ void appendTextLine(std::string& out, double x, double y, const std::string& att
                     double fontSize, double maxWidth);
 
 // A generous estimate of the width of `text` in a sans-serif font of `fontSize` pixels.
-double estimatedTextWidth(std::string_view text, double fontSize);
+double estimatedTextWidth(std::string_view text, double fontSize, bool bold = false);
