@@ -144,7 +144,9 @@ TEST(RegionSvgInBrowser, ColoursSitWhereTheCellsAre) {
   if (!haveTool(kChromium)) GTEST_SKIP() << "chromium is missing (Debian package chromium): nothing to render with";
   if (!haveTool(kPython)) GTEST_SKIP() << "python3 is missing (Debian package python3): no PNG reader";
   Folder folder;
-  const Fixture f = makeBox("small", kNorth, kSouth, kWest, kEast, 1901, 10, smallBoxLand, smallBoxValue);
+  // A name longer than any line has room for: the titles must still keep to the page.
+  const std::string name = "Western Equatorial Highlands and the Lake Basin Catchments, Upper Reaches (test)";
+  const Fixture f = makeBox(name, kNorth, kSouth, kWest, kEast, 1901, 10, smallBoxLand, smallBoxValue);
   const GridLandMask mask = makeMask(northernLand);
   const RegionMean mean = computeRegionMean(f.region);
   const RegionPage page = regionPageLayout(f.region, mean);
@@ -231,7 +233,8 @@ TEST(OverviewSvgInBrowser, LandAndEveryRegionAreDrawn) {
   Folder folder;
   const Fixture box = makeBox("box", 40.0, 20.0, -100.0, -60.0, 1990, 1, allLand, constant(1));
   const Fixture across = makeBox("across", 66.0, 62.0, 170.0, -170.0, 1990, 1, allLand, constant(1));
-  const Fixture point = makePoint("point", -30.2, 140.1, true, 1990, 1, constant(1));
+  const Fixture point = makePoint("a point with a long name near the east edge", -30.2, 170.1, true, 1990, 1,
+                                  constant(1));
   const std::string svg = overviewSvgText({box.region, across.region, point.region}, makeMask(northernLand));
   const int width = static_cast<int>(kOverviewWidth);
   const int height = svgHeight(svg);
@@ -254,5 +257,5 @@ TEST(OverviewSvgInBrowser, LandAndEveryRegionAreDrawn) {
   EXPECT_TRUE(outlined(overviewX(-80.0), overviewY(20.0))) << "the box's south edge";
   EXPECT_TRUE(outlined(overviewX(170.0), overviewY(64.0))) << "west edge of the box across the meridian";
   EXPECT_TRUE(outlined(overviewX(-170.0), overviewY(64.0))) << "its east edge, at the map's other side";
-  EXPECT_TRUE(outlined(overviewX(140.1) + 3.5, overviewY(-30.2))) << "the point's marker";
+  EXPECT_TRUE(outlined(overviewX(170.1) + 3.5, overviewY(-30.2))) << "the point's marker";
 }
