@@ -144,7 +144,9 @@ TEST(RegionSvgInBrowser, ColoursSitWhereTheCellsAre) {
   if (!haveTool(kChromium)) GTEST_SKIP() << "chromium is missing (Debian package chromium): nothing to render with";
   if (!haveTool(kPython)) GTEST_SKIP() << "python3 is missing (Debian package python3): no PNG reader";
   Folder folder;
-  const Fixture f = makeBox("small", kNorth, kSouth, kWest, kEast, 1901, 10, smallBoxLand, smallBoxValue);
+  // A name longer than any line has room for: the titles must still keep to the page.
+  const std::string name = "Western Equatorial Highlands and the Lake Basin Catchments, Upper Reaches (test)";
+  const Fixture f = makeBox(name, kNorth, kSouth, kWest, kEast, 1901, 10, smallBoxLand, smallBoxValue);
   const GridLandMask mask = makeMask(northernLand);
   const RegionMean mean = computeRegionMean(f.region);
   const RegionPage page = regionPageLayout(f.region, mean);
@@ -190,7 +192,8 @@ TEST(RegionSvgInBrowser, BoxAcrossTheMeridianIsOnePiece) {
   if (!haveTool(kChromium)) GTEST_SKIP() << "chromium is missing (Debian package chromium): nothing to render with";
   if (!haveTool(kPython)) GTEST_SKIP() << "python3 is missing (Debian package python3): no PNG reader";
   Folder folder;
-  const Fixture f = makeBox("across", 66.0, 62.0, 176.0, -176.0, 1990, 2, allLand,
+  // Five times as wide as high: the map takes the page's width, the legend goes below it.
+  const Fixture f = makeBox("across", 66.0, 62.0, 170.0, -170.0, 1990, 2, allLand,
                             [](int32_t, int32_t column, int64_t) { return cellLon(column) > 0 ? -3.2f : 3.4f; });
   const RegionMean mean = computeRegionMean(f.region);
   const RegionPage page = regionPageLayout(f.region, mean);
@@ -205,6 +208,7 @@ TEST(RegionSvgInBrowser, BoxAcrossTheMeridianIsOnePiece) {
   const int y = kPageOffset + pixelOf(mapY(page.map, 64.25) - 0.5);
   const double west = mapX(page.map, 179.75);
   EXPECT_NEAR(mapX(page.map, -179.75) - west, cellPixels, 1e-9);
+  EXPECT_GT(page.legendTop, page.map.top + mapHeight(page.map));
   const struct {
     double x;
     uint32_t rgb;
@@ -213,8 +217,8 @@ TEST(RegionSvgInBrowser, BoxAcrossTheMeridianIsOnePiece) {
       {west, palmerClass(1).rgb},
       {west + cellPixels, palmerClass(9).rgb},
       {mapX(page.map, -176.25), palmerClass(9).rgb},
-      {mapX(page.map, -175.25), kContextLandRgb},
-      {mapX(page.map, 175.25), kContextLandRgb},
+      {mapX(page.map, -169.25), kContextLandRgb},
+      {mapX(page.map, 169.25), kContextLandRgb},
   };
   for (const auto& a : along) {
     const uint32_t drawn = image.at(kPageOffset + pixelOf(a.x - 0.5), y);
@@ -229,7 +233,8 @@ TEST(OverviewSvgInBrowser, LandAndEveryRegionAreDrawn) {
   Folder folder;
   const Fixture box = makeBox("box", 40.0, 20.0, -100.0, -60.0, 1990, 1, allLand, constant(1));
   const Fixture across = makeBox("across", 66.0, 62.0, 170.0, -170.0, 1990, 1, allLand, constant(1));
-  const Fixture point = makePoint("point", -30.2, 140.1, true, 1990, 1, constant(1));
+  const Fixture point = makePoint("a point with a long name near the east edge", -30.2, 170.1, true, 1990, 1,
+                                  constant(1));
   const std::string svg = overviewSvgText({box.region, across.region, point.region}, makeMask(northernLand));
   const int width = static_cast<int>(kOverviewWidth);
   const int height = svgHeight(svg);
@@ -252,5 +257,5 @@ TEST(OverviewSvgInBrowser, LandAndEveryRegionAreDrawn) {
   EXPECT_TRUE(outlined(overviewX(-80.0), overviewY(20.0))) << "the box's south edge";
   EXPECT_TRUE(outlined(overviewX(170.0), overviewY(64.0))) << "west edge of the box across the meridian";
   EXPECT_TRUE(outlined(overviewX(-170.0), overviewY(64.0))) << "its east edge, at the map's other side";
-  EXPECT_TRUE(outlined(overviewX(140.1) + 3.5, overviewY(-30.2))) << "the point's marker";
+  EXPECT_TRUE(outlined(overviewX(170.1) + 3.5, overviewY(-30.2))) << "the point's marker";
 }

@@ -347,8 +347,12 @@ int runExtract(RunState& state, const ExtractOptions& options) {
     if (options.nc && !data.cells.empty() && !writeRegionNetcdf(data, info, options.ncDeflate < 0 ? kDefaultNetcdfDeflate : options.ncDeflate, path(".nc"), error)) {
       return fail(error);
     }
-    if (options.svg && !writeRegionSvg(data, mask, path(".svg"), error)) return fail(error);
-    if (options.mean && !writeRegionMeanCsv(data, path(".mean.csv"), error)) return fail(error);
+    if (options.svg || options.mean) {
+      // The chart and the mean file show one series: it is worked out once for both.
+      const RegionMean mean = computeRegionMean(data);
+      if (options.svg && !writeRegionSvg(data, mean, mask, path(".svg"), error)) return fail(error);
+      if (options.mean && !writeRegionMeanCsv(mean, path(".mean.csv"), error)) return fail(error);
+    }
     for (const char* suffix : {".TSF", ".XY", ".csv", ".nc", ".svg", ".mean.csv"}) {
       const int64_t size = fileSize(path(suffix));
       if (size >= 0) entry.files.push_back({region.name + suffix, size});

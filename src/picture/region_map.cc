@@ -162,23 +162,29 @@ void appendOutline(std::string& out, const RegionData& region, const MapFrame& f
 }
 
 void appendLegend(std::string& out, const RegionPage& page, bool noValue) {
-  const double x = page.legendLeft;
-  double y = page.legendTop;
   out.append("<g font-size=\"11\" fill=\"#222222\">\n");
-  appendText(out, x, y + 10, "font-weight=\"bold\"", "Mean index over the span");
-  y += 24;
-  auto row = [&](const char* colour, const std::string& label) {
+  appendText(out, page.legendLeft, page.legendTop + 10, "font-weight=\"bold\"", "Mean index over the span");
+  int row = 0;
+  auto place = [&](double& x, double& y) {
+    x = page.legendLeft + (row / page.legendRowsPerColumn) * page.legendColumnWidth;
+    y = page.legendTop + 24 + (row % page.legendRowsPerColumn) * page.legendRowHeight;
+    ++row;
+  };
+  auto swatch = [&](const char* colour, const std::string& label) {
+    double x = 0, y = 0;
+    place(x, y);
     std::string style = "fill=\"";
     style.append(colour).append("\" stroke=\"#777777\" stroke-width=\"0.5\"");
     appendRect(out, x, y, 14, 14, style.c_str());
     appendText(out, x + 20, y + 11, "", label);
-    y += 19;
   };
   for (int c = kPalmerClassCount - 1; c >= 0; --c)
-    row(palmerClass(c).colour, std::string(palmerClass(c).range) + "  " + palmerClass(c).name);
-  row(kContextLandColour, "land outside the region");
-  row(kSeaColour, "sea");
-  if (noValue) row(kNoValueColour, "land without a value");
+    swatch(palmerClass(c).colour, std::string(palmerClass(c).range) + "  " + palmerClass(c).name);
+  swatch(kContextLandColour, "land outside the region");
+  swatch(kSeaColour, "sea");
+  if (noValue) swatch(kNoValueColour, "land without a value");
+  double x = 0, y = 0;
+  place(x, y);
   out.append("<path d=\"M");
   appendNumber(out, x);
   out.append(" ");

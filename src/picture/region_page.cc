@@ -11,8 +11,14 @@ constexpr double kMapMaxWidth = 600;
 constexpr double kMapMaxHeight = 380;
 constexpr double kLegendLeft = 700;
 // The legend's heading and its rows: eleven classes, land outside the region, sea, land without a
-// value, and the outline.
-constexpr double kLegendHeight = 24 + 15 * 19;
+// value, and the outline; in one column beside the map, or in three below a wide one.
+constexpr int kLegendRows = 15;
+constexpr double kLegendHeading = 24;
+constexpr double kLegendRowHeight = 19;
+constexpr double kLegendColumnWidth = 270;
+// A map at least this much wider than high gets the whole width of the page, the legend below it.
+constexpr double kWideMap = 1.6;
+constexpr double kWideMapMaxWidth = 820;
 
 }  // namespace
 
@@ -20,11 +26,25 @@ RegionPage regionPageLayout(const RegionData& region, const RegionMean& mean) {
   RegionPage page;
   page.mapTitleBaseline = 26;
   page.map = regionMapFrame(region, kMapLeft, kMapTop, kMapMaxWidth, kMapMaxHeight);
-  page.legendLeft = kLegendLeft;
-  page.legendTop = kMapTop;
+  const GeoBox& area = page.map.area;
+  const bool wide = area.east - area.west >= kWideMap * (area.north - area.south);
+  if (wide) page.map = regionMapFrame(region, kMapLeft, kMapTop, kWideMapMaxWidth, kMapMaxHeight);
   // Below the map: its longitude labels and, for a point without a land cell, the note that says so.
   const double mapBottom = kMapTop + mapHeight(page.map) + 26 + (region.isPoint && region.cells.empty() ? 20 : 0);
-  const double sectionBottom = std::max(mapBottom, kMapTop + kLegendHeight) + 14;
+  page.legendColumnWidth = kLegendColumnWidth;
+  page.legendRowHeight = kLegendRowHeight;
+  double sectionBottom = 0;
+  if (wide) {
+    page.legendLeft = kMapLeft;
+    page.legendTop = mapBottom + 8;
+    page.legendRowsPerColumn = (kLegendRows + 2) / 3;
+    sectionBottom = page.legendTop + kLegendHeading + page.legendRowsPerColumn * kLegendRowHeight + 10;
+  } else {
+    page.legendLeft = kLegendLeft;
+    page.legendTop = kMapTop;
+    page.legendRowsPerColumn = kLegendRows;
+    sectionBottom = std::max(mapBottom, kMapTop + kLegendHeading + kLegendRows * kLegendRowHeight) + 14;
+  }
 
   double largest = 0;
   for (const double m : mean.mean)

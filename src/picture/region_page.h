@@ -1,5 +1,5 @@
-// Where the parts of a region's SVG page lie: the map with its legend at the top, the chart of the
-// region's mean below it, and a line of figures at the bottom.
+// Where the parts of a region's SVG page lie: the map with its legend at the top (beside it, or below a
+// wide map), the chart of the region's mean below them, and a line of figures at the bottom.
 #pragma once
 
 #include <cstdint>
@@ -27,8 +27,12 @@ inline double chartY(const ChartFrame& c, double value) {
 
 struct RegionPage {
   double height = 0;
+  // The legend: its heading at (legendLeft, legendTop), then its rows, column by column.
   double legendLeft = 0;
   double legendTop = 0;
+  int legendRowsPerColumn = 1;
+  double legendColumnWidth = 0;
+  double legendRowHeight = 0;
   double mapTitleBaseline = 0;
   MapFrame map;
   ChartFrame chart;

@@ -5,7 +5,7 @@
 
 #include "extract/region_data.h"
 
-// "box 50°N to 40°N, 10°W to 5°E" or "point 51.5°N, 0.12°W".
+// "box 50°N to 40°N, 10°W to 5°E", or "point 51.5°N, 0.12°W (cell 51.25°N, 0.25°W, 20.1 km away)".
 std::string regionPlaceText(const RegionData& region);
 // "1901–2016", or "1950" for a single year.
 std::string regionSpanText(const RegionData& region);

@@ -1,5 +1,6 @@
 #include "picture/svg_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -10,37 +11,22 @@ void appendInt(std::string& out, int64_t value) {
 }
 
 void appendFixed(std::string& out, double value, int decimals) {
-  static constexpr double kScale[10] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-  const double scaled = std::round(std::fabs(value) * kScale[decimals]);
-  const auto units = static_cast<uint64_t>(scaled);
-  if (value < 0 && units != 0) out.push_back('-');
-  char digits[24];
-  auto end = std::to_chars(digits, digits + sizeof digits, units).ptr;
-  int length = static_cast<int>(end - digits);
-  if (decimals == 0) {
-    out.append(digits, end);
-    return;
-  }
-  if (length <= decimals) {
-    out.append("0.");
-    out.append(static_cast<size_t>(decimals - length), '0');
-    out.append(digits, end);
-    return;
-  }
-  out.append(digits, static_cast<size_t>(length - decimals));
-  out.push_back('.');
-  out.append(digits + (length - decimals), end);
+  if (!std::isfinite(value)) value = 0;  // never drawn or listed; kept from reaching the text as "nan"
+  char digits[400];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
+  const char* start = digits;
+  // A negative value that rounds to zero is written as zero.
+  if (digits[0] == '-' && std::all_of(digits + 1, result.ptr, [](char c) { return c == '0' || c == '.'; })) ++start;
+  out.append(start, static_cast<size_t>(result.ptr - start));
 }
 
 void appendNumber(std::string& out, double value, int decimals) {
-  const size_t start = out.size();
   appendFixed(out, value, decimals);
   if (decimals == 0) return;
   size_t end = out.size();
   while (out[end - 1] == '0') --end;
   if (out[end - 1] == '.') --end;
   out.resize(end);
-  if (out.size() == start + 2 && out[start] == '-' && out[start + 1] == '0') out.erase(start, 1);
 }
 
 void appendEscaped(std::string& out, std::string_view text) {
@@ -73,12 +59,13 @@ void appendSvgStart(std::string& out, double width, double height, const std::st
   out.append("</title>\n<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n");
 }
 
-double estimatedTextWidth(std::string_view text, double fontSize) {
+double estimatedTextWidth(std::string_view text, double fontSize, bool bold) {
   // Characters, not bytes: UTF-8 continuation bytes do not count. Common sans-serif fonts average
-  // about 0.55 of the font size per character; 0.62 leaves room for wide names.
+  // about 0.55 of the font size per character; DejaVu Sans, the usual one on Linux, comes near 0.64
+  // in lines full of digits and 0.7 in bold. The estimate errs on the wide side.
   int64_t characters = 0;
   for (const char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-  return static_cast<double>(characters) * fontSize * 0.62;
+  return static_cast<double>(characters) * fontSize * (bold ? 0.74 : 0.66);
 }
 
 void appendTextLine(std::string& out, double x, double y, const std::string& attributes, std::string_view text,
@@ -91,7 +78,7 @@ void appendTextLine(std::string& out, double x, double y, const std::string& att
   appendNumber(out, fontSize);
   out.append("\"");
   if (!attributes.empty()) out.append(" ").append(attributes);
-  if (estimatedTextWidth(text, fontSize) > maxWidth) {
+  if (estimatedTextWidth(text, fontSize, attributes.find("bold") != std::string::npos) > maxWidth) {
     out.append(" textLength=\"");
     appendNumber(out, maxWidth);
     out.append("\" lengthAdjust=\"spacingAndGlyphs\"");

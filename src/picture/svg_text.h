@@ -10,7 +10,7 @@ void appendInt(std::string& out, int64_t value);
 // `value` with at most `decimals` decimals, trailing zeros and a lone point dropped, and no "-0".
 void appendNumber(std::string& out, double value, int decimals = 2);
 
-// `value` with exactly `decimals` decimals (at most 9), rounded half away from zero, and no "-0.00".
+// `value` with exactly `decimals` decimals, correctly rounded, and no "-0.00".
 void appendFixed(std::string& out, double value, int decimals);
 
 // `text` with the characters XML gives a meaning escaped.
@@ -32,4 +32,4 @@ void appendTextLine(std::string& out, double x, double y, const std::string& att
                     double fontSize, double maxWidth);
 
 // A generous estimate of the width of `text` in a sans-serif font of `fontSize` pixels.
-double estimatedTextWidth(std::string_view text, double fontSize);
+double estimatedTextWidth(std::string_view text, double fontSize, bool bold = false);
