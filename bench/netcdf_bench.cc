@@ -4,9 +4,10 @@
 // Usage: netcdf_bench FOLDER [LEVEL...]   (levels 0 1 2 4 6 9 when none are given)
 // The region is 360 x 720 cells, 72,576 of them land in a few large blobs, each land series a random
 // walk in hundredths within -12..12 with about 1 % of its months missing (-99.99), held month by month
-// as hundredths like the extraction holds them. With NETCDF_BENCH_READ set, reading each file back is
-// timed as well: whole series of single cells, and whole fields of single months. Peak memory is the resident high-water mark while
-// one file is written (reset before each level), and how far it rose above what the values take.
+// as hundredths like the extraction holds them. Peak memory is the resident high-water mark while one
+// file is written (reset before each level), and how far it rose above what the values take. With
+// NETCDF_BENCH_READ set, reading each file back is timed as well: whole series of single cells, and
+// whole fields of single months.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>

@@ -224,8 +224,8 @@ bool writeRegionNetcdf(const RegionData& region, const RunInfo& info, int deflat
     error = "writing " + path + ": deflate level " + std::to_string(deflateLevel) + " is not one of 0..9";
     return false;
   }
-  // The file is made here first, as the text files are: the library reports a missing folder or a file
-  // already there in its own words (a missing folder as "Permission denied"), the system says what it is.
+  // The file is made here first, as the text files are, so that a missing folder or a file already
+  // there is reported in the system's words (the library calls a missing folder "Permission denied").
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
     error = "writing " + path + ": " + std::strerror(errno);
