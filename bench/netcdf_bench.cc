@@ -4,8 +4,10 @@
 // Usage: netcdf_bench FOLDER [LEVEL...]   (levels 0 1 2 4 6 9 when none are given)
 // The region is 360 x 720 cells, 72,576 of them land in a few large blobs, each land series a random
 // walk in hundredths within -12..12 with about 1 % of its months missing (-99.99), held month by month
-// as hundredths like the extraction holds them. Peak memory is the resident high-water mark while
-// one file is written (reset before each level), and how far it rose above what the values take.
+// as hundredths like the extraction holds them. Peak memory is the resident high-water mark while one
+// file is written (reset before each level), and how far it rose above what the values take. With
+// NETCDF_BENCH_READ set, reading each file back is timed as well: whole series of single cells, and
+// whole fields of single months.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -21,6 +23,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <netcdf.h>
 
 #include "netcdf/region_netcdf.h"
 
@@ -88,6 +92,37 @@ std::vector<uint8_t> landMask() {
     count += land[i];
   }
   return land;
+}
+
+// What reading the file costs, with the library's default chunk cache: the whole series of single
+// land cells here and there, and whole fields of single months (the way CDO reads).
+void timeReading(const std::string& path, const std::vector<uint8_t>& land) {
+  int id = -1, var = -1;
+  if (nc_open(path.c_str(), NC_NOWRITE, &id) != NC_NOERR || nc_inq_varid(id, "scpdsi", &var) != NC_NOERR) {
+    std::fprintf(stderr, "cannot open %s\n", path.c_str());
+    return;
+  }
+  const size_t months = size_t{kYears} * 12;
+  std::vector<float> series(months);
+  auto start = std::chrono::steady_clock::now();
+  int cells = 0;
+  for (int i = 0; i < kRows * kColumns && cells < 200; i += 1297) {
+    if (!land[i]) continue;
+    const size_t at[3] = {0, size_t(i / kColumns), size_t(i % kColumns)}, count[3] = {months, 1, 1};
+    nc_get_vara_float(id, var, at, count, series.data());
+    ++cells;
+  }
+  const double seriesMs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 1e3 / cells;
+  std::vector<float> field(size_t{kRows} * kColumns);
+  start = std::chrono::steady_clock::now();
+  const int fields = 3;
+  for (int k = 0; k < fields; ++k) {
+    const size_t at[3] = {size_t(k) * 100, 0, 0}, count[3] = {1, kRows, kColumns};
+    nc_get_vara_float(id, var, at, count, field.data());
+  }
+  const double fieldMs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 1e3 / fields;
+  nc_close(id);
+  std::printf("      reading: one cell's series %.2f ms, one month's field %.0f ms\n", seriesMs, fieldMs);
 }
 
 }  // namespace
@@ -162,6 +197,7 @@ int main(int argc, char** argv) {
     std::printf("%5d %10.1f %8.2f %8.2f %14.1f %14.1f\n", level, st.st_size / 1e6, seconds, cpu, peak / 1024.0,
                 (peak - before) / 1024.0);
     std::fflush(stdout);
+    if (std::getenv("NETCDF_BENCH_READ") != nullptr) timeReading(path, land);
   }
   return 0;
 }

@@ -20,10 +20,11 @@ bool xarrayMissing() {
   return runCommand(std::string(kPython) + " -c 'import xarray, netCDF4' 2>/dev/null").status != 0;
 }
 
+// Compressed, so that the tools go through the filters as well.
 std::string writeFile(const SyntheticRegion& s, const std::string& folder) {
   const std::string path = folder + "/" + s.region.name + ".nc";
   std::string error;
-  EXPECT_TRUE(writeRegionNetcdf(s.region, fixedRunInfo(), kDefaultNetcdfDeflate, path, error)) << error;
+  EXPECT_TRUE(writeRegionNetcdf(s.region, fixedRunInfo(), 1, path, error)) << error;
   return path;
 }
 

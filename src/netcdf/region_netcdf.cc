@@ -146,10 +146,11 @@ bool writeAxes(NcFile& file, const RegionData& region, const Ids& ids) {
          ok(file, nc_put_var_double(file.id, ids.lonBounds, bounds.data()));
 }
 
-// The values, one band of chunk rows at a time: the band is gathered month by month (the order the
-// values lie in memory) into one block per chunk, and each block is handed over as a whole chunk.
-// So the writer holds one band of the values, never the region's, and the library compresses each
-// chunk once. Tiles without land are left unwritten: they read as the fill value.
+// The values, one band of chunks at a time (the chunks of one stretch of months and one stretch of
+// rows), gathered month by month, the order the values lie in memory. Each run of neighbouring tiles
+// with land is handed over in one call as whole chunks, so the library compresses every chunk once
+// and keeps nothing back; the writer holds one band, never the region's values. Tiles without land
+// are left unwritten: they read as the fill value.
 bool writeValues(NcFile& file, const RegionData& region, int var) {
   const size_t months = static_cast<size_t>(region.yearCount) * 12;
   const size_t rows = static_cast<size_t>(region.rowCount);
@@ -157,7 +158,13 @@ bool writeValues(NcFile& file, const RegionData& region, int var) {
   const ChunkShape shape = chunkShape(months, rows, columns);
   const size_t tiles = (columns + shape.columns - 1) / shape.columns;
 
-  std::vector<float> band(months * shape.rows * columns);
+  struct Run {
+    size_t first;  // lon axis column
+    size_t width;
+  };
+  std::vector<Run> runs;
+  runs.reserve(tiles);
+  std::vector<float> band(shape.months * shape.rows * columns);
   std::vector<const RegionCell*> bandCells(shape.rows * columns);  // in file order
   std::vector<uint8_t> tileHasLand(tiles);
   for (size_t row0 = 0; row0 < rows; row0 += shape.rows) {
@@ -170,29 +177,39 @@ bool writeValues(NcFile& file, const RegionData& region, int var) {
         tileHasLand[j / shape.columns] |= cell->land ? 1 : 0;
       }
     }
-    // Block of tile t: months x bandRows x its width, after the blocks of the full-width tiles before it.
-    const auto block = [&](size_t t) { return band.data() + months * bandRows * t * shape.columns; };
-    for (size_t k = 0; k < months; ++k) {
-      for (size_t r = 0; r < bandRows; ++r) {
-        const RegionCell* const* rowCells = &bandCells[r * columns];
-        for (size_t t = 0; t < tiles; ++t) {
-          if (!tileHasLand[t]) continue;
-          const size_t first = t * shape.columns;
-          const size_t width = std::min(shape.columns, columns - first);
-          float* out = block(t) + (k * bandRows + r) * width;
-          for (size_t c = 0; c < width; ++c) {
-            const RegionCell& cell = *rowCells[first + c];
-            out[c] = cell.land ? seriesValue(cell.series, static_cast<int64_t>(k)) : kFill;
-          }
-        }
-      }
-    }
+    runs.clear();
     for (size_t t = 0; t < tiles; ++t) {
       if (!tileHasLand[t]) continue;
       const size_t first = t * shape.columns;
-      const size_t start[3] = {0, row0, first};
-      const size_t count[3] = {months, bandRows, std::min(shape.columns, columns - first)};
-      if (!ok(file, nc_put_vara_float(file.id, var, start, count, block(t)))) return false;
+      const size_t width = std::min(shape.columns, columns - first);
+      if (!runs.empty() && runs.back().first + runs.back().width == first)
+        runs.back().width += width;
+      else
+        runs.push_back({first, width});
+    }
+    for (size_t month0 = 0; month0 < months; month0 += shape.months) {
+      const size_t bandMonths = std::min(shape.months, months - month0);
+      // A run's block, bandMonths x bandRows x its width, lies where its first column would in a block
+      // of the whole band's width.
+      const auto block = [&](const Run& run) { return band.data() + bandMonths * bandRows * run.first; };
+      for (size_t m = 0; m < bandMonths; ++m) {
+        const int64_t k = static_cast<int64_t>(month0 + m);
+        for (size_t r = 0; r < bandRows; ++r) {
+          const RegionCell* const* rowCells = &bandCells[r * columns];
+          for (const Run& run : runs) {
+            float* out = block(run) + (m * bandRows + r) * run.width;
+            for (size_t c = 0; c < run.width; ++c) {
+              const RegionCell& cell = *rowCells[run.first + c];
+              out[c] = cell.land ? seriesValue(cell.series, k) : kFill;
+            }
+          }
+        }
+      }
+      for (const Run& run : runs) {
+        const size_t start[3] = {month0, row0, run.first};
+        const size_t count[3] = {bandMonths, bandRows, run.width};
+        if (!ok(file, nc_put_vara_float(file.id, var, start, count, block(run)))) return false;
+      }
     }
   }
   return true;
@@ -207,8 +224,8 @@ bool writeRegionNetcdf(const RegionData& region, const RunInfo& info, int deflat
     error = "writing " + path + ": deflate level " + std::to_string(deflateLevel) + " is not one of 0..9";
     return false;
   }
-  // The file is made here first, as the text files are: the library reports a missing folder or a file
-  // already there in its own words (a missing folder as "Permission denied"), the system says what it is.
+  // The file is made here first, as the text files are, so that a missing folder or a file already
+  // there is reported in the system's words (the library calls a missing folder "Permission denied").
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
     error = "writing " + path + ": " + std::strerror(errno);
