@@ -1,4 +1,8 @@
 // Gridsifter: cuts a geographic box and a span of years out of the gridded drought index file.
+#include <cerrno>
+#include <exception>
+#include <new>
+
 #include "driver/startup.h"
 
 namespace {
@@ -6,4 +10,16 @@ namespace {
 RunState runState;
 }  // namespace
 
-int main() { runGridsifter(runState); }
+// Allocation failures end in the error end (startup's new handler); nothing else is thrown, but no
+// exception may leave main without a report either way.
+int main() {
+  try {
+    runGridsifter(runState);
+  } catch (const std::bad_alloc&) {
+    ioErrorEndErrno("allocating", "memory", ENOMEM);
+  } catch (const std::exception& failure) {
+    ioErrorEnd("running", "the program", failure.what());
+  } catch (...) {
+    ioErrorEnd("running", "the program", "unknown failure");
+  }
+}

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <new>
 #include <string>
 
 #include "dialog/area_dialog.h"
@@ -88,6 +90,33 @@ void openDataFile(RunState& state) {
   if (S_ISDIR(status.st_mode)) ioErrorEndErrno("opening the data file", name, EISDIR);
 }
 
+// An output name that leads to the data file or to the other output file (a hard or symbolic link)
+// would overwrite it: the run ends at the opening, before anything is written.
+void refuseSameFile(const OutputFile& file, int otherFd, std::string_view otherName) {
+  struct stat mine, other;
+  if (fstat(file.fd, &mine) != 0) ioErrorEndErrno("opening", file.name, errno);
+  if (fstat(otherFd, &other) != 0) ioErrorEndErrno("opening", otherName, errno);
+  if (mine.st_dev == other.st_dev && mine.st_ino == other.st_ino) {
+    const std::string reason = "it is the same file as " + std::string(otherName);
+    ioErrorEnd("opening", file.name, reason);
+  }
+}
+
+void openOutputFiles(RunState& state) {
+  RunFiles& files = state.files;
+  const std::string dataName(trimBlanks(view(state.dataFileName)));
+  openOutputFile(files.timeSeries, trimBlanks(view(state.timeSeriesFileName)));
+  refuseSameFile(files.timeSeries, files.dataFd, dataName);
+  lockOutputFile(files.timeSeries);
+  openOutputFile(files.cellList, trimBlanks(view(state.cellListFileName)));
+  refuseSameFile(files.cellList, files.dataFd, dataName);
+  refuseSameFile(files.cellList, files.timeSeries.fd, files.timeSeries.name);
+  lockOutputFile(files.cellList);
+}
+
+// Every failed allocation, wherever it happens, ends the run in the I/O error end.
+void allocationFailed() { ioErrorEndErrno("allocating", "memory", ENOMEM); }
+
 }  // namespace
 
 void runGridsifter(RunState& state) {
@@ -95,6 +124,9 @@ void runGridsifter(RunState& state) {
   attachRunFiles(&state.files);
   // A closed standard output is reported as a write failure rather than ending the process silently.
   std::signal(SIGPIPE, SIG_IGN);
+  // Likewise a write beyond the file-size limit fails ("File too large") instead of killing the process.
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::set_new_handler(allocationFailed);
   enterProgramFolder();
   printBanner(state.files.console);
   setFixedFields(state);
@@ -105,8 +137,7 @@ void runGridsifter(RunState& state) {
   openDataFile(state);
   state.timeSeriesFileName = composeOutputName(state.dataFileName, ".TSF");
   state.cellListFileName = composeOutputName(state.dataFileName, ".XY");
-  openOutputFile(state.files.timeSeries, trimBlanks(view(state.timeSeriesFileName)));
-  openOutputFile(state.files.cellList, trimBlanks(view(state.cellListFileName)));
+  openOutputFiles(state);
 
   selectArea(state);
   selectTimeSpan(state);

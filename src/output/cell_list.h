@@ -12,5 +12,5 @@ inline constexpr Format kConsoleCellLine = "(2x,i6,2f10.3,3x,a,3x,a)"_fmt;
 // Lists one land cell: its cell list line, the count, its console line.
 void recordSavedCell(RunState& state, float longitude, float latitude, bool inSegment2);
 
-// Prints the closing summary, closes both output files and ends the run.
+// Writes out and closes both output files, then prints the closing summary and ends the run.
 [[noreturn]] void writeRunSummary(RunState& state);
