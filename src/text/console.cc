@@ -64,13 +64,20 @@ bool refill(Console& console) {
 }  // namespace
 
 void giveBackUnreadInput(Console& console) {
+  if (lseek(console.inFd, 0, SEEK_CUR) < 0) return;  // a pipe or a terminal: nothing can be given back
+  if (console.inLine) {
+    // A run that ends within a line (an error end) has used that line: the next run starts after it.
+    LineCursor cursor{&console, 0, 0, false};
+    skipRestOfLine(cursor);
+  }
   const off_t unread = console.inLength - console.inPos;
   if (unread > 0 && lseek(console.inFd, -unread, SEEK_CUR) >= 0) console.inLength = console.inPos;
 }
 
 bool beginLine(Console& console, LineCursor& cursor) {
   cursor = LineCursor{&console, 0, 0, false};
-  return console.inPos < console.inLength || refill(console);
+  console.inLine = console.inPos < console.inLength || refill(console);
+  return console.inLine;
 }
 
 int nextChar(LineCursor& cursor) {
@@ -95,6 +102,7 @@ int nextChar(LineCursor& cursor) {
     return c;
   }
   cursor.atEnd = true;
+  console.inLine = false;
   return -1;
 }
 
@@ -113,6 +121,7 @@ void skipRestOfLine(LineCursor& cursor) {
     console.inPos = console.inLength;
   }
   cursor.atEnd = true;
+  console.inLine = false;
 }
 
 int readLine(Console& console, char* columns, int keep) {

@@ -13,6 +13,7 @@ struct Console {
   int inPos = 0;
   int inLength = 0;
   bool inEnded = false;
+  bool inLine = false;  // a line has been begun and its line feed not yet taken
   // Output of one write is collected here and written out before the write returns.
   char out[16384];
   int outUsed = 0;
