@@ -148,8 +148,8 @@ using Clock = std::chrono::steady_clock;
 const auto kPatience = std::chrono::seconds(kProgramTimeoutSeconds);
 
 // Reads what the program writes until `done` holds or both streams end; false when it took too long.
-bool readWhile(Process& p, const std::function<bool()>& done) {
-  const auto deadline = Clock::now() + kPatience;
+bool readWhile(Process& p, const std::function<bool()>& done, Clock::duration patience = kPatience) {
+  const auto deadline = Clock::now() + patience;
   while (!done()) {
     struct pollfd fds[2] = {{p.out, POLLIN, 0}, {p.err, POLLIN, 0}};
     const int open = (p.out >= 0) + (p.err >= 0);
@@ -188,10 +188,10 @@ void give(Process& p, const std::string& input) {
 
 // Closes standard input, reads both streams to their end and reaps the program (killed when it
 // does not end in time). The wait status, or -1 for a program that hung.
-int finish(Process& p) {
+int finish(Process& p, Clock::duration patience = kPatience) {
   if (p.in >= 0) close(p.in);
   p.in = -1;
-  const bool ended = readWhile(p, [] { return false; });
+  const bool ended = readWhile(p, [] { return false; }, patience);
   if (!ended) kill(p.pid, SIGKILL);
   int status = 0;
   while (waitpid(p.pid, &status, 0) < 0 && errno == EINTR) {
@@ -503,19 +503,21 @@ TEST(Hardening, RunsSharingASeekableInputEachTakeTheirOwnLines) {
 TEST(Hardening, ALineOfMoreThanTwoToTheThirtyOneColumnsIsCountedWithoutOverflow) {
   const std::string folder = folderWithData();
   const std::string tabs(size_t{1} << 20, '\t');
-  int piece = 0;
-  const std::string start = "\n45.0\n44.0\n11.0\n10.0\n";
-  const std::string rest = "T\n1901\n1902\nT\n";
-  const ProgramRun run = runProgramMeasured(folder, [&]() -> std::string_view {
-    const int n = piece++;
-    if (n == 0) return start;
-    if (n <= 257) return tabs;
-    if (n == 258) return rest;
-    return {};
+  Process p = start(folder);
+  // Some 2^31 characters pass one by one: under the sanitizers that takes longer than a run may.
+  std::thread feeder([&] {
+    give(p, "\n45.0\n44.0\n11.0\n10.0\n");
+    for (int piece = 0; piece <= 256; ++piece) give(p, tabs);
+    give(p, "T\n1901\n1902\nT\n");
+    close(p.in);
   });
-  EXPECT_FALSE(run.hung);
-  EXPECT_EQ(0, run.exitStatus) << run.err;
-  EXPECT_EQ(reference(kSmallAnswers).run.out, run.out);
+  const bool ended = readWhile(p, [] { return false; }, std::chrono::minutes(10));
+  feeder.join();
+  p.in = -1;
+  const int status = finish(p, ended ? kPatience : Clock::duration::zero());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << p.errText;
+  EXPECT_EQ("", p.errText);
+  EXPECT_EQ(reference(kSmallAnswers).run.out, p.outText);
 }
 
 TEST(Hardening, ASigbusWhileTheDataFileIsNotReadIsNotReportedAsACutFile) {
