@@ -533,7 +533,7 @@ TEST(Hardening, ASigbusWhileTheDataFileIsNotReadIsNotReportedAsACutFile) {
     std::this_thread::yield();
   }
   kill(p.pid, SIGBUS);
-  const int status = finish(p);
+  [[maybe_unused]] const int status = finish(p);
 #ifndef GRIDSIFTER_TEST_ASAN  // AddressSanitizer keeps SIGBUS for its own report
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGBUS) << status;
 #endif
