@@ -3,11 +3,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <string>
 
 #include "cli/command_line.h"
 #include "cli/extract_command.h"
+#include "driver/failure_reports.h"
 
 namespace {
 
@@ -26,8 +26,7 @@ int print(int fd, std::string_view text, int status) {
 }  // namespace
 
 int runCommandLine(RunState& state, int argc, const char* const* argv) {
-  // A closed standard output is a failed write, reported, not a silent end of the process.
-  std::signal(SIGPIPE, SIG_IGN);
+  prepareFailureReports();
   Command command;
   std::string error;
   if (!parseCommandLine(argc, argv, command, error)) return print(2, error, 1);

@@ -1,4 +1,8 @@
 // Gridsifter: cuts a geographic box and a span of years out of the gridded drought index file.
+#include <cerrno>
+#include <exception>
+#include <new>
+
 #include "cli/run_command_line.h"
 #include "driver/startup.h"
 
@@ -7,8 +11,18 @@ namespace {
 RunState runState;
 }  // namespace
 
-// Without arguments it is the interactive program; with them, the command line's forms.
+// Without arguments it is the interactive program; with them, the command line's forms. Allocation
+// failures end in the error end (a new handler); nothing else is thrown, but no exception may leave
+// main without a report either way.
 int main(int argc, char** argv) {
-  if (argc <= 1) runGridsifter(runState);
-  return runCommandLine(runState, argc, argv);
+  try {
+    if (argc <= 1) runGridsifter(runState);
+    return runCommandLine(runState, argc, argv);
+  } catch (const std::bad_alloc&) {
+    ioErrorEndErrno("allocating", "memory", ENOMEM);
+  } catch (const std::exception& failure) {
+    ioErrorEnd("running", "the program", failure.what());
+  } catch (...) {
+    ioErrorEnd("running", "the program", "unknown failure");
+  }
 }

@@ -5,12 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <string>
 
 #include "dialog/area_dialog.h"
 #include "dialog/time_span_dialog.h"
 #include "driver/fixed_fields.h"
+#include "driver/failure_reports.h"
 #include "driver/run_ending.h"
 #include "grid/data_reader.h"
 #include "grid/row_format.h"
@@ -81,13 +81,36 @@ void openDataFile(RunState& state) {
   if (S_ISDIR(status.st_mode)) ioErrorEndErrno("opening the data file", name, EISDIR);
 }
 
+// An output name that leads to the data file or to the other output file (a hard or symbolic link)
+// would overwrite it: the run ends at the opening, before anything is written.
+void refuseSameFile(const OutputFile& file, int otherFd, std::string_view otherName) {
+  struct stat mine, other;
+  if (fstat(file.fd, &mine) != 0) ioErrorEndErrno("opening", file.name, errno);
+  if (fstat(otherFd, &other) != 0) ioErrorEndErrno("opening", otherName, errno);
+  if (mine.st_dev == other.st_dev && mine.st_ino == other.st_ino) {
+    const std::string reason = "it is the same file as " + std::string(otherName);
+    ioErrorEnd("opening", file.name, reason);
+  }
+}
+
+void openOutputFiles(RunState& state) {
+  RunFiles& files = state.files;
+  const std::string dataName(trimBlanks(view(state.dataFileName)));
+  openOutputFile(files.timeSeries, trimBlanks(view(state.timeSeriesFileName)));
+  refuseSameFile(files.timeSeries, files.dataFd, dataName);
+  lockOutputFile(files.timeSeries);
+  openOutputFile(files.cellList, trimBlanks(view(state.cellListFileName)));
+  refuseSameFile(files.cellList, files.dataFd, dataName);
+  refuseSameFile(files.cellList, files.timeSeries.fd, files.timeSeries.name);
+  lockOutputFile(files.cellList);
+}
+
 }  // namespace
 
 void runGridsifter(RunState& state) {
   holdMissingConsoleStreams();
   attachRunFiles(&state.files);
-  // A closed standard output is reported as a write failure rather than ending the process silently.
-  std::signal(SIGPIPE, SIG_IGN);
+  prepareFailureReports();
   enterProgramFolder();
   printBanner(state.files.console);
   setFixedFields(state);
@@ -98,8 +121,7 @@ void runGridsifter(RunState& state) {
   openDataFile(state);
   state.timeSeriesFileName = composeOutputName(state.dataFileName, ".TSF");
   state.cellListFileName = composeOutputName(state.dataFileName, ".XY");
-  openOutputFile(state.files.timeSeries, trimBlanks(view(state.timeSeriesFileName)));
-  openOutputFile(state.files.cellList, trimBlanks(view(state.cellListFileName)));
+  openOutputFiles(state);
 
   selectArea(state);
   selectTimeSpan(state);

@@ -18,9 +18,31 @@ namespace {
 // A mapped file that is cut short while it is read (a download started over beside the run) takes
 // away characters the window still shows, and touching them raises SIGBUS. That is a failed read
 // like any other: the run ends in the error end. The report is made from the signal handler, which
-// is sound here because the signal only ever comes from the reader's own scans of the window.
+// is sound here because it is only made for a fault at an address of the window, which only the
+// reader's own scans touch. Any other SIGBUS (sent by another process, or a fault elsewhere) takes
+// its default action, as it does while no file is mapped.
 std::string_view mappedFileName;
-void onCutShort(int) { ioErrorEnd("reading", mappedFileName, "the file was cut short while it was read"); }
+const char* mappedFrom = nullptr;  // the reservation the windows are mapped into
+const char* mappedTo = nullptr;
+void onCutShort(int, siginfo_t* info, void*) {
+  const char* const address = static_cast<const char*>(info->si_addr);
+  if (info->si_code > 0 && address >= mappedFrom && address < mappedTo) {
+    ioErrorEnd("reading", mappedFileName, "the file was cut short while it was read");
+  }
+  std::signal(SIGBUS, SIG_DFL);
+  if (info->si_code <= 0) raise(SIGBUS);  // sent: delivered again once the handler returns
+  // a fault: the faulting access is made again on return and now takes the default action
+}
+void watchWindow(const RecordReader& r) {
+  mappedFileName = r.fileName;
+  mappedFrom = r.reservation;
+  mappedTo = r.reservation + r.reservationBytes;
+  struct sigaction action {};
+  action.sa_sigaction = onCutShort;
+  action.sa_flags = SA_SIGINFO;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGBUS, &action, nullptr);
+}
 
 int64_t alignDown(int64_t position, size_t alignment) {
   return position & ~static_cast<int64_t>(alignment - 1);
@@ -178,8 +200,7 @@ void openRecordReader(RecordReader& reader, int fd, std::string_view fileName, s
       // Whether the system can map the file at all shows at once; if it cannot, the file is read.
       const int64_t start = alignDown(position, reader.windowAlignment);
       if (mapWindow(reader, start, start + static_cast<int64_t>(reader.windowAlignment))) {
-        mappedFileName = fileName;
-        std::signal(SIGBUS, onCutShort);
+        watchWindow(reader);
         return;
       }
       munmap(reader.reservation, reader.reservationBytes);
@@ -196,6 +217,8 @@ void openRecordReader(RecordReader& reader, int fd, std::string_view fileName, s
 
 void closeRecordReader(RecordReader& reader) {
   if (reader.mapped) {
+    std::signal(SIGBUS, SIG_DFL);  // the file is no longer read
+    mappedFrom = mappedTo = nullptr;
     munmap(reader.reservation, reader.reservationBytes);
   } else {
     std::free(reader.block);

@@ -42,12 +42,13 @@ void recordSavedCell(RunState& state, float longitude, float latitude, bool inSe
 }
 
 void writeRunSummary(RunState& state) {
+  // The output is written out and closed, every result checked, before the summary says it is done.
+  closeOutputFile(state.files.timeSeries);
+  closeOutputFile(state.files.cellList);
   Console& console = state.files.console;
   writeFormatted(console, "(//1x,'PROGRAM TERMINATING NORMALLY')"_fmt);
   writeFormatted(console, "(1x,i10,' Grids Defined')"_fmt, {state.cellsDefined});
   writeFormatted(console, "(1x,i10,' Grids Selected and Saved')"_fmt, {state.cellsSaved});
   writeFormatted(console, "(1x,'Output is in file :> ',a)"_fmt, {state.timeSeriesFileName});
-  closeOutputFile(state.files.timeSeries);
-  closeOutputFile(state.files.cellList);
   stopRun(state);
 }

@@ -15,5 +15,5 @@ void writeListLine(const RunState& state, OutputFile& file, float longitude, flo
 // Lists one land cell: its cell list line, the count, its console line.
 void recordSavedCell(RunState& state, float longitude, float latitude, bool inSegment2);
 
-// Prints the closing summary, closes both output files and ends the run.
+// Writes out and closes both output files, then prints the closing summary and ends the run.
 [[noreturn]] void writeRunSummary(RunState& state);

@@ -1,5 +1,6 @@
 #include "text/console.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,12 +8,27 @@
 
 #include "text/io_error.h"
 
+namespace {
+
+// A console stream a parent left in non-blocking mode: wait until it is ready, then try again.
+void waitFor(int fd, short event) {
+  struct pollfd ready = {fd, event, 0};
+  while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
 void flushConsole(Console& console) {
   int done = 0;
   while (done < console.outUsed) {
     const ssize_t n = write(console.outFd, console.out + done, static_cast<size_t>(console.outUsed - done));
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        waitFor(console.outFd, POLLOUT);
+        continue;
+      }
       const int error = errno;
       console.outUsed = 0;  // the error end must not try to write it again
       ioErrorEndErrno("writing", "standard output", error);
@@ -28,9 +44,13 @@ namespace {
 bool refill(Console& console) {
   if (console.inEnded) return false;
   ssize_t n;
-  do {
+  for (;;) {
     n = read(console.inFd, console.in, sizeof console.in);
-  } while (n < 0 && errno == EINTR);
+    if (n >= 0) break;
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) break;
+    waitFor(console.inFd, POLLIN);
+  }
   if (n < 0) ioErrorEndErrno("reading", "standard input", errno);
   if (n == 0) {
     console.inEnded = true;
@@ -43,9 +63,21 @@ bool refill(Console& console) {
 
 }  // namespace
 
+void giveBackUnreadInput(Console& console) {
+  if (lseek(console.inFd, 0, SEEK_CUR) < 0) return;  // a pipe or a terminal: nothing can be given back
+  if (console.inLine) {
+    // A run that ends within a line (an error end) has used that line: the next run starts after it.
+    LineCursor cursor{&console, 0, 0, false};
+    skipRestOfLine(cursor);
+  }
+  const off_t unread = console.inLength - console.inPos;
+  if (unread > 0 && lseek(console.inFd, -unread, SEEK_CUR) >= 0) console.inLength = console.inPos;
+}
+
 bool beginLine(Console& console, LineCursor& cursor) {
   cursor = LineCursor{&console, 0, 0, false};
-  return console.inPos < console.inLength || refill(console);
+  console.inLine = console.inPos < console.inLength || refill(console);
+  return console.inLine;
 }
 
 int nextChar(LineCursor& cursor) {
@@ -62,7 +94,7 @@ int nextChar(LineCursor& cursor) {
     if (c == '\n') break;
     if (c == '\r') continue;  // dropped before tabs are expanded, so it takes no column
     if (c == '\t') {
-      cursor.pendingBlanks = 7 - cursor.column % 8;
+      cursor.pendingBlanks = static_cast<int>(7 - cursor.column % 8);
       ++cursor.column;
       return ' ';
     }
@@ -70,6 +102,7 @@ int nextChar(LineCursor& cursor) {
     return c;
   }
   cursor.atEnd = true;
+  console.inLine = false;
   return -1;
 }
 
@@ -88,6 +121,7 @@ void skipRestOfLine(LineCursor& cursor) {
     console.inPos = console.inLength;
   }
   cursor.atEnd = true;
+  console.inLine = false;
 }
 
 int readLine(Console& console, char* columns, int keep) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 struct Console {
   int inFd = 0;
@@ -12,20 +13,27 @@ struct Console {
   int inPos = 0;
   int inLength = 0;
   bool inEnded = false;
+  bool inLine = false;  // a line has been begun and its line feed not yet taken
   // Output of one write is collected here and written out before the write returns.
   char out[16384];
   int outUsed = 0;
 };
 
-// Writes out what the console has collected; a failure ends the run in the I/O error end.
+// Writes out what the console has collected; a failure ends the run in the I/O error end. A stream
+// left in non-blocking mode is waited for.
 void flushConsole(Console& console);
+
+// Every end of a run: when standard input is seekable, what was read ahead of the last line used is
+// given back, so that a next run reading the same input starts at the next line. Pipes and
+// terminals cannot give anything back; there nothing changes.
+void giveBackUnreadInput(Console& console);
 
 // Reading one console line character by character. Carriage returns are dropped wherever they stand
 // and a tab becomes blanks up to the next multiple of 8 columns, so the caller sees only the
 // characters of the line as displayed.
 struct LineCursor {
   Console* console = nullptr;
-  int column = 0;         // columns delivered so far
+  int64_t column = 0;     // columns delivered so far (a line may be longer than an int can count)
   int pendingBlanks = 0;  // blanks still owed for a tab
   bool atEnd = false;     // the line feed (or the end of input) has been met
 };

@@ -1,6 +1,7 @@
 #include "text/output_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,13 +55,18 @@ void openOutputFile(OutputFile& file, std::string_view name) {
   const size_t length = std::min(name.size(), sizeof file.name - 1);
   std::memcpy(file.name, name.data(), length);
   file.name[length] = '\0';
-  int fd = open(file.name, O_RDWR | O_CREAT | O_CLOEXEC, 0664);
+  // A FIFO (or another special file that is not a character device) is opened for writing only: as
+  // its own reader the program would never see its real reader go away. Opening waits for a reader.
+  struct stat existing;
+  const bool special = stat(file.name, &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISCHR(existing.st_mode);
+  int fd = open(file.name, (special ? O_WRONLY : O_RDWR) | O_CREAT | O_CLOEXEC, 0664);
   bool writable = true;
   if (fd < 0) {
     const int error = errno;
-    // An existing file that may only be read is still opened; writing to it fails later.
+    // An existing file that may only be read is still opened (without waiting for a FIFO's other
+    // end); writing to it fails later.
     if (error == EACCES || error == EPERM || error == EROFS) {
-      fd = open(file.name, O_RDONLY | O_CLOEXEC);
+      fd = open(file.name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
       writable = false;
     }
     if (fd < 0) ioErrorEndErrno("opening", file.name, error);
@@ -72,8 +78,18 @@ void openOutputFile(OutputFile& file, std::string_view name) {
   file.written = 0;
   if (writable) {
     file.buffer = static_cast<char*>(std::malloc(kBufferSize));
-    if (file.buffer == nullptr) ioErrorEndErrno("opening", file.name, ENOMEM);
+    if (file.buffer == nullptr) ioErrorEndErrno("allocating", "an output buffer", ENOMEM);
     file.capacity = kBufferSize;
+  }
+}
+
+void lockOutputFile(OutputFile& file) {
+  struct stat status;
+  if (fstat(file.fd, &status) == 0 && S_ISCHR(status.st_mode)) return;  // a device keeps no content to mix
+  while (flock(file.fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) ioErrorEnd("opening", file.name, "another run is using it");
+    return;  // a file system without locks: the run goes on as before
   }
 }
 
@@ -92,11 +108,14 @@ void commitRecord(OutputFile& file, size_t length) {
 
 namespace io_detail {
 // Closes without reporting; the error end uses it on files it is already giving up on.
-void closeQuietly(OutputFile& file) {
-  if (file.fd < 0) return;
-  if (file.writable) writeOut(file);
+// Returns 0 or the error number of a failed write.
+int closeQuietly(OutputFile& file) {
+  if (file.fd < 0) return 0;
+  const int error = file.writable ? writeOut(file) : 0;
+  file.used = 0;
   close(file.fd);
   file.fd = -1;
+  return error;
 }
 }  // namespace io_detail
 

@@ -17,9 +17,14 @@ struct OutputFile {
 };
 
 // Opens `name` for reading and writing, positioned at its start, without emptying it; creates it
-// (mode 0664 less the file-creation mask) when missing. An existing file that may only be read is
-// opened for reading. Any other failure ends the run in the I/O error end.
+// (mode 0664 less the file-creation mask) when missing. A FIFO or other special file that is not a
+// character device is opened for writing only. An existing file that may only be read is opened for
+// reading. Any other failure ends the run in the I/O error end.
 void openOutputFile(OutputFile& file, std::string_view name);
+
+// Takes an exclusive advisory lock on the open file (flock, without waiting); a file another run
+// holds ends the run in the I/O error end. Character devices are not locked.
+void lockOutputFile(OutputFile& file);
 
 // Room for one record of at most `maxLength` characters plus its line end.
 char* reserveRecord(OutputFile& file, size_t maxLength);
