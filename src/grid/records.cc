@@ -175,7 +175,7 @@ void openRecordReader(RecordReader& reader, int fd, std::string_view fileName, s
   reader.fileName = fileName;
   reader.prefixLength = prefixLength;
   reader.prefix = static_cast<char*>(std::malloc(prefixLength > 0 ? prefixLength : 1));
-  if (reader.prefix == nullptr) ioErrorEndErrno("reading", fileName, ENOMEM);
+  if (reader.prefix == nullptr) ioErrorEndErrno("allocating", "room to read the data file", ENOMEM);
 
   struct stat status;
   const off_t position = lseek(fd, 0, SEEK_CUR);
@@ -210,7 +210,7 @@ void openRecordReader(RecordReader& reader, int fd, std::string_view fileName, s
   }
   reader.capacity = blockSize;
   reader.block = static_cast<char*>(std::malloc(blockSize));
-  if (reader.block == nullptr) ioErrorEndErrno("reading", fileName, ENOMEM);
+  if (reader.block == nullptr) ioErrorEndErrno("allocating", "room to read the data file", ENOMEM);
   // The file is read once from start to end; the system may read ahead generously.
   posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
