@@ -4,6 +4,7 @@
 #include <limits>
 #include <string_view>
 
+#include "text/characters.h"
 #include "text/console.h"
 #include "text/io_error.h"
 
@@ -29,7 +30,6 @@ namespace {
 bool isBlankOrTab(int c) { return c == ' ' || c == '\t'; }
 bool endsValue(int c) { return c == ' ' || c == '\t' || c == ',' || c == '/'; }
 bool isRepeatDigit(int c) { return c >= '1' && c <= '9'; }
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
