@@ -1,59 +1,20 @@
 #include "text/field_format.h"
 
-#include <array>
 #include <cmath>
 #include <cstring>
 
-namespace field_format_detail {
-
-// "00".."99", so two digits are produced per division.
-extern const char kDigitPairs[201];
-const char kDigitPairs[201] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-constexpr std::array<IntegerPart, 1000> makeIntegerParts() {
-  std::array<IntegerPart, 1000> parts{};
-  for (int n = 0; n < 1000; ++n) {
-    IntegerPart& p = parts[static_cast<size_t>(n)];
-    p.text[0] = n >= 100 ? static_cast<char>('0' + n / 100) : ' ';
-    p.text[1] = n >= 10 ? static_cast<char>('0' + n / 10 % 10) : ' ';
-    p.text[2] = static_cast<char>('0' + n % 10);
-    p.firstDigit = static_cast<int8_t>(n >= 100 ? 0 : n >= 10 ? 1 : 2);
-  }
-  return parts;
-}
-extern const std::array<IntegerPart, 1000> kIntegerParts;
-constexpr std::array<IntegerPart, 1000> kIntegerParts = makeIntegerParts();
-
-void fillAsterisks(char* out, int width) { std::memset(out, '*', static_cast<size_t>(width)); }
-
-}  // namespace field_format_detail
-
-using namespace field_format_detail;
+#include "text/characters.h"
 
 namespace {
 
-constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+void fillAsterisks(char* out, int width) { std::memset(out, '*', static_cast<size_t>(width)); }
 
 // Writes the decimal digits of `value` so that they end just before `end`; returns where they start.
 char* digitsBefore(char* end, unsigned long long value) {
-  while (value >= 100) {
-    const unsigned pair = static_cast<unsigned>(value % 100) * 2;
-    value /= 100;
-    end -= 2;
-    end[0] = kDigitPairs[pair];
-    end[1] = kDigitPairs[pair + 1];
-  }
-  if (value >= 10) {
-    const unsigned pair = static_cast<unsigned>(value) * 2;
-    end -= 2;
-    end[0] = kDigitPairs[pair];
-    end[1] = kDigitPairs[pair + 1];
-  } else {
-    *--end = static_cast<char>('0' + value);
-  }
+  do {
+    *--end = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
   return end;
 }
 
@@ -74,7 +35,7 @@ void formatInteger(char* out, int32_t value, int width) {
   std::memcpy(out + width - length, start, static_cast<size_t>(length));
 }
 
-void formatRealGeneral(char* out, float value, int width, int decimals) {
+void formatReal(char* out, float value, int width, int decimals) {
   const bool signBit = std::signbit(value);
   if (!std::isfinite(value)) {
     const char* letters = std::isnan(value) ? "NaN" : "INF";
