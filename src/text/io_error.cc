@@ -7,9 +7,7 @@
 #include <cstring>
 #include <string>
 
-namespace io_detail {
-void closeQuietly(OutputFile& file);
-}
+#include "text/close_quietly.h"
 
 namespace {
 RunFiles* attachedFiles = nullptr;

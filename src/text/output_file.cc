@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "text/close_quietly.h"
 #include "text/io_error.h"
 
 namespace {
@@ -77,8 +78,6 @@ void openOutputFile(OutputFile& file, std::string_view name) {
   }
 }
 
-bool isOpen(const OutputFile& file) { return file.fd >= 0; }
-
 char* reserveRecord(OutputFile& file, size_t maxLength) {
   if (!file.writable) ioErrorEnd("writing", file.name, kNotOpenForWriting);
   if (file.used + maxLength > file.capacity) flushOrFail(file);
@@ -91,7 +90,6 @@ void commitRecord(OutputFile& file, size_t length) {
 }
 
 namespace io_detail {
-// Closes without reporting; the error end uses it on files it is already giving up on.
 void closeQuietly(OutputFile& file) {
   if (file.fd < 0) return;
   if (file.writable) writeOut(file);
