@@ -83,7 +83,7 @@ bool convertReal(std::string_view text, float& result) {
       integerDigits = text.substr(digitsStart, at - digitsStart);
       point = true;
       digitsStart = at + 1;
-    } else if (c == 'E' || c == 'e' || c == 'D' || c == 'd' || c == 'Q' || c == 'q') {
+    } else if (isExponentLetter(c)) {
       if (mark) return false;
       (point ? fractionDigits : integerDigits) = text.substr(digitsStart, at - digitsStart);
       mark = true;

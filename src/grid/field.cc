@@ -49,15 +49,6 @@ constexpr std::array<uint16_t, 65536> makeDecimalsShares() {
   return shares;
 }
 
-bool isExponentLetter(char c) {
-  switch (c) {
-    case 'E': case 'e': case 'D': case 'd': case 'Q': case 'q':
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 namespace field_detail {
