@@ -8,22 +8,34 @@
 
 namespace {
 
-// The shares of the parts of the 'sdd.dd' shape, for fieldHundredths.
-constexpr std::array<uint32_t, 65536> makeHeadShares() {
-  std::array<uint32_t, 65536> shares{};
+constexpr std::array<uint16_t, 65536> makeHeads() {
+  std::array<uint16_t, 65536> heads{};
   for (int key = 0; key < 65536; ++key) {
     const int first = key & 0xFF;
     const int second = key >> 8;
-    uint32_t share = field_detail::kNotInShape;
-    if (first == ' ' && (second == ' ' || second == '+')) share = 0;
-    if (first == ' ' && second == '-') share = field_detail::kMinusHead;
+    uint16_t head = field_detail::kHeadOther;
+    if (first == ' ' && (second == ' ' || second == '+')) head = 0;
+    if (first == ' ' && second == '-') head = field_detail::kHeadNegative;
     if (isDigit(second)) {
-      const uint32_t units = static_cast<uint32_t>(second - '0') * 1000u;
-      if (first == ' ' || first == '+') share = units;
-      if (first == '-') share = units | field_detail::kMinusHead;
-      if (isDigit(first)) share = static_cast<uint32_t>(first - '0') * 10000u + units;
+      const uint16_t units = static_cast<uint16_t>(second - '0');
+      if (first == ' ' || first == '+') head = units;
+      if (first == '-') head = units | field_detail::kHeadNegative;
+      if (isDigit(first)) head = static_cast<uint16_t>((first - '0') * 10 + units);
     }
-    shares[key] = share;
+    heads[key] = head;
+  }
+  return heads;
+}
+
+// The shares of the parts of the 'sdd.dd' shape, for fieldHundredths.
+constexpr std::array<uint32_t, 65536> makeHeadShares() {
+  const std::array<uint16_t, 65536> heads = makeHeads();
+  std::array<uint32_t, 65536> shares{};
+  for (int key = 0; key < 65536; ++key) {
+    const uint16_t head = heads[key];
+    const uint32_t value = head & 0x7Fu;
+    shares[key] = (head & field_detail::kHeadOther) ? field_detail::kNotInShape
+                      : value * 1000u | ((head & field_detail::kHeadNegative) ? field_detail::kMinusHead : 0u);
   }
   return shares;
 }
@@ -44,7 +56,7 @@ constexpr std::array<uint16_t, 65536> makeDecimalsShares() {
     const int first = key & 0xFF;
     const int second = key >> 8;
     shares[key] = isDigit(first) && isDigit(second) ? static_cast<uint16_t>((first - '0') * 10 + second - '0')
-                                                    : uint16_t{0xFFFF};
+                                                            : uint16_t{0xFFFF};
   }
   return shares;
 }
@@ -52,36 +64,67 @@ constexpr std::array<uint16_t, 65536> makeDecimalsShares() {
 }  // namespace
 
 namespace field_detail {
+
+constexpr std::array<uint16_t, 65536> kHeads = makeHeads();
 constexpr std::array<uint32_t, 65536> kHeadShares = makeHeadShares();
 constexpr std::array<uint16_t, 65536> kUnitsShares = makeUnitsShares();
 constexpr std::array<uint16_t, 65536> kDecimalsShares = makeDecimalsShares();
-}  // namespace field_detail
+
+namespace {
+constexpr uint64_t kOnes = 0x0101010101010101ULL;
+constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+constexpr uint64_t kHigh6 = 0x0000808080808080ULL;  // the high bit of each of the six characters
+
+// 0x80 in each of the six bytes of `x` that equals `c`, 0 elsewhere (bytes below 0x80 only).
+uint64_t bytesEqual(uint64_t x, char c) {
+  const uint64_t t = x ^ (kOnes * static_cast<uint8_t>(c));
+  return ~(((t & kLow7) + kLow7) | t) & kHigh6;
+}
+}  // namespace
 
 // The digits form an exact integer, and one correctly rounded division by a power of ten gives the
 // nearest double.
-bool convertFieldFast(const char* chars, float& value) {
-  int k = 0;
-  while (k < kFieldWidth && chars[k] == ' ') ++k;
-  bool negative = false;
-  if (k < kFieldWidth && (chars[k] == '+' || chars[k] == '-')) negative = chars[k++] == '-';
-  uint32_t digits = 0;
-  bool point = false;
-  int decimals = 2;  // implied when there is no point
-  for (; k < kFieldWidth; ++k) {
-    const char c = chars[k];
-    if (isDigit(c)) {
-      digits = digits * 10 + static_cast<uint32_t>(c - '0');
-    } else if (c == '.' && !point) {
-      point = true;
-      decimals = kFieldWidth - 1 - k;
-    } else {
-      return false;
-    }
+bool convertFieldDigits(uint64_t x, float& value) {
+  if (x & kHigh6) return false;
+  // Characters 0x30..0x39: adding 0x50 reaches the high bit from '0' on, adding 0x46 from ':' on.
+  const uint64_t digits = (x + kOnes * 0x50) & ~(x + kOnes * 0x46) & kHigh6;
+  const uint64_t blanks = bytesEqual(x, ' ');
+  const uint64_t point = bytesEqual(x, '.');
+  const uint64_t minus = bytesEqual(x, '-');
+  const uint64_t sign = minus | bytesEqual(x, '+');
+  if ((digits | blanks | point | sign) != kHigh6) return false;
+  const uint64_t nonBlank = kHigh6 & ~blanks;
+  if (nonBlank == 0) {
+    value = 0.0f;
+    return true;
   }
-  const double magnitude = static_cast<double>(digits) / kPowersOfTen[decimals];
-  value = static_cast<float>(negative ? -magnitude : magnitude);
+  const uint64_t first = nonBlank & (0 - nonBlank);
+  // Blanks only before the first other character, a sign only as that character, one point at most.
+  if ((blanks & ~(first - 1)) | (sign & ~first) | (point & (point - 1))) return false;
+
+  uint64_t d = x & ((digits >> 7) * 0xFF) & (kOnes * 0x0F);  // digit values; 0 for sign and point
+  int decimals = 2;
+  if (point) {
+    const int pointBit = __builtin_ctzll(point) - 7;  // 8 * position of the point
+    const uint64_t before = (uint64_t{1} << pointBit) - 1;
+    d = (d & before) | ((d >> 8) & ~before);  // the point taken out: five digits in bytes 0..4
+    decimals = 5 - pointBit / 8;
+    d <<= 24;
+  } else {
+    d <<= 16;
+  }
+  // Eight digit values (most significant in byte 0) to their integer.
+  d = d * 10 + (d >> 8);
+  d = (((d & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
+       (((d >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
+      32;
+  double v = static_cast<double>(static_cast<uint32_t>(d)) / kPowersOfTen[decimals];
+  if (minus) v = -v;
+  value = static_cast<float>(v);
   return true;
 }
+
+}  // namespace field_detail
 
 bool convertFieldGeneral(const char* chars, int length, float& value) {
   // Blanks do not count anywhere; what is left is at most six characters.

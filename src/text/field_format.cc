@@ -1,13 +1,41 @@
 #include "text/field_format.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
 #include "text/characters.h"
 
-namespace {
+namespace field_format_detail {
+
+// "00".."99": the two decimals of an f6.2 field in one look-up.
+extern const char kDigitPairs[201];
+const char kDigitPairs[201] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+constexpr std::array<IntegerPart, 1000> makeIntegerParts() {
+  std::array<IntegerPart, 1000> parts{};
+  for (int n = 0; n < 1000; ++n) {
+    IntegerPart& p = parts[static_cast<size_t>(n)];
+    p.text[0] = n >= 100 ? static_cast<char>('0' + n / 100) : ' ';
+    p.text[1] = n >= 10 ? static_cast<char>('0' + n / 10 % 10) : ' ';
+    p.text[2] = static_cast<char>('0' + n % 10);
+    p.firstDigit = static_cast<int8_t>(n >= 100 ? 0 : n >= 10 ? 1 : 2);
+  }
+  return parts;
+}
+extern const std::array<IntegerPart, 1000> kIntegerParts;
+constexpr std::array<IntegerPart, 1000> kIntegerParts = makeIntegerParts();
 
 void fillAsterisks(char* out, int width) { std::memset(out, '*', static_cast<size_t>(width)); }
+
+}  // namespace field_format_detail
+
+using namespace field_format_detail;
+
+namespace {
 
 // Writes the decimal digits of `value` so that they end just before `end`; returns where they start.
 char* digitsBefore(char* end, unsigned long long value) {
@@ -35,7 +63,7 @@ void formatInteger(char* out, int32_t value, int width) {
   std::memcpy(out + width - length, start, static_cast<size_t>(length));
 }
 
-void formatReal(char* out, float value, int width, int decimals) {
+void formatRealGeneral(char* out, float value, int width, int decimals) {
   const bool signBit = std::signbit(value);
   if (!std::isfinite(value)) {
     const char* letters = std::isnan(value) ? "NaN" : "INF";
