@@ -7,13 +7,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release --target gridsifter make_sample_data >/dev/null
-g++ -std=c++20 -O2 -Wall -Wextra -o build/release/extraction_bench bench/extraction_bench.cc
+build=build/bench
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGRIDSIFTER_BENCH=ON >/dev/null
+cmake --build "$build" --target gridsifter make_sample_data extraction_bench
 folder=build/bench-data
 mkdir -p "$folder"
-cp build/release/gridsifter "$folder/gridsifter"
+cp "$build/gridsifter" "$folder/gridsifter"
 if [ ! -e "$folder/scPDSI.cru.3.25.GLOBAL.1901.2016.dat.new" ]; then
-  build/release/make_sample_data "$folder/scPDSI.cru.3.25.GLOBAL.1901.2016.dat.new" --years 116
+  "$build/make_sample_data" "$folder/scPDSI.cru.3.25.GLOBAL.1901.2016.dat.new" --years 116
 fi
-build/release/extraction_bench "$folder" "${1:-5}"
+"$build/bench/extraction_bench" "$folder" "${1:-5}"

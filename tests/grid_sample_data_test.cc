@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "grid/geometry.h"
+#include "grid/selection_window.h"
 #include "support/program_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kColumns = 720;
-constexpr int kRows = 360;
-constexpr size_t kRecordLength = kColumns * 6 + 1;
-constexpr size_t kMonthBytes = kRows * kRecordLength;
+constexpr size_t kRecordLength = kGridColumns * kFieldWidth + 1;
+constexpr size_t kMonthBytes = kGridRows * kRecordLength;
 
 struct MakerRun {
   int exitStatus = -1;
@@ -96,24 +96,24 @@ TEST_F(SampleData, OneYearHasTheDataFileLayoutAndPlausibleValues) {
   const std::string data = readFile(path("a.dat"));
   ASSERT_EQ(data.size(), 12 * kMonthBytes);
 
-  std::vector<int> values(12 * kRows * kColumns);
-  for (size_t record = 0; record < 12 * kRows; ++record) {
+  std::vector<int> values(12 * kGridRows * kGridColumns);
+  for (size_t record = 0; record < 12 * kGridRows; ++record) {
     const char* line = data.data() + record * kRecordLength;
     ASSERT_EQ(line[kRecordLength - 1], '\n') << "record " << record + 1;
-    for (int c = 0; c < kColumns; ++c) {
-      ASSERT_TRUE(parseField(line + 6 * c, values[record * kColumns + c]))
+    for (int c = 0; c < kGridColumns; ++c) {
+      ASSERT_TRUE(parseField(line + 6 * c, values[record * kGridColumns + c]))
           << "record " << record + 1 << " field " << c + 1 << ": '" << std::string(line + 6 * c, 6) << "'";
     }
   }
 
   // Land is what January 1901 says; sea stays sea in every month and land never reads as sea.
-  auto at = [&](int month, int row, int column) { return values[(month * kRows + row) * kColumns + column]; };
+  auto at = [&](int month, int row, int column) { return values[(month * kGridRows + row) * kGridColumns + column]; };
   int landCells = 0;
   int landNeighbours = 0;
   double stepSum = 0.0;
   double squareSum = 0.0;
-  for (int r = 0; r < kRows; ++r) {
-    for (int c = 0; c < kColumns; ++c) {
+  for (int r = 0; r < kGridRows; ++r) {
+    for (int c = 0; c < kGridColumns; ++c) {
       const bool land = at(0, r, c) != -9999;
       for (int m = 0; m < 12; ++m) {
         const int v = at(m, r, c);
@@ -128,12 +128,12 @@ TEST_F(SampleData, OneYearHasTheDataFileLayoutAndPlausibleValues) {
       }
       if (!land) continue;
       ++landCells;
-      const bool eastLand = at(0, r, (c + 1) % kColumns) != -9999;
-      const bool westLand = at(0, r, (c + kColumns - 1) % kColumns) != -9999;
+      const bool eastLand = at(0, r, (c + 1) % kGridColumns) != -9999;
+      const bool westLand = at(0, r, (c + kGridColumns - 1) % kGridColumns) != -9999;
       if (eastLand && westLand) ++landNeighbours;
     }
   }
-  const double share = static_cast<double>(landCells) / (kRows * kColumns);
+  const double share = static_cast<double>(landCells) / (kGridRows * kGridColumns);
   EXPECT_GT(share, 0.25);
   EXPECT_LT(share, 0.33);
   // The continents lie roughly where the real ones do: boxes that users (and the benchmark) try hold a
@@ -155,7 +155,7 @@ TEST_F(SampleData, OneYearHasTheDataFileLayoutAndPlausibleValues) {
     for (int r = region.rowFirst; r <= region.rowLast; ++r) {
       for (int c = region.colFirst; c <= region.colLast; ++c) {
         ++cells;
-        land += at(0, r - 1, (c - 1) % kColumns) != -9999 ? 1 : 0;
+        land += at(0, r - 1, (c - 1) % kGridColumns) != -9999 ? 1 : 0;
       }
     }
     const double regionShare = static_cast<double>(land) / cells;

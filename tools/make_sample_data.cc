@@ -28,17 +28,15 @@
 #include <string_view>
 #include <vector>
 
+#include "grid/geometry.h"
+#include "grid/selection_window.h"
+
 namespace {
 
-constexpr int kColumns = 720;
-constexpr int kRows = 360;
-constexpr int kMonths = 12;
-constexpr int kFirstYear = 1901;
 constexpr int kMaxYears = 116;
-constexpr int kFieldWidth = 6;
-constexpr int64_t kRecordLength = kColumns * kFieldWidth + 1;  // fields and the line feed
-constexpr int64_t kMonthBytes = kRows * kRecordLength;
-constexpr int64_t kYearBytes = kMonths * kMonthBytes;
+constexpr int64_t kRecordLength = kGridColumns * kFieldWidth + 1;  // fields and the line feed
+constexpr int64_t kMonthBytes = kGridRows * kRecordLength;
+constexpr int64_t kYearBytes = kMonthsPerYear * kMonthBytes;
 constexpr double kLandShare = 0.28;
 constexpr char kSeaField[kFieldWidth + 1] = "-99.99";
 
@@ -69,16 +67,16 @@ struct Random {
 // One octave of smooth value noise over the grid: random heights on a lattice every `spacing` cells,
 // blended with a smooth step; the lattice wraps around in longitude so no seam shows at the date line.
 void addNoiseOctave(std::vector<float>& field, Random& random, int spacing, float amplitude) {
-  const int latticeColumns = kColumns / spacing;
-  const int latticeRows = kRows / spacing + 2;
+  const int latticeColumns = kGridColumns / spacing;
+  const int latticeRows = kGridRows / spacing + 2;
   std::vector<float> lattice(static_cast<size_t>(latticeColumns * latticeRows));
   for (float& h : lattice) h = static_cast<float>(random.uniform() * 2.0 - 1.0);
   auto smooth = [](float t) { return t * t * (3.0f - 2.0f * t); };
-  for (int r = 0; r < kRows; ++r) {
+  for (int r = 0; r < kGridRows; ++r) {
     const float y = static_cast<float>(r) / static_cast<float>(spacing);
     const int y0 = static_cast<int>(y);
     const float ty = smooth(y - static_cast<float>(y0));
-    for (int c = 0; c < kColumns; ++c) {
+    for (int c = 0; c < kGridColumns; ++c) {
       const float x = static_cast<float>(c) / static_cast<float>(spacing);
       const int x0 = static_cast<int>(x) % latticeColumns;
       const int x1 = (x0 + 1) % latticeColumns;
@@ -86,7 +84,7 @@ void addNoiseOctave(std::vector<float>& field, Random& random, int spacing, floa
       auto at = [&](int lx, int ly) { return lattice[static_cast<size_t>(ly * latticeColumns + lx)]; };
       const float north = at(x0, y0) + (at(x1, y0) - at(x0, y0)) * tx;
       const float south = at(x0, y0 + 1) + (at(x1, y0 + 1) - at(x0, y0 + 1)) * tx;
-      field[static_cast<size_t>(r * kColumns + c)] += amplitude * (north + (south - north) * ty);
+      field[static_cast<size_t>(r * kGridColumns + c)] += amplitude * (north + (south - north) * ty);
     }
   }
 }
@@ -148,17 +146,17 @@ float continentHeight(float lat, float lon) {
 // north to south, west to east. Land lies between about 80 N and 58 S (no land in the polar rows), and
 // the share of land cells is fixed by choosing the height threshold from the heights themselves.
 std::vector<int32_t> landFieldOffsets(Random& random) {
-  std::vector<float> noise(static_cast<size_t>(kRows * kColumns), 0.0f);
+  std::vector<float> noise(static_cast<size_t>(kGridRows * kGridColumns), 0.0f);
   addNoiseOctave(noise, random, 72, 0.15f);
   addNoiseOctave(noise, random, 24, 0.2f);
   addNoiseOctave(noise, random, 8, 0.1f);
   // The noise counts only near the coasts: open sea stays sea and the inland stays land.
   std::vector<float> height(noise.size());
-  for (int r = 0; r < kRows; ++r) {
+  for (int r = 0; r < kGridRows; ++r) {
     const float lat = 89.75f - 0.5f * static_cast<float>(r);
-    for (int c = 0; c < kColumns; ++c) {
+    for (int c = 0; c < kGridColumns; ++c) {
       const float lon = -179.75f + 0.5f * static_cast<float>(c);
-      const size_t i = static_cast<size_t>(r * kColumns + c);
+      const size_t i = static_cast<size_t>(r * kGridColumns + c);
       const float k = continentHeight(lat, lon);
       height[i] = k + 4.0f * k * (1.0f - k) * noise[i];
     }
@@ -168,11 +166,11 @@ std::vector<int32_t> landFieldOffsets(Random& random) {
   constexpr float kSouthEdge = -58.0f;
   constexpr float kShore = 12.0f;  // degrees over which land thins out towards the band's edges
   std::vector<float> eligible;
-  for (int r = 0; r < kRows; ++r) {
+  for (int r = 0; r < kGridRows; ++r) {
     const float lat = 89.75f - 0.5f * static_cast<float>(r);
     const float inside = std::min(kNorthEdge - lat, lat - kSouthEdge);
-    for (int c = 0; c < kColumns; ++c) {
-      float& h = height[static_cast<size_t>(r * kColumns + c)];
+    for (int c = 0; c < kGridColumns; ++c) {
+      float& h = height[static_cast<size_t>(r * kGridColumns + c)];
       if (inside < 0.0f) {
         h = -INFINITY;
         continue;
@@ -181,16 +179,16 @@ std::vector<int32_t> landFieldOffsets(Random& random) {
       eligible.push_back(h);
     }
   }
-  const size_t landCount = static_cast<size_t>(std::lround(kLandShare * kRows * kColumns));
+  const size_t landCount = static_cast<size_t>(std::lround(kLandShare * kGridRows * kGridColumns));
   std::nth_element(eligible.begin(), eligible.begin() + static_cast<std::ptrdiff_t>(landCount - 1), eligible.end(),
                    std::greater<float>());
   const float threshold = eligible[landCount - 1];
 
   std::vector<int32_t> offsets;
   offsets.reserve(landCount);
-  for (int r = 0; r < kRows; ++r) {
-    for (int c = 0; c < kColumns; ++c) {
-      if (height[static_cast<size_t>(r * kColumns + c)] >= threshold) {
+  for (int r = 0; r < kGridRows; ++r) {
+    for (int c = 0; c < kGridColumns; ++c) {
+      if (height[static_cast<size_t>(r * kGridColumns + c)] >= threshold) {
         offsets.push_back(static_cast<int32_t>(r * kRecordLength + c * kFieldWidth));
       }
     }
@@ -294,9 +292,9 @@ int main(int argc, char** argv) {
   // A year of records: the sea marker in every field and the line ends, laid down once; land fields
   // are overwritten each month.
   std::unique_ptr<char[]> year(new char[static_cast<size_t>(kYearBytes)]);
-  for (int64_t record = 0; record < kMonths * kRows; ++record) {
+  for (int64_t record = 0; record < kMonthsPerYear * kGridRows; ++record) {
     char* line = year.get() + record * kRecordLength;
-    for (int c = 0; c < kColumns; ++c) std::memcpy(line + c * kFieldWidth, kSeaField, kFieldWidth);
+    for (int c = 0; c < kGridColumns; ++c) std::memcpy(line + c * kFieldWidth, kSeaField, kFieldWidth);
     line[kRecordLength - 1] = '\n';
   }
 
@@ -314,7 +312,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (int y = 0; y < years; ++y) {
-    for (int m = 0; m < kMonths; ++m) {
+    for (int m = 0; m < kMonthsPerYear; ++m) {
       char* month = year.get() + m * kMonthBytes;
       for (size_t i = 0; i < land.size(); ++i) {
         formatField(month + land[i], toHundredths(state[i]));
@@ -332,10 +330,10 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const double landPercent = 100.0 * static_cast<double>(land.size()) / (kRows * kColumns);
+  const double landPercent = 100.0 * static_cast<double>(land.size()) / (kGridRows * kGridColumns);
   std::printf("%s: wrote %s: %d year%s (%d-%d), %lld records, %lld bytes, %zu land cells (%.1f %%), seed %llu\n",
-              kProgram, path, years, years == 1 ? "" : "s", kFirstYear, kFirstYear + years - 1,
-              static_cast<long long>(years) * kMonths * kRows, static_cast<long long>(years) * kYearBytes, land.size(),
+              kProgram, path, years, years == 1 ? "" : "s", kFirstDataYear, kFirstDataYear + years - 1,
+              static_cast<long long>(years) * kMonthsPerYear * kGridRows, static_cast<long long>(years) * kYearBytes, land.size(),
               landPercent, static_cast<unsigned long long>(seed));
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <limits>
 #include <string_view>
 
+#include "text/characters.h"
 #include "text/console.h"
 #include "text/io_error.h"
 
@@ -29,7 +30,6 @@ namespace {
 bool isBlankOrTab(int c) { return c == ' ' || c == '\t'; }
 bool endsValue(int c) { return c == ' ' || c == '\t' || c == ',' || c == '/'; }
 bool isRepeatDigit(int c) { return c >= '1' && c <= '9'; }
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
@@ -83,7 +83,7 @@ bool convertReal(std::string_view text, float& result) {
       integerDigits = text.substr(digitsStart, at - digitsStart);
       point = true;
       digitsStart = at + 1;
-    } else if (c == 'E' || c == 'e' || c == 'D' || c == 'd' || c == 'Q' || c == 'q') {
+    } else if (isExponentLetter(c)) {
       if (mark) return false;
       (point ? fractionDigits : integerDigits) = text.substr(digitsStart, at - digitsStart);
       mark = true;

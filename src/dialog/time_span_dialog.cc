@@ -3,12 +3,10 @@
 #include <cstdint>
 
 #include "dialog/answers.h"
+#include "grid/geometry.h"
 #include "text/format.h"
 
 namespace {
-
-// The first year the data file holds.
-constexpr int32_t kFirstDataYear = 1901;
 
 void printHeading(RunState& state) {
   Console& console = state.files.console;

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <limits>
 
-namespace {
+#include "text/characters.h"
 
-constexpr bool isDigitChar(int c) { return c >= '0' && c <= '9'; }
+namespace {
 
 constexpr std::array<uint16_t, 65536> makeHeads() {
   std::array<uint16_t, 65536> heads{};
@@ -16,11 +16,11 @@ constexpr std::array<uint16_t, 65536> makeHeads() {
     uint16_t head = field_detail::kHeadOther;
     if (first == ' ' && (second == ' ' || second == '+')) head = 0;
     if (first == ' ' && second == '-') head = field_detail::kHeadNegative;
-    if (isDigitChar(second)) {
+    if (isDigit(second)) {
       const uint16_t units = static_cast<uint16_t>(second - '0');
       if (first == ' ' || first == '+') head = units;
       if (first == '-') head = units | field_detail::kHeadNegative;
-      if (isDigitChar(first)) head = static_cast<uint16_t>((first - '0') * 10 + units);
+      if (isDigit(first)) head = static_cast<uint16_t>((first - '0') * 10 + units);
     }
     heads[key] = head;
   }
@@ -44,7 +44,7 @@ constexpr std::array<uint16_t, 65536> makeUnitsShares() {
   std::array<uint16_t, 65536> shares{};
   for (int key = 0; key < 65536; ++key) {
     const int units = key & 0xFF;
-    const bool inShape = isDigitChar(units) && (key >> 8) == '.';
+    const bool inShape = isDigit(units) && (key >> 8) == '.';
     shares[key] = inShape ? static_cast<uint16_t>((units - '0') * 100) : uint16_t{0xFFFF};
   }
   return shares;
@@ -55,20 +55,10 @@ constexpr std::array<uint16_t, 65536> makeDecimalsShares() {
   for (int key = 0; key < 65536; ++key) {
     const int first = key & 0xFF;
     const int second = key >> 8;
-    shares[key] = isDigitChar(first) && isDigitChar(second) ? static_cast<uint16_t>((first - '0') * 10 + second - '0')
+    shares[key] = isDigit(first) && isDigit(second) ? static_cast<uint16_t>((first - '0') * 10 + second - '0')
                                                             : uint16_t{0xFFFF};
   }
   return shares;
-}
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isExponentLetter(char c) {
-  switch (c) {
-    case 'E': case 'e': case 'D': case 'd': case 'Q': case 'q':
-      return true;
-    default:
-      return false;
-  }
 }
 
 }  // namespace
@@ -84,7 +74,6 @@ namespace {
 constexpr uint64_t kOnes = 0x0101010101010101ULL;
 constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
 constexpr uint64_t kHigh6 = 0x0000808080808080ULL;  // the high bit of each of the six characters
-constexpr double kPowersOfTen[6] = {1.0, 10.0, 100.0, 1000.0, 10000.0, 100000.0};
 
 // 0x80 in each of the six bytes of `x` that equals `c`, 0 elsewhere (bytes below 0x80 only).
 uint64_t bytesEqual(uint64_t x, char c) {

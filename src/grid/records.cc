@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "grid/geometry.h"
 #include "text/io_error.h"
 
 namespace {
@@ -181,7 +182,6 @@ void openRecordReader(RecordReader& reader, int fd, std::string_view fileName, s
   const off_t position = lseek(fd, 0, SEEK_CUR);
   if (windowSize > 0 && position >= 0 && fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    constexpr size_t kHugePage = size_t{2} << 20;
     reader.windowAlignment = windowSize >= 4 * kHugePage ? kHugePage : page;
     reader.windowSize = std::max((windowSize + page - 1) / page * page, 2 * reader.windowAlignment);
     reader.reservationBytes = reader.windowSize + reader.windowAlignment;

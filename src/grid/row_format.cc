@@ -1,10 +1,10 @@
 #include "grid/row_format.h"
 
+#include "grid/geometry.h"
 #include "text/format.h"
 
 namespace {
 
-constexpr int kFieldWidth = 6;
 constexpr int kRecordCharacters = kGridColumns * kFieldWidth;
 
 // Writes `number` right-justified into the five characters from 1-based position `position` on.

@@ -38,6 +38,13 @@ void flushConsole(Console& console) {
   console.outUsed = 0;
 }
 
+char* reserveRecord(Console& console, size_t maxLength) {
+  if (static_cast<size_t>(console.outUsed) + maxLength > sizeof console.out) flushConsole(console);
+  return console.out + console.outUsed;
+}
+
+void commitRecord(Console& console, size_t length) { console.outUsed += static_cast<int>(length); }
+
 namespace {
 
 // Refills the input block; false once standard input is exhausted.

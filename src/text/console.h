@@ -28,6 +28,14 @@ void flushConsole(Console& console);
 // terminals cannot give anything back; there nothing changes.
 void giveBackUnreadInput(Console& console);
 
+// Room for `maxLength` characters, line end included, in the output block, as reserveRecord gives
+// for an output file.
+char* reserveRecord(Console& console, size_t maxLength);
+
+// The line of `length` characters (line end included) built at reserveRecord's pointer is done. It
+// reaches the screen with the next flushConsole.
+void commitRecord(Console& console, size_t length);
+
 // Reading one console line character by character. Carriage returns are dropped wherever they stand
 // and a tab becomes blanks up to the next multiple of 8 columns, so the caller sees only the
 // characters of the line as displayed.

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "text/characters.h"
+
 namespace field_format_detail {
 
-// "00".."99", so two digits are produced per division.
+// "00".."99": the two decimals of an f6.2 field in one look-up.
 extern const char kDigitPairs[201];
 const char kDigitPairs[201] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -35,25 +37,12 @@ using namespace field_format_detail;
 
 namespace {
 
-constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
-
 // Writes the decimal digits of `value` so that they end just before `end`; returns where they start.
 char* digitsBefore(char* end, unsigned long long value) {
-  while (value >= 100) {
-    const unsigned pair = static_cast<unsigned>(value % 100) * 2;
-    value /= 100;
-    end -= 2;
-    end[0] = kDigitPairs[pair];
-    end[1] = kDigitPairs[pair + 1];
-  }
-  if (value >= 10) {
-    const unsigned pair = static_cast<unsigned>(value) * 2;
-    end -= 2;
-    end[0] = kDigitPairs[pair];
-    end[1] = kDigitPairs[pair + 1];
-  } else {
-    *--end = static_cast<char>('0' + value);
-  }
+  do {
+    *--end = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
   return end;
 }
 

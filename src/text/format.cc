@@ -29,11 +29,8 @@ struct Sink {
 
 char* recordArea(Sink& sink) {
   switch (sink.kind) {
-    case SinkKind::Console: {
-      Console& console = *sink.console;
-      if (console.outUsed + kMaxRecordLength + 1 > static_cast<int>(sizeof console.out)) flushConsole(console);
-      return console.out + console.outUsed;
-    }
+    case SinkKind::Console:
+      return reserveRecord(*sink.console, kMaxRecordLength + 1);
     case SinkKind::File:
       return reserveRecord(*sink.file, kMaxRecordLength + 1);
     case SinkKind::Text:
@@ -46,7 +43,7 @@ void endRecord(Sink& sink, char* line, int length, bool lineEnd) {
   switch (sink.kind) {
     case SinkKind::Console:
       if (lineEnd) line[length++] = '\n';
-      sink.console->outUsed += length;
+      commitRecord(*sink.console, static_cast<size_t>(length));
       return;
     case SinkKind::File:
       if (lineEnd) line[length++] = '\n';

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "text/characters.h"
 #include "text/fixed_text.h"
 
 enum class FormatItemKind : uint8_t { Literal, Skip, RecordEnd, HoldOpen, Integer, Real, Text };
@@ -33,9 +34,6 @@ struct Format {
 namespace format_detail {
 // Not constexpr on purpose: reaching it while a format text is parsed at compile time is a compile error.
 void malformedFormatText(const char* why);
-
-constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
-constexpr char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 constexpr Format parseFormat(std::string_view text) {
   Format f{};

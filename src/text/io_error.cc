@@ -7,9 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace io_detail {
-int closeQuietly(OutputFile& file);
-}
+#include "text/close_quietly.h"
 
 namespace {
 RunFiles* attachedFiles = nullptr;

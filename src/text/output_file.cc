@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "text/close_quietly.h"
 #include "text/io_error.h"
 
 namespace {
@@ -93,8 +94,6 @@ void lockOutputFile(OutputFile& file) {
   }
 }
 
-bool isOpen(const OutputFile& file) { return file.fd >= 0; }
-
 char* reserveRecord(OutputFile& file, size_t maxLength) {
   if (!file.writable) ioErrorEnd("writing", file.name, kNotOpenForWriting);
   if (file.used + maxLength > file.capacity) flushOrFail(file);
@@ -107,8 +106,6 @@ void commitRecord(OutputFile& file, size_t length) {
 }
 
 namespace io_detail {
-// Closes without reporting; the error end uses it on files it is already giving up on.
-// Returns 0 or the error number of a failed write.
 int closeQuietly(OutputFile& file) {
   if (file.fd < 0) return 0;
   const int error = file.writable ? writeOut(file) : 0;

@@ -36,5 +36,3 @@ void commitRecord(OutputFile& file, size_t length);
 
 // Writes out what is buffered and closes the file. Does nothing for a file that is not open.
 void closeOutputFile(OutputFile& file);
-
-bool isOpen(const OutputFile& file);

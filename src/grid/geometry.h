@@ -1,0 +1,18 @@
+// The shape of the data file: what every part of the program that lays out, reads or makes records
+// agrees on.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Characters of one value: 'sdd.dd'.
+inline constexpr int kFieldWidth = 6;
+
+// Records of a year: one per grid row and month, the months of a year one after the other.
+inline constexpr int kMonthsPerYear = 12;
+
+// The first year of the file; its last year is the one the dialog is told.
+inline constexpr int32_t kFirstDataYear = 1901;
+
+// The size of a huge page: blocks of a run's size are aligned to it and handed back in it.
+inline constexpr size_t kHugePage = size_t{2} << 20;
