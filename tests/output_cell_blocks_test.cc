@@ -84,8 +84,10 @@ void fillCellValues(RunState& s, HandValues& h, const ValueOf& value) {
   v.hundredths = h.hundredths.data();
 }
 
+// A path of its own for every file a test makes, so that two runs of one test never share a file.
 std::string tempPath(const std::string& name) {
-  return ::testing::TempDir() + "gs-output-" + std::to_string(getpid()) + "-" + name;
+  static int made = 0;
+  return ::testing::TempDir() + "gs-output-" + std::to_string(getpid()) + "-" + std::to_string(made++) + "-" + name;
 }
 
 // A run record as the driver and the reader leave it before the output phase.
@@ -316,6 +318,28 @@ TEST(CellBlocks, FullGlobeOfLandKeepsTheOutputsTogether) {
     }
     EXPECT_EQ(year, tsf[2 * k + 1]);
   }
+}
+
+TEST(CellBlocks, HeaderLineHasTheBytesOfItsFormatText) {
+  // Every grid centre, and values the grid never has: too wide, rounding at the last decimal, NaN.
+  std::vector<float> values;
+  for (int c = 1; c <= kGridColumns; ++c) values.push_back(-179.75f + 0.5f * static_cast<float>(c - 1));
+  for (const float odd : {-0.0004f, 0.0005f, 99999.999f, -9999.9995f, 123456.7f, std::nanf("")}) values.push_back(odd);
+  OutputRun direct(1901, 1901, ordinaryWindow(1, 1, 1, 1), [](int, int, int, int) { return 1.0f; });
+  OutputRun formatted(1901, 1901, ordinaryWindow(1, 1, 1, 1), [](int, int, int, int) { return 1.0f; });
+  const YearLines noYears = prepareYearLines(1901, 0);
+  const int16_t none = 0;
+  for (size_t k = 0; k < values.size(); ++k) {
+    const float longitude = values[k], latitude = values[values.size() - 1 - k];
+    writeCellBlock(direct.s, direct.s.files.timeSeries, noYears, longitude, latitude, {&none, nullptr, 1});
+    RunState& f = formatted.s;
+    writeFormatted(f.files.timeSeries, "(1x,2f9.3,4x,3a)"_fmt,
+                   {longitude, latitude, f.dataSetTag, f.lastYearTag, f.recordFormatTag});
+  }
+  closeOutputFile(direct.s.files.timeSeries);
+  closeOutputFile(formatted.s.files.timeSeries);
+  EXPECT_TRUE(readFile(direct.tsf) == readFile(formatted.tsf));
+  EXPECT_EQ(readFile(direct.tsf).size(), 129u * values.size());
 }
 
 TEST(CellBlocksDeathTest, WriteFailureEndsInTheErrorEnd) {

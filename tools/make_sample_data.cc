@@ -34,7 +34,6 @@
 namespace {
 
 constexpr int kMaxYears = 116;
-constexpr int64_t kRecordLength = kGridColumns * kFieldWidth + 1;  // fields and the line feed
 constexpr int64_t kMonthBytes = kGridRows * kRecordLength;
 constexpr int64_t kYearBytes = kMonthsPerYear * kMonthBytes;
 constexpr double kLandShare = 0.28;

@@ -34,7 +34,6 @@
 namespace {
 
 constexpr const char* kVersion = "1.1.0";
-constexpr int64_t kRecordsPerYear = 12 * kGridRows;
 
 void printTo(int fd, const std::string& text) {
   size_t done = 0;
@@ -100,7 +99,7 @@ const char* const kMonthNames[] = {"January", "February", "March",     "April", 
 std::string describeRecord(int64_t record) {
   const int64_t index = record - 1;
   const int64_t month = index / kGridRows;
-  return "record " + std::to_string(record) + " (" + kMonthNames[month % 12] + " " + std::to_string(1901 + month / 12) +
+  return "record " + std::to_string(record) + " (" + kMonthNames[month % kMonthsPerYear] + " " + std::to_string(kFirstDataYear + month / kMonthsPerYear) +
          ", grid row " + std::to_string(index % kGridRows + 1) + ")";
 }
 
@@ -137,9 +136,9 @@ std::string describeFailure(const ReadOutcome& outcome, const std::string& dataP
       return "the data file " + dataPath + " ends at " + describeRecord(outcome.record) + ", which region(s) " +
              regionsAt(regions, outcome.row, 0) + " need";
     case ReadOutcome::Kind::BadField: {
-      const int32_t first = (outcome.column - 1) * 6 + 1;
+      const int32_t first = (outcome.column - 1) * kFieldWidth + 1;
       return "the data file " + dataPath + " does not read: " + describeRecord(outcome.record) + ", column " +
-             std::to_string(first) + "-" + std::to_string(first + 5) + " (grid column " + std::to_string(outcome.column) +
+             std::to_string(first) + "-" + std::to_string(first + kFieldWidth - 1) + " (grid column " + std::to_string(outcome.column) +
              ") is not a number; it belongs to region(s) " + regionsAt(regions, outcome.row, outcome.column);
     }
     case ReadOutcome::Kind::Done: break;
@@ -278,7 +277,7 @@ int runExtract(RunState& state, const ExtractOptions& options) {
   state.span.yrmin = options.firstYear;
   state.span.yrmax = options.lastYear;
   state.span.yearCount = options.lastYear - options.firstYear + 1;
-  state.span.recordsToSkip = (options.firstYear - 1901) * static_cast<int32_t>(kRecordsPerYear);
+  state.span.recordsToSkip = (options.firstYear - kFirstDataYear) * kRecordsPerYear;
   if (options.dryRun) {
     printDryRun(state, regions);
     return 0;
@@ -306,7 +305,7 @@ int runExtract(RunState& state, const ExtractOptions& options) {
 
   state.readLayout = layoutForRegions(regions);
   Progress progress = startProgress(!options.quiet && isatty(2) != 0, dataPath,
-                                    std::min<int64_t>(dataStatus.st_size, (state.span.recordsToSkip + state.span.yearCount * kRecordsPerYear) * 4321));
+                                    std::min<int64_t>(dataStatus.st_size, (state.span.recordsToSkip + int64_t{state.span.yearCount} * kRecordsPerYear) * kRecordLength));
   const ReadOutcome outcome = readCells(
       fd, dataPath, state.readLayout, state.span.recordsToSkip, state.span.yearCount, state.cellValues,
       [&](const CellValues& cells, std::vector<uint8_t>& keep) { chooseKeptCells(regions, cells, keep); },

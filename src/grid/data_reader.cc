@@ -11,14 +11,13 @@
 #include <cstdlib>
 
 #include "driver/run_ending.h"
+#include "grid/geometry.h"
 #include "grid/land_rows.h"
 #include "grid/records.h"
 #include "text/format.h"
 
 namespace {
 
-constexpr int64_t kMonths = 12;
-constexpr size_t kHugePage = size_t{2} << 20;
 
 // A block for the stored values, for the whole run. Huge pages cut the cost of first touching the
 // pages of a large box several times over; the block is aligned to them so that the system can use
@@ -254,7 +253,7 @@ ReadOutcome readCells(int fd, std::string_view fileName, const ReadLayout& layou
     if (read.plan.valid) reach = std::max(reach, read.plan.reach);
     widest = std::max(widest, read.plan.valueCount);
   }
-  Pass pass{{}, layout, cells, recordsToSkip, cells.yearCount * kMonths, {}, {}};
+  Pass pass{{}, layout, cells, recordsToSkip, cells.yearCount * int64_t{kMonthsPerYear}, {}, {}};
   pass.rowValues.resize(static_cast<size_t>(widest));
   openRecordReader(pass.reader, fd, fileName, static_cast<size_t>(reach));
   const ReadOutcome outcome = readMonths(pass, choose, progress);

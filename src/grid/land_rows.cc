@@ -9,9 +9,9 @@ namespace {
 
 // The sea marker in every field of a whole record.
 struct SeaRecord {
-  char text[720 * kFieldWidth];
+  char text[kGridColumns * kFieldWidth];
   SeaRecord() {
-    for (int f = 0; f < 720; ++f) std::memcpy(text + f * kFieldWidth, "-99.99", kFieldWidth);
+    for (int f = 0; f < kGridColumns; ++f) std::memcpy(text + f * kFieldWidth, "-99.99", kFieldWidth);
   }
 };
 const SeaRecord kSea;

@@ -4,11 +4,10 @@
 #include <cstring>
 
 #include "grid/field.h"
+#include "text/characters.h"
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Takes the items of the text apart; false when the text is not a list of counted X and F6.2 items.
 bool parseItems(std::string_view text, RowReadPlan& plan) {

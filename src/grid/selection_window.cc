@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int32_t kRecordsPerYear = 12 * kGridRows;
-
 // A range whose first index no grid line matched starts beyond the grid; a last index that matched
 // nothing stays 0. Counts never go negative, so an unmatched bound gives an empty range and the
 // reader never addresses row 0 or column 0.
@@ -102,7 +100,7 @@ int32_t windowCells(const SelectionWindow& w) {
 }
 
 void computeSelectionWindow(RunState& state) {
-  state.span.recordsToSkip = (state.span.yrmin - 1901) * kRecordsPerYear;
+  state.span.recordsToSkip = (state.span.yrmin - kFirstDataYear) * kRecordsPerYear;
   state.span.yearCount = state.span.yrmax - state.span.yrmin + 1;
   fillGridAxes(state.lonCentres, state.latCentres);
   state.window = selectionWindowFor(state.area, {state.lonCentres, state.latCentres});

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "dialog/area_selection.h"
+#include "grid/geometry.h"
 
 struct RunState;
 
@@ -22,9 +23,6 @@ struct SelectionWindow {
   int32_t colLast2 = 0;
   int32_t colCount2 = 0;
 };
-
-inline constexpr int kGridColumns = 720;
-inline constexpr int kGridRows = 360;
 
 // The centres of the grid's columns (lonCentres[1..720], west to east from -179.75) and rows
 // (latCentres[1..360], north to south from 89.75), in single precision.

@@ -11,14 +11,11 @@
 
 namespace {
 
-// The cell header line, laid out as kHeaderLine says: every item has a fixed width, so it is put
-// together field by field without the format interpreter.
+// The cell header line, laid out as "(1x,2f9.3,4x,3a)" with the three tags: every item has a fixed
+// width, so it is put together field by field without the format interpreter.
 void writeHeaderLine(const RunState& state, OutputFile& file, float longitude, float latitude) {
   char* const line = reserveRecord(file, kMaxRecordLength + 1);
-  char* at = blanks(line, 1);
-  formatReal(at, longitude, 9, 3);
-  formatReal(at + 9, latitude, 9, 3);
-  at = place(blanks(at + 18, 4), state.dataSetTag);
+  char* at = placeCellStart(line, longitude, latitude, state.dataSetTag);
   at = place(at, state.lastYearTag);
   at = place(at, state.recordFormatTag);
   *at++ = '\n';

@@ -4,9 +4,6 @@
 #include "output/year_line.h"
 #include "text/format.h"
 
-// The cell header line of the time-series file: the cell's centre and the three tags.
-inline constexpr Format kHeaderLine = "(1x,2f9.3,4x,3a)"_fmt;
-
 // Writes one block per land cell of the box to the time-series file, north to south, segment 1 then
 // segment 2 within a row, and lists each cell through recordSavedCell.
 void writeCellBlocks(RunState& state);

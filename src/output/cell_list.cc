@@ -12,10 +12,7 @@
 // interpreter, since they are written for every land cell.
 void writeListLine(const RunState& state, OutputFile& file, float longitude, float latitude, bool inSegment2) {
   char* const list = reserveRecord(file, kMaxRecordLength + 1);
-  char* at = blanks(list, 1);
-  formatReal(at, longitude, 9, 3);
-  formatReal(at + 9, latitude, 9, 3);
-  at = place(blanks(at + 18, 4), state.dataSetTag);
+  char* at = placeCellStart(list, longitude, latitude, state.dataSetTag);
   if (!inSegment2) at = blanks(at, 3);
   at = place(at, state.lastYearTag);
   *at++ = '\n';
@@ -28,8 +25,7 @@ void recordSavedCell(RunState& state, float longitude, float latitude, bool inSe
 
   // One console write per cell: the line reaches the screen as soon as it is complete.
   Console& console = state.files.console;
-  if (console.outUsed + kMaxRecordLength + 1 > static_cast<int>(sizeof console.out)) flushConsole(console);
-  char* const line = console.out + console.outUsed;
+  char* const line = reserveRecord(console, kMaxRecordLength + 1);
   char* at = blanks(line, 2);
   formatInteger(at, state.cellsSaved, 6);
   formatReal(at + 6, longitude, 10, 3);
@@ -37,7 +33,7 @@ void recordSavedCell(RunState& state, float longitude, float latitude, bool inSe
   at = place(blanks(at + 26, 3), state.dataSetTag);
   at = place(blanks(at, 3), state.lastYearTag);
   *at++ = '\n';
-  console.outUsed += static_cast<int>(at - line);
+  commitRecord(console, static_cast<size_t>(at - line));
   flushConsole(console);
 }
 
