@@ -150,21 +150,14 @@ void storeLandCells(Pass& pass, const StoredCellChoice& choose) {
 }
 
 // Later months convert only the land fields, from the record as it lies in the file; a record that
-// is not in the data file's own shape goes through the exact row read.
+// is not in the data file's own shape goes through the exact row read. Measured on the whole globe
+// over 1901-2016: 1.52 s of user CPU with the land fields alone, 2.90 s with the exact read of every
+// row (1.9x). Reading a row where it lies before its end is known gained nothing (1.88 s against
+// 1.78 s in total, median of 7), so the end of every record is found first.
 bool readLaterMonthRow(Pass& pass, int32_t r, int64_t month, ReadOutcome& outcome) {
   CellValues& cells = pass.cells;
   const ReadRow& row = pass.layout.rows[r];
-  const LandRow& landRow = pass.land.rows[static_cast<size_t>(r)];
   const int64_t monthStart = month * cells.storedCells;
-  // A row read that takes nothing but fields: a record whose fields are all in the data file's own
-  // shape holds no line feed, carriage return or tab among them, so it is read where it lies before
-  // its end is known, and the end is looked for only after the last field.
-  if (landRow.fieldsOnly && cells.hundredths != nullptr) {
-    bool endFollows = false;
-    if (takeLandRowInPlace(pass.reader, pass.land, r, cells.hundredths + monthStart, endFollows)) {
-      return endFollows || passOver(pass, month, row.row, row.row + 1, outcome);
-    }
-  }
   std::string_view record;
   bool raw = false;
   if (!nextRecord(pass.reader, record, raw)) {

@@ -68,12 +68,3 @@ bool readLandRow(const LandRows& rows, int32_t row, std::string_view record, int
 bool readLandRow(const LandRows& rows, int32_t row, std::string_view record, float* out) {
   return readRuns(rows, row, record, out);
 }
-
-bool takeLandRowInPlace(RecordReader& reader, const LandRows& rows, int32_t row, int16_t* out, bool& endFollows) {
-  const size_t length = static_cast<size_t>(rows.rows[row].reach);
-  const std::string_view unread = unreadCharacters(reader);
-  if (unread.size() <= length || !readLandRow(rows, row, unread.substr(0, length), out)) return false;
-  endFollows = unread[length] == '\n';
-  takeCharacters(reader, endFollows ? length + 1 : length);
-  return true;
-}

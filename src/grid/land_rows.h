@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "grid/records.h"
 #include "grid/row_read.h"
 
 // A stretch of consecutive fields of one record that all go to consecutive stored slots, that are
@@ -30,8 +29,6 @@ struct LandRow {
   int32_t firstSkip = 0;
   int32_t endSkip = 0;
   int64_t reach = 0;  // characters of a record the row read looks at
-  // Every character up to `reach` is a field, so a record read as it lies checks them all.
-  bool fieldsOnly = false;
 };
 
 struct LandRows {
@@ -78,7 +75,6 @@ void addLandRow(LandRows& rows, const RowReadPlan& plan, SlotOf valueSlot) {
   }
   row.endSkip = static_cast<int32_t>(rows.skipStart.size());
   row.endRun = static_cast<int32_t>(rows.runs.size());
-  row.fieldsOnly = row.endSkip == row.firstSkip && taken * 6 == row.reach;
   rows.rows.push_back(row);
 }
 
@@ -98,10 +94,3 @@ LandRows planLandRows(const RowReadPlan& plan, int32_t rowCount, SlotOf valueSlo
 // already made hold what the exact row read gives too.
 bool readLandRow(const LandRows& rows, int32_t row, std::string_view record, int16_t* out);
 bool readLandRow(const LandRows& rows, int32_t row, std::string_view record, float* out);
-
-// A later month's box row whose read takes nothing but fields (LandRow::fieldsOnly), read straight
-// from the reader's block: when the block holds the fields and one character more and readLandRow
-// takes them, the fields are taken from the reader and the result is true; `endFollows` then says
-// whether that character was the record's line feed (taken too) or the record goes on, and its rest
-// must still be passed over. Otherwise nothing is taken and the result is false.
-bool takeLandRowInPlace(RecordReader& reader, const LandRows& rows, int32_t row, int16_t* out, bool& endFollows);

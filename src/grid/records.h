@@ -69,11 +69,3 @@ bool nextRecordPrefix(RecordReader& reader, std::string_view& record);
 bool nextRecord(RecordReader& reader, std::string_view& record, bool& raw);
 std::string_view recordPrefix(RecordReader& reader, std::string_view raw);
 
-// For callers that check every character of a record they read anyway: the characters the block
-// holds after the last record taken (the next record's start, or all of it), without looking for
-// its end. A caller that knows where the record ends moves past it with takeCharacters; otherwise
-// it reads or passes over the record as usual.
-inline std::string_view unreadCharacters(const RecordReader& reader) {
-  return {reader.block + reader.head, reader.tail - reader.head};
-}
-inline void takeCharacters(RecordReader& reader, size_t count) { reader.head += count; }

@@ -230,23 +230,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool convert = plan.valid && rowsLeft-- > 0;
     ReferenceRead reference;
     if (convert && next < records.size()) reference = referenceRow(items, records[next].chars);
-    // As the reader takes a later month's box row whose fields fill it: straight from the block,
-    // when a line feed follows the fields and all of them are in the data file's own shape.
-    if (convert && landRows.rows[0].fieldsOnly) {
-      const size_t length = static_cast<size_t>(landRows.rows[0].reach);
-      const std::string_view before = unreadCharacters(reader);
-      bool endFollows = false;
-      if (takeLandRowInPlace(reader, landRows, 0, landHundredths.data(), endFollows)) {
-        if (next >= records.size() || records[next].raw.substr(0, length) != before.substr(0, length)) {
-          fail("a record taken in place is not the next record");
-        }
-        if (endFollows != (records[next].raw.size() == length)) fail("the record's end was misjudged");
-        checkLandRow(reference, slotOf, nullptr, landHundredths.data());
-        if (!endFollows && !skipRecords(reader, 1)) fail("the rest of a record taken in place is missing");
-        ++next;
-        continue;
-      }
-    }
     // As the reader takes a box row: the record as it lies, when it lies whole in the block.
     std::string_view record;
     bool raw = false;
