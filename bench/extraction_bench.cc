@@ -4,6 +4,8 @@
 // FOLDER holds the program and the data file. Prints, per box, the median wall time, the median of the
 // per-round ratio to `wc -l`, the peak resident memory and the sizes of the two output files, and
 // checks the outputs against FOLDER/reference.sums when that file exists (written on the first run).
+// Then the command line's extractions, each against the run it is measured by (the dialog's small
+// box, or the command line's own whole globe as a time-series file), alternating which goes first.
 //
 // The program reuses existing output files and leaves them untouched when it writes nothing (a box
 // without land), so both are deleted before every run; the checksums are taken after every run, and
@@ -19,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -112,6 +115,44 @@ long long sizeOf(const std::string& path) {
   return stat(path.c_str(), &status) == 0 ? static_cast<long long>(status.st_size) : -1;
 }
 
+// 500 stations spread over the globe (about two thirds of them at sea, most of those with land
+// within reach) and 20 boxes of 5 x 5 degrees, the same every time.
+void writeStudyRegions(const std::string& folder) {
+  uint64_t state = 12345;
+  const auto next = [&state] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<double>(state >> 11) / 9007199254740992.0;
+  };
+  std::ofstream stations(folder + "/stations.csv");
+  stations << "name,lat,lon\n";
+  for (int k = 0; k < 500; ++k) stations << "s" << k << "," << -50 + 120 * next() << "," << -180 + 360 * next() << "\n";
+  std::ofstream boxes(folder + "/boxes.csv");
+  boxes << "name,north,south,east,west\n";
+  for (int k = 0; k < 20; ++k) {
+    const int south = -45 + static_cast<int>(100 * next()), west = -180 + static_cast<int>(355 * next());
+    boxes << "b" << k << "," << south + 5 << "," << south << "," << west + 5 << "," << west << "\n";
+  }
+}
+
+struct Extraction {
+  const char* name;
+  std::vector<std::string> arguments;  // after "extract"
+  const char* measuredBy;              // the dialog's small box, or the whole globe as .TSF
+  const char* target;
+};
+
+long long folderBytes(const std::string& folder, const std::string& suffix) {
+  long long bytes = 0;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+      bytes += static_cast<long long>(entry.file_size());
+    }
+  }
+  return bytes;
+}
+
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const size_t n = values.size();
@@ -192,6 +233,71 @@ int main(int argc, char** argv) {
     std::printf("%-14s %10.3f %10.3f %8.2f %12.1f %14lld %12lld  %s\n", box.name, median(times), median(wcTimes),
                 median(ratios), static_cast<double>(peak) / 1024.0, sizeOf(tsf), sizeOf(xy), verdict.c_str());
   }
+  std::printf("load average at end: %s\n", loadAverage().c_str());
+
+  writeStudyRegions(folder);
+  const std::string data = std::string("--data=") + kDataFile;
+  const std::vector<Extraction> extractions = {
+      {"extract small box", {data, "--box", "small=45,30,20,-10", "--format", "tsf,xy"}, "dialog", "<= 1.05"},
+      {"station study", {data, "--regions", "stations.csv", "--regions", "boxes.csv", "--format", "tsf,xy,csv"}, "dialog",
+       "<= 1.5, <= 64 MB"},
+      {"globe csv", {data, "--box", "globe=90,-90,180,-180", "--format", "csv"}, "globe tsf", ">= 400 MB/s"},
+      {"globe nc", {data, "--box", "globe=90,-90,180,-180", "--format", "nc"}, "globe tsf", "<= 5 (default level)"},
+      {"globe nc level 1", {data, "--box", "globe=90,-90,180,-180", "--format", "nc", "--nc-deflate", "1"}, "globe tsf", ""},
+      {"globe pictures", {data, "--box", "globe=90,-90,180,-180", "--format", "tsf,svg,mean"}, "globe tsf", "<= 1.10"},
+  };
+  const std::vector<std::string> globeTsf = {data, "--box", "globe=90,-90,180,-180", "--format", "tsf"};
+  const Box& smallBox = kBoxes[0];
+  std::printf("\n%-18s %10s %10s %8s %12s %14s  %s\n", "command line", "median s", "against s", "ratio", "peak RSS MB",
+              "output MB/s", "target");
+  for (const Extraction& e : extractions) {
+    std::vector<double> times, against, ratios, rates;
+    long peak = 0;
+    bool allOk = true;
+    const std::string out = folder + "/out";
+    for (int round = 0; round < rounds; ++round) {
+      Measured m{}, a{};
+      const auto measureThis = [&] {
+        std::filesystem::remove_all(out);
+        std::vector<std::string> argv = {"./gridsifter", "extract", "--quiet", "--out", "out"};
+        argv.insert(argv.end(), e.arguments.begin(), e.arguments.end());
+        run(folder, {"cat", kDataFile}, "", "/dev/null");
+        m = run(folder, argv, "", "/dev/null");
+      };
+      const auto measureAgainst = [&] {
+        run(folder, {"cat", kDataFile}, "", "/dev/null");
+        if (std::string(e.measuredBy) == "dialog") {
+          std::remove(tsf.c_str());
+          std::remove(xy.c_str());
+          a = run(folder, {"./gridsifter"}, smallBox.answers, console);
+        } else {
+          std::filesystem::remove_all(folder + "/against");
+          std::vector<std::string> argv = {"./gridsifter", "extract", "--quiet", "--out", "against"};
+          argv.insert(argv.end(), globeTsf.begin(), globeTsf.end());
+          a = run(folder, argv, "", "/dev/null");
+        }
+      };
+      if (round % 2 == 0) {
+        measureThis();
+        measureAgainst();
+      } else {
+        measureAgainst();
+        measureThis();
+      }
+      times.push_back(m.seconds);
+      against.push_back(a.seconds);
+      ratios.push_back(m.seconds / a.seconds);
+      rates.push_back(static_cast<double>(folderBytes(out, std::string(e.name) == "globe csv" ? ".csv" : "")) / m.seconds / 1e6);
+      peak = std::max(peak, m.peakKilobytes);
+      allOk = allOk && m.ok && a.ok;
+    }
+    std::string verdict = allOk ? "" : ", FAILED runs";
+    if (std::string(e.name) == "extract small box" && checksum(out + "/small.TSF") != checksum(tsf)) verdict += ", DIFFERS from the dialog";
+    std::printf("%-18s %10.3f %10.3f %8.2f %12.1f %14.0f  %s%s\n", e.name, median(times), median(against), median(ratios),
+                static_cast<double>(peak) / 1024.0, median(rates), e.target, verdict.c_str());
+  }
+  std::filesystem::remove_all(folder + "/out");
+  std::filesystem::remove_all(folder + "/against");
   std::printf("load average at end: %s\n", loadAverage().c_str());
   return 0;
 }

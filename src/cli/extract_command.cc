@@ -202,15 +202,16 @@ int64_t fileSize(const std::string& path) {
 
 // The time-series and cell list files go through the run's own two output files, so that a failed
 // write takes the error end (which also clears the stage) like the dialog's does.
-void writeThroughRunFile(RunState& state, OutputFile& file, const std::string& path, const RegionData& region,
-                         const YearLines& lines, bool timeSeries) {
-  openOutputFile(file, path);
+int64_t writeThroughRunFile(RunState& state, OutputFile& file, const std::string& path, const RegionData& region,
+                            const YearLines& lines, bool timeSeries) {
+  createOutputFile(file, path);
   if (timeSeries) {
     writeRegionTimeSeries(state, file, lines, region);
   } else {
     writeRegionCellList(state, file, region);
   }
   closeOutputFile(file);
+  return file.written;
 }
 
 ManifestRegion manifestRegion(const ExtractRegion& region, const RunState& state) {
@@ -308,7 +309,7 @@ int runExtract(RunState& state, const ExtractOptions& options) {
                                     std::min<int64_t>(dataStatus.st_size, (state.span.recordsToSkip + int64_t{state.span.yearCount} * kRecordsPerYear) * kRecordLength));
   const ReadOutcome outcome = readCells(
       fd, dataPath, state.readLayout, state.span.recordsToSkip, state.span.yearCount, state.cellValues,
-      [&](const CellValues& cells, std::vector<uint8_t>& keep) { chooseKeptCells(regions, cells, keep); },
+      [&](const CellValues& cells, std::vector<LaterMonths>& later) { chooseKeptCells(regions, cells, later); },
       [&](int64_t bytes) { reportProgress(progress, bytes); });
   endProgress(progress);
   if (outcome.kind != ReadOutcome::Kind::Done) return runFailure(&staged, describeFailure(outcome, dataPath, regions));
@@ -340,8 +341,8 @@ int runExtract(RunState& state, const ExtractOptions& options) {
     ManifestRegion entry = manifestRegion(region, state);
     const auto path = [&](const std::string& suffix) { return stagedPath(staged, region.name + suffix); };
     const auto fail = [&](const std::string& message) { return runFailure(&staged, message); };
-    if (options.tsf) writeThroughRunFile(state, state.files.timeSeries, path(".TSF"), data, lines, true);
-    if (options.xy) writeThroughRunFile(state, state.files.cellList, path(".XY"), data, lines, false);
+    if (options.tsf) entry.files.push_back({region.name + ".TSF", writeThroughRunFile(state, state.files.timeSeries, path(".TSF"), data, lines, true)});
+    if (options.xy) entry.files.push_back({region.name + ".XY", writeThroughRunFile(state, state.files.cellList, path(".XY"), data, lines, false)});
     if (options.csv && !writeRegionCsv(data, path(".csv"), error)) return fail(error);
     if (options.nc && !data.cells.empty() && !writeRegionNetcdf(data, info, options.ncDeflate < 0 ? kDefaultNetcdfDeflate : options.ncDeflate, path(".nc"), error)) {
       return fail(error);
@@ -352,8 +353,10 @@ int runExtract(RunState& state, const ExtractOptions& options) {
       if (options.svg && !writeRegionSvg(data, mean, mask, path(".svg"), error)) return fail(error);
       if (options.mean && !writeRegionMeanCsv(mean, path(".mean.csv"), error)) return fail(error);
     }
-    for (const char* suffix : {".TSF", ".XY", ".csv", ".nc", ".svg", ".mean.csv"}) {
-      const int64_t size = fileSize(path(suffix));
+    const std::pair<bool, const char*> formats[] = {
+        {options.csv, ".csv"}, {options.nc, ".nc"}, {options.svg, ".svg"}, {options.mean, ".mean.csv"}};
+    for (const auto& [asked, suffix] : formats) {
+      const int64_t size = asked ? fileSize(path(suffix)) : -1;
       if (size >= 0) entry.files.push_back({region.name + suffix, size});
     }
     manifest.regions.push_back(entry);

@@ -96,27 +96,31 @@ ReadLayout layoutForRegions(const std::vector<ExtractRegion>& regions) {
   return layoutForColumns(columnsOfRow);
 }
 
-void chooseKeptCells(std::vector<ExtractRegion>& regions, const CellValues& cells, std::vector<uint8_t>& keep) {
-  const std::vector<uint8_t> land = keep;
-  std::fill(keep.begin(), keep.end(), 0);
+void chooseKeptCells(std::vector<ExtractRegion>& regions, const CellValues& cells, std::vector<LaterMonths>& later) {
+  const std::vector<LaterMonths> asTheDialog = later;
+  std::fill(later.begin(), later.end(), LaterMonths::PassOver);
+  const auto keep = [&](int32_t row, int32_t column) {
+    const int64_t at = boxIndex(cells, row, column);
+    later[at] = asTheDialog[at];
+  };
   for (ExtractRegion& region : regions) {
     if (!region.isPoint) {
       const SelectionWindow& w = region.window;
       for (int32_t row = w.rowFirst; row <= w.rowLast; ++row) {
-        for (int32_t column = w.colFirst; column < w.colFirst + w.colCount1; ++column) keep[boxIndex(cells, row, column)] = land[boxIndex(cells, row, column)];
+        for (int32_t column = w.colFirst; column < w.colFirst + w.colCount1; ++column) keep(row, column);
         if (!w.crossesDateLine) continue;
-        for (int32_t column = w.colFirst2; column < w.colFirst2 + w.colCount2; ++column) keep[boxIndex(cells, row, column)] = land[boxIndex(cells, row, column)];
+        for (int32_t column = w.colFirst2; column < w.colFirst2 + w.colCount2; ++column) keep(row, column);
       }
       continue;
     }
     region.hasCell = false;
     for (const PointCandidate& candidate : region.candidates) {
       const int64_t at = boxIndex(cells, candidate.cell.row, candidate.cell.column);
-      if (!land[at]) continue;
+      if (asTheDialog[at] != LaterMonths::Store) continue;
       region.hasCell = true;
       region.chosen = candidate.cell;
       region.distanceKm = candidate.distanceKm;
-      keep[at] = 1;
+      later[at] = LaterMonths::Store;
       break;
     }
     // The point's region is its one chosen cell, as a window of one row and one column.

@@ -9,6 +9,7 @@
 
 #include "dialog/area_selection.h"
 #include "extract/region_data.h"
+#include "grid/data_reader.h"
 #include "grid/read_layout.h"
 #include "grid/selection_window.h"
 
@@ -57,8 +58,9 @@ void resolvePoint(ExtractRegion& region, const GridAxes& axes);
 ReadLayout layoutForRegions(const std::vector<ExtractRegion>& regions);
 
 // After the first month: each point takes its home cell when it is land, else the nearest land
-// candidate; `keep` (per cell read, land or not) is narrowed to the land cells some region writes.
-void chooseKeptCells(std::vector<ExtractRegion>& regions, const CellValues& cells, std::vector<uint8_t>& keep);
+// candidate. Later months read the cells of the boxes as the dialog does (land stored, sea checked)
+// and each point's chosen cell; they pass over the other candidates.
+void chooseKeptCells(std::vector<ExtractRegion>& regions, const CellValues& cells, std::vector<LaterMonths>& later);
 
 // What the writers see of one region after the pass. `lonCentres` and `latCentres` are the grid's axes.
 RegionData regionData(const ExtractRegion& region, const CellValues& cells, const float* lonCentres,

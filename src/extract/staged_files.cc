@@ -89,8 +89,8 @@ bool commitStage(StagedFiles& staged, std::string& error) {
   bool ok = true;
   for (const std::string& name : staged.names) {
     const std::string from = stagedPath(staged, name);
-    if (access(from.c_str(), F_OK) != 0) continue;
-    if (rename(from.c_str(), (staged.outDir + "/" + name).c_str()) != 0) {
+    // A name the run did not write (a region without cells has no netCDF file) is not there to move.
+    if (rename(from.c_str(), (staged.outDir + "/" + name).c_str()) != 0 && errno != ENOENT) {
       error = "cannot move " + from + " to " + staged.outDir + "/" + name + ": " + std::strerror(errno);
       ok = false;
       break;

@@ -24,7 +24,7 @@ struct CellValues {
   int32_t yearCount = 0;
 
   float* firstMonth = nullptr;    // January of the first year, per cell read
-  // Per cell read: its place among the stored cells, or kSeaCell / kLandNotKept.
+  // Per cell read: its place among the stored cells, or kSeaCell / kPassedOver.
   int32_t* storedSlot = nullptr;
   // The stored values: [((yearSlot-1)*12 + (month-1)) * storedCells + slot] of one of the two forms;
   // `hundredths` is set while the block holds hundredths, `values` once it holds the values themselves.
@@ -37,8 +37,8 @@ struct CellValues {
   size_t mappingBytes = 0;
 };
 
-inline constexpr int32_t kSeaCell = -1;      // January of the first year is the sea marker
-inline constexpr int32_t kLandNotKept = -2;  // land, but no output wants its values
+inline constexpr int32_t kSeaCell = -1;     // January of the first year is the sea marker; later checked
+inline constexpr int32_t kPassedOver = -2;  // no output wants it: later months pass over its field
 
 // Position of grid cell (row, column) among the cells read; the cell must be one of them.
 int64_t boxIndex(const CellValues& v, int row, int column);

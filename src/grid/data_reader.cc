@@ -126,14 +126,17 @@ bool readFirstMonthRow(Pass& pass, const ReadRow& row, ReadOutcome& outcome) {
 void storeLandCells(Pass& pass, const StoredCellChoice& choose) {
   CellValues& cells = pass.cells;
   const int64_t valueCount = pass.layout.valueCount;
-  std::vector<uint8_t> keep(static_cast<size_t>(valueCount));
+  std::vector<LaterMonths> later(static_cast<size_t>(valueCount));
   // NaN is not equal to the marker, so it counts as land.
-  for (int64_t i = 0; i < valueCount; ++i) keep[i] = cells.firstMonth[i] != MISSING_VALUE;
-  if (choose) choose(cells, keep);
+  for (int64_t i = 0; i < valueCount; ++i) {
+    later[i] = cells.firstMonth[i] != MISSING_VALUE ? LaterMonths::Store : LaterMonths::Check;
+  }
+  if (choose) choose(cells, later);
   int64_t stored = 0;
   for (int64_t i = 0; i < valueCount; ++i) {
-    const bool land = cells.firstMonth[i] != MISSING_VALUE;
-    cells.storedSlot[i] = !land ? kSeaCell : keep[i] ? static_cast<int32_t>(stored++) : kLandNotKept;
+    cells.storedSlot[i] = later[i] == LaterMonths::Store   ? static_cast<int32_t>(stored++)
+                          : later[i] == LaterMonths::Check ? kSeaCell
+                                                           : kPassedOver;
   }
   cells.storedCells = stored;
   for (const ReadRow& row : pass.layout.rows) {
@@ -188,6 +191,8 @@ ReadOutcome readMonths(Pass& pass, const StoredCellChoice& choose, const ReadPro
     int32_t next = 1;  // the grid row of the next record
     for (size_t r = 0; r < pass.layout.rows.size(); ++r) {
       const ReadRow& row = pass.layout.rows[r];
+      // After the first month a row whose every field is passed over is a record like any other.
+      if (month > 0 && pass.land.rows[r].firstRun == pass.land.rows[r].endRun) continue;
       if (!passOver(pass, month, next, row.row, outcome)) return outcome;
       const bool read = month == 0 ? readFirstMonthRow(pass, row, outcome)
                                    : readLaterMonthRow(pass, static_cast<int32_t>(r), month, outcome);

@@ -23,9 +23,14 @@ struct ReadOutcome {
   int32_t column = 0;  // BadField: the grid column of the field; 0 when the row read cannot be used
 };
 
-// After January of the first year: `keep` holds, per cell read, whether it is land; an extraction
-// clears the land cells no output wants, so their later values are only checked, not stored.
-using StoredCellChoice = std::function<void(const CellValues& cells, std::vector<uint8_t>& keep)>;
+// What the months after the first do with a cell read in January of the first year: store its value
+// (a land cell), check that its field is the sea marker (a sea cell), or pass over its characters.
+enum class LaterMonths : uint8_t { Store, Check, PassOver };
+
+// After January of the first year: `later` holds, per cell read, Store for land and Check for sea,
+// as the dialog reads its box; an extraction passes over the cells no region wants (the cells it
+// only read to find the land nearest to a point).
+using StoredCellChoice = std::function<void(const CellValues& cells, std::vector<LaterMonths>& later)>;
 
 // Told how far into the file the pass has got, once a month.
 using ReadProgress = std::function<void(int64_t bytesRead)>;
@@ -33,7 +38,7 @@ using ReadProgress = std::function<void(int64_t bytesRead)>;
 // Reads the cells of `layout` for every month of the span from the open data file `fd`: passes over
 // `recordsToSkip` records, then every month passes over the rows north of each box row, reads it, and
 // passes over the rest, so that each month takes exactly 360 records. January of the first year is
-// kept for every cell read; the whole series for the land cells `choose` keeps (all of them when it
+// kept for every cell read; the whole series for the cells `choose` stores (every land cell when it
 // is empty). The file stays open.
 ReadOutcome readCells(int fd, std::string_view fileName, const ReadLayout& layout, int64_t recordsToSkip,
                       int32_t yearCount, CellValues& cells, const StoredCellChoice& choose = {},

@@ -25,23 +25,18 @@ bool readRuns(const LandRows& rows, int32_t row, std::string_view record, T* out
   if (static_cast<int64_t>(record.size()) < layout.reach) return false;
   const char* chars = record.data();
   // A carriage return or a tab moves every later character, so where one is passed over, the
-  // record's characters do not lie where the read expects them.
-  for (int32_t k = layout.firstSkip; k < layout.endSkip; ++k) {
-    const size_t length = static_cast<size_t>(rows.skipEnd[k] - rows.skipStart[k]);
-    const char* start = chars + rows.skipStart[k];
+  // record's characters do not lie where the read expects them. The stretch from the first passed-over
+  // character to the last is looked at in one piece: the fields within it hold neither anyway when
+  // they read, and a row of many regions would otherwise take two scans for every gap.
+  if (layout.endSkip > layout.firstSkip) {
+    const char* start = chars + rows.skipStart[layout.firstSkip];
+    const size_t length = static_cast<size_t>(rows.skipEnd[layout.endSkip - 1] - rows.skipStart[layout.firstSkip]);
     if (std::memchr(start, '\r', length) != nullptr || std::memchr(start, '\t', length) != nullptr) return false;
   }
   const LandRowRun* run = rows.runs.data() + layout.firstRun;
   const LandRowRun* const end = rows.runs.data() + layout.endRun;
   for (; run != end; ++run) {
     const char* field = chars + run->position;
-    if (run->firstSlot == kLandNotKept) {
-      for (int32_t f = 0; f < run->fields; ++f, field += kFieldWidth) {
-        T checked;
-        if (!convertStored(field, checked)) return false;
-      }
-      continue;
-    }
     if (run->firstSlot == kSeaCell) {
       for (size_t left = static_cast<size_t>(run->fields) * kFieldWidth; left > 0;) {
         const size_t piece = left < sizeof kSea.text ? left : sizeof kSea.text;

@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "grid/cell_values.h"
 #include "grid/row_read.h"
 
-// A stretch of consecutive fields of one record that all go to consecutive stored slots, that are
-// all sea (firstSlot kSeaCell), or that are all land no output keeps (kLandNotKept: converted only
-// to check them).
+// A stretch of consecutive fields of one record that all go to consecutive stored slots, or that are
+// all sea (firstSlot kSeaCell) and only checked.
 struct LandRowRun {
   int32_t position;  // of the first field in the record
   int32_t fields;
@@ -38,8 +38,20 @@ struct LandRows {
   std::vector<LandRow> rows;
 };
 
+// Characters from..to of the row being added are passed over; one range with the one before it when
+// they touch.
+inline void passOver(LandRows& rows, const LandRow& row, int64_t from, int64_t to) {
+  if (static_cast<int32_t>(rows.skipEnd.size()) > row.firstSkip && rows.skipEnd.back() == from) {
+    rows.skipEnd.back() = static_cast<int32_t>(to);
+    return;
+  }
+  rows.skipStart.push_back(static_cast<int32_t>(from));
+  rows.skipEnd.push_back(static_cast<int32_t>(to));
+}
+
 // Adds the next box row, read with the valid `plan`. `valueSlot(k)` is the stored slot of value k of
-// its row read, or kSeaCell / kLandNotKept.
+// its row read, or kSeaCell, or kPassedOver: that field's characters are passed over like those the
+// row read skips.
 template <typename SlotOf>
 void addLandRow(LandRows& rows, const RowReadPlan& plan, SlotOf valueSlot) {
   LandRow row;
@@ -52,14 +64,17 @@ void addLandRow(LandRows& rows, const RowReadPlan& plan, SlotOf valueSlot) {
   for (size_t i = 0; i < plan.items.size() && taken < plan.valueCount; ++i) {
     const RowReadItem& item = plan.items[i];
     if (item.skip) {
-      rows.skipStart.push_back(static_cast<int32_t>(at));
+      passOver(rows, row, at, at + item.count);
       at += item.count;
-      rows.skipEnd.push_back(static_cast<int32_t>(at));
       continue;
     }
     for (int32_t f = 0; f < item.count && taken < plan.valueCount; ++f, ++taken, at += 6) {
       const int32_t slot = valueSlot(taken);
       const int32_t position = static_cast<int32_t>(at);
+      if (slot == kPassedOver) {
+        passOver(rows, row, at, at + 6);
+        continue;
+      }
       if (static_cast<int32_t>(rows.runs.size()) > row.firstRun) {
         LandRowRun& last = rows.runs.back();
         const bool adjoins = position == last.position + 6 * last.fields;

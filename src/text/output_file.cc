@@ -50,12 +50,29 @@ void flushOrFail(OutputFile& file) {
   }
 }
 
-}  // namespace
-
-void openOutputFile(OutputFile& file, std::string_view name) {
+void setName(OutputFile& file, std::string_view name) {
   const size_t length = std::min(name.size(), sizeof file.name - 1);
   std::memcpy(file.name, name.data(), length);
   file.name[length] = '\0';
+}
+
+void startOutput(OutputFile& file, int fd, bool writable, bool reachedFile) {
+  file.fd = fd;
+  file.writable = writable;
+  file.reachedFile = reachedFile;
+  file.used = 0;
+  file.written = 0;
+  if (writable) {
+    file.buffer = static_cast<char*>(std::malloc(kBufferSize));
+    if (file.buffer == nullptr) ioErrorEndErrno("allocating", "an output buffer", ENOMEM);
+    file.capacity = kBufferSize;
+  }
+}
+
+}  // namespace
+
+void openOutputFile(OutputFile& file, std::string_view name) {
+  setName(file, name);
   // A FIFO (or another special file that is not a character device) is opened for writing only: as
   // its own reader the program would never see its real reader go away. Opening waits for a reader.
   struct stat existing;
@@ -72,16 +89,15 @@ void openOutputFile(OutputFile& file, std::string_view name) {
     }
     if (fd < 0) ioErrorEndErrno("opening", file.name, error);
   }
-  file.fd = fd;
-  file.writable = writable;
-  file.reachedFile = false;
-  file.used = 0;
-  file.written = 0;
-  if (writable) {
-    file.buffer = static_cast<char*>(std::malloc(kBufferSize));
-    if (file.buffer == nullptr) ioErrorEndErrno("allocating", "an output buffer", ENOMEM);
-    file.capacity = kBufferSize;
-  }
+  startOutput(file, fd, writable, false);
+}
+
+void createOutputFile(OutputFile& file, std::string_view path) {
+  setName(file, path);
+  const int fd = open(file.name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) ioErrorEndErrno("creating", file.name, errno);
+  // A new file holds nothing to cut away: its first record need not go ahead of the others.
+  startOutput(file, fd, true, true);
 }
 
 void lockOutputFile(OutputFile& file) {

@@ -22,6 +22,10 @@ struct OutputFile {
 // reading. Any other failure ends the run in the I/O error end.
 void openOutputFile(OutputFile& file, std::string_view name);
 
+// Creates `path`, which must not exist yet (mode 0666 less the file-creation mask), for writing.
+// A failure ends the run in the I/O error end.
+void createOutputFile(OutputFile& file, std::string_view path);
+
 // Takes an exclusive advisory lock on the open file (flock, without waiting); a file another run
 // holds ends the run in the I/O error end. Character devices are not locked.
 void lockOutputFile(OutputFile& file);
