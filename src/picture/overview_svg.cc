@@ -12,16 +12,9 @@
 
 namespace {
 
-void appendRect(std::string& out, double west, double east, double south, double north) {
-  out.append("<rect x=\"");
-  appendNumber(out, overviewX(west));
-  out.append("\" y=\"");
-  appendNumber(out, overviewY(north));
-  out.append("\" width=\"");
-  appendNumber(out, overviewX(east) - overviewX(west));
-  out.append("\" height=\"");
-  appendNumber(out, overviewY(south) - overviewY(north));
-  out.append("\"/>\n");
+// A box's outline on the overview; its stroke comes from the group it is drawn in.
+void appendOutline(std::string& out, double west, double east, double south, double north) {
+  appendRect(out, overviewX(west), overviewY(north), overviewX(east) - overviewX(west), overviewY(south) - overviewY(north), "");
 }
 
 struct LabelBox {
@@ -136,10 +129,10 @@ std::string overviewSvgText(const std::vector<RegionData>& regions, const GridLa
     }
     // A box across the 180-degree meridian is drawn in its two parts, at both edges of the map.
     if (box.east > 180.0) {
-      appendRect(outlines, box.west, 180.0, box.south, box.north);
-      appendRect(outlines, -180.0, box.east - 360.0, box.south, box.north);
+      appendOutline(outlines, box.west, 180.0, box.south, box.north);
+      appendOutline(outlines, -180.0, box.east - 360.0, box.south, box.north);
     } else {
-      appendRect(outlines, box.west, box.east, box.south, box.north);
+      appendOutline(outlines, box.west, box.east, box.south, box.north);
     }
     const double top = overviewY(box.north);
     const double labelY = top - 4 < kOverviewMapTop + 10 ? overviewY(box.south) + 13 : top - 4;

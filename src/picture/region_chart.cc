@@ -12,15 +12,6 @@ namespace {
 constexpr int kRunningWindow = 12;
 constexpr int kRunningNeeded = 9;
 
-void appendText(std::string& out, double x, double y, const char* attributes, const std::string& text) {
-  out.append("<text x=\"");
-  appendNumber(out, x);
-  out.append("\" y=\"");
-  appendNumber(out, y);
-  out.append("\" ").append(attributes).append(">");
-  appendEscaped(out, text);
-  out.append("</text>\n");
-}
 
 // One line through the months with a value, broken where a month has none.
 void appendSeriesPath(std::string& out, const ChartFrame& chart, const std::vector<double>& values,
@@ -122,15 +113,7 @@ void appendRegionChart(std::string& out, const RegionData& region, const RegionM
   appendTextLine(out, c.left, page.chartTitleBaseline, "font-weight=\"bold\" fill=\"#111111\"", title, 15,
                  kPageWidth - c.left - 10);
 
-  out.append("<rect x=\"");
-  appendNumber(out, c.left);
-  out.append("\" y=\"");
-  appendNumber(out, c.top);
-  out.append("\" width=\"");
-  appendNumber(out, c.width);
-  out.append("\" height=\"");
-  appendNumber(out, c.height);
-  out.append("\" fill=\"#ffffff\"/>\n");
+  appendRect(out, c.left, c.top, c.width, c.height, "fill=\"#ffffff\"");
 
   // The classes as faint bands; their bounds away from zero, limited to the axis.
   for (int k = 0; k < kPalmerClassCount; ++k) {
@@ -195,15 +178,7 @@ void appendRegionChart(std::string& out, const RegionData& region, const RegionM
   running.append(kRunningLineColour).append("\" stroke-width=\"2.4\"");
   appendSeriesPath(out, c, runningMean(mean), 0.0, running.c_str());
 
-  out.append("<rect x=\"");
-  appendNumber(out, c.left);
-  out.append("\" y=\"");
-  appendNumber(out, c.top);
-  out.append("\" width=\"");
-  appendNumber(out, c.width);
-  out.append("\" height=\"");
-  appendNumber(out, c.height);
-  out.append("\" fill=\"none\" stroke=\"#333333\" stroke-width=\"1\"/>\n");
+  appendRect(out, c.left, c.top, c.width, c.height, "fill=\"none\" stroke=\"#333333\" stroke-width=\"1\"");
 
   appendText(out, c.left + c.width / 2, bottom + 38, "text-anchor=\"middle\" font-size=\"12\" fill=\"#222222\"", "Year");
   std::string yTitle = "<text x=\"0\" y=\"0\" transform=\"translate(22 ";

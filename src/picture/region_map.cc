@@ -34,27 +34,6 @@ double graticuleStep(const GeoBox& area) {
   return 90;
 }
 
-void appendRect(std::string& out, double x, double y, double width, double height, const char* style) {
-  out.append("<rect x=\"");
-  appendNumber(out, x);
-  out.append("\" y=\"");
-  appendNumber(out, y);
-  out.append("\" width=\"");
-  appendNumber(out, width);
-  out.append("\" height=\"");
-  appendNumber(out, height);
-  out.append("\" ").append(style).append("/>\n");
-}
-
-void appendText(std::string& out, double x, double y, const char* attributes, const std::string& text) {
-  out.append("<text x=\"");
-  appendNumber(out, x);
-  out.append("\" y=\"");
-  appendNumber(out, y);
-  out.append("\" ").append(attributes).append(">");
-  appendEscaped(out, text);
-  out.append("</text>\n");
-}
 
 // The paint of every cell the frame shows: the region's own cells by their mean, other land grey.
 bool paintCells(const RegionData& region, const RegionMean& mean, const GridLandMask& mask, const GeoBox& area,

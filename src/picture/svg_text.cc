@@ -109,3 +109,25 @@ std::string longitudeLabel(double lon) {
   if (lon == 180.0) return "180\xC2\xB0";
   return degreeLabel(lon, "E", "W");
 }
+
+void appendRect(std::string& out, double x, double y, double width, double height, const char* style) {
+  out.append("<rect x=\"");
+  appendNumber(out, x);
+  out.append("\" y=\"");
+  appendNumber(out, y);
+  out.append("\" width=\"");
+  appendNumber(out, width);
+  out.append("\" height=\"");
+  appendNumber(out, height);
+  out.append("\" ").append(style).append("/>\n");
+}
+
+void appendText(std::string& out, double x, double y, const char* attributes, const std::string& text) {
+  out.append("<text x=\"");
+  appendNumber(out, x);
+  out.append("\" y=\"");
+  appendNumber(out, y);
+  out.append("\" ").append(attributes).append(">");
+  appendEscaped(out, text);
+  out.append("</text>\n");
+}

@@ -31,5 +31,11 @@ void appendSvgStart(std::string& out, double width, double height, const std::st
 void appendTextLine(std::string& out, double x, double y, const std::string& attributes, std::string_view text,
                     double fontSize, double maxWidth);
 
+// A <rect> at (x, y) of width x height pixels with `style` (its fill and stroke attributes).
+void appendRect(std::string& out, double x, double y, double width, double height, const char* style);
+
+// A <text> element at (x, y) with `attributes`, its text escaped.
+void appendText(std::string& out, double x, double y, const char* attributes, const std::string& text);
+
 // A generous estimate of the width of `text` in a sans-serif font of `fontSize` pixels.
 double estimatedTextWidth(std::string_view text, double fontSize, bool bold = false);
