@@ -153,6 +153,7 @@ RegionData regionData(const ExtractRegion& region, const CellValues& cells, cons
   data.rowCount = w.rowCount;
   data.columnCount1 = w.colCount1;
   data.columnCount2 = w.crossesDateLine ? w.colCount2 : 0;
+  data.cells.reserve(static_cast<size_t>(w.rowCount) * static_cast<size_t>(data.columnCount1 + data.columnCount2));
   const auto add = [&](int32_t row, int32_t column) {
     RegionCell cell;
     cell.row = row;
@@ -160,8 +161,9 @@ RegionData regionData(const ExtractRegion& region, const CellValues& cells, cons
     cell.lon = lonCentres[column];
     cell.lat = latCentres[row];
     // Only January of the first year decides, as in the time-series file; NaN counts as land.
-    cell.land = firstValue(cells, row, column) != MISSING_VALUE;
-    if (cell.land) cell.series = cellSeries(cells, row, column);
+    const int64_t at = boxIndex(cells, row, column);
+    cell.land = cells.firstMonth[at] != MISSING_VALUE;
+    if (cell.land) cell.series = seriesAt(cells, at);
     data.cells.push_back(cell);
   };
   for (int32_t row = w.rowFirst; row <= w.rowLast; ++row) {

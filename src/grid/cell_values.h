@@ -63,8 +63,11 @@ struct CellSeries {
   int64_t stride;
 };
 
-inline CellSeries cellSeries(const CellValues& v, int row, int column) {
-  const int64_t slot = v.storedSlot[boxIndex(v, row, column)];
+// The series of the stored cell at position `at` among the cells read.
+inline CellSeries seriesAt(const CellValues& v, int64_t at) {
+  const int64_t slot = v.storedSlot[at];
   if (v.hundredths != nullptr) return {v.hundredths + slot, nullptr, v.storedCells};
   return {nullptr, v.values + slot, v.storedCells};
 }
+
+inline CellSeries cellSeries(const CellValues& v, int row, int column) { return seriesAt(v, boxIndex(v, row, column)); }
