@@ -42,3 +42,6 @@ bool parseCommandLine(int argc, const char* const* argv, Command& command, std::
 std::string_view usageText();          // gridsifter --help / -h
 std::string_view extractUsageText();   // gridsifter extract --help (fits one screen, with an example)
 std::string_view versionText();        // "gridsifter 1.1.0\n"
+
+// The program's version, as the files of an extraction record it.
+inline constexpr std::string_view kProgramVersion = "1.1.0";

@@ -33,7 +33,6 @@
 
 namespace {
 
-constexpr const char* kVersion = "1.1.0";
 
 void printTo(int fd, const std::string& text) {
   size_t done = 0;
@@ -262,7 +261,7 @@ int runExtract(RunState& state, const ExtractOptions& options) {
     if (request.isPoint) {
       region.lat = request.lat;
       region.lon = request.lon;
-      resolvePoint(region, axes);
+      resolvePoint(region);
       continue;
     }
     region.area = {request.north, request.south, request.east, request.west};
@@ -316,14 +315,14 @@ int runExtract(RunState& state, const ExtractOptions& options) {
   closeDataFile(state.files);
 
   RunInfo info;
-  info.version = kVersion;
+  info.version = kProgramVersion;
   info.commandLine = options.commandLine;
   info.dataFile = dataPath;
   info.dataFileSize = dataStatus.st_size;
   info.createdUtc = isoUtc(std::time(nullptr));
 
   Manifest manifest;
-  manifest.version = kVersion;
+  manifest.version = kProgramVersion;
   manifest.commandLine = options.commandLine;
   manifest.dataPath = dataPath;
   manifest.dataSize = dataStatus.st_size;

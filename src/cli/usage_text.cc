@@ -56,10 +56,11 @@ constexpr std::string_view kExtractUsage =
     "  $ gridsifter extract --regions regions.csv --point zurich=47.37,8.54 --years 1950-2000 \\\n"
     "      --out results --format tsf,csv\n";
 
-constexpr std::string_view kVersion = "gridsifter 1.1.0\n";
-
 }  // namespace
 
 std::string_view usageText() { return kUsage; }
 std::string_view extractUsageText() { return kExtractUsage; }
-std::string_view versionText() { return kVersion; }
+std::string_view versionText() {
+  static const std::string text = "gridsifter " + std::string(kProgramVersion) + "\n";
+  return text;
+}

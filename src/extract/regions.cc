@@ -43,7 +43,7 @@ void resolveBox(ExtractRegion& region, const GridAxes& axes) {
   region.cellsDefined = windowCells(region.window);
 }
 
-void resolvePoint(ExtractRegion& region, const GridAxes&) {
+void resolvePoint(ExtractRegion& region) {
   // Squares have edges at every multiple of 0.5 degrees: row r spans 90 - 0.5 r .. 90 - 0.5 (r - 1),
   // column c spans -180 + 0.5 (c - 1) .. -180 + 0.5 c. On an edge the northern, then the western
   // square takes the point; 180 and -180 are one meridian, the east edge of column 720.

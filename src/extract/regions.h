@@ -51,7 +51,7 @@ void resolveBox(ExtractRegion& region, const GridAxes& axes);
 
 // A point: its home cell (a point on an edge between cells belongs to the northern, then the western
 // one) and the cells within reach, nearest first (ties: north, then west).
-void resolvePoint(ExtractRegion& region, const GridAxes& axes);
+void resolvePoint(ExtractRegion& region);
 
 // The cells one pass reads for all regions: every box's cells and every point's candidates, each
 // column of a row once however many regions share it.
