@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/command_run.h"
+#include "support/extract_files.h"
 #include "support/data_fixture.h"
 #include "support/program_run.h"
 
@@ -29,8 +30,7 @@ const std::string& sampleFile() {
   static const std::string path = [] {
     const std::string folder = makeProgramFolder();
     const std::string file = folder + "/sample.dat";
-    const std::string command = std::string("'") + GRIDSIFTER_SAMPLE_MAKER + "' '" + file + "' --years 2 >/dev/null";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_TRUE(makeSampleFile(file, 2));
     return file;
   }();
   return path;

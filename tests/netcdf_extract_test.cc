@@ -13,6 +13,7 @@
 
 #include "netcdf_fixture.h"
 #include "support/command_run.h"
+#include "support/extract_files.h"
 #include "support/program_run.h"
 #include "text/field_format.h"
 
@@ -26,33 +27,18 @@ long hundredthsOf(double degrees) { return std::lround(degrees * 100.0); }
 // Every value of a time-series file as its six printed characters.
 std::map<Key, std::string> timeSeriesValues(const std::string& text) {
   std::map<Key, std::string> values;
-  double lon = 0, lat = 0;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = text.find('\n', start);
-    const std::string line = text.substr(start, end - start);
-    start = end + 1;
-    if (line.size() > 80) {
-      EXPECT_EQ(std::sscanf(line.c_str(), "%lf %lf", &lon, &lat), 2);
-      continue;
-    }
-    const int year = std::atoi(line.substr(1, 4).c_str());
-    for (int month = 1; month <= 12; ++month) {
-      values[{hundredthsOf(lon), hundredthsOf(lat), year, month}] = line.substr(5 + (month - 1) * 6, 6);
-    }
-  }
+  forEachTimeSeriesValue(text, [&](double lon, double lat, int year, int month, const std::string& field) {
+    values[{hundredthsOf(lon), hundredthsOf(lat), year, month}] = field;
+  });
   return values;
 }
 
 TEST(NetcdfExtract, EveryValueIsTheTimeSeriesFilesValue) {
   const std::string folder = makeTestFolder();
   const std::string data = folder + "/sample.dat";
-  ASSERT_EQ(std::system(("'" + std::string(GRIDSIFTER_SAMPLE_MAKER) + "' '" + data + "' --years 2 >/dev/null").c_str()), 0);
+  ASSERT_TRUE(makeSampleFile(data, 2));
   // One cell with a month missing, as the real file has them: -99.99 touching the value before it.
-  std::string text = readFile(data);
-  const size_t field = (3 * 360 + 94) * 4321 + 349 * 6;
-  text.replace(field, 6, "-99.99");
-  writeFile(data, text);
+  markMonthMissing(data, 0, 4, 95, 350);
 
   const CommandRun run = runCommand(GRIDSIFTER_PROGRAM,
                                     {"extract", "--data", data, "--out", folder, "--years", "1901-1902", "--format",

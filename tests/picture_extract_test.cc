@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/command_run.h"
+#include "support/extract_files.h"
 #include "support/program_run.h"
 
 namespace {
@@ -20,42 +21,25 @@ struct MonthSums {
 };
 
 // Per month of the span, from the blocks of a time-series file (-99.99 marks a missing month).
-std::vector<MonthSums> sumsOfTimeSeries(const std::string& text, int years) {
+std::vector<MonthSums> sumsOfTimeSeries(const std::string& text, int firstYear, int years) {
   std::vector<MonthSums> sums(static_cast<size_t>(years) * 12);
-  double lat = 0, lon = 0;
-  int yearSlot = 0;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = text.find('\n', start);
-    const std::string line = text.substr(start, end - start);
-    start = end + 1;
-    if (line.size() > 80) {
-      EXPECT_EQ(std::sscanf(line.c_str(), "%lf %lf", &lon, &lat), 2);
-      yearSlot = 0;
-      continue;
-    }
+  forEachTimeSeriesValue(text, [&](double, double lat, int year, int month, const std::string& field) {
+    if (field == "-99.99") return;
+    MonthSums& s = sums[static_cast<size_t>(year - firstYear) * 12 + static_cast<size_t>(month - 1)];
     const double weight = std::cos(lat * std::numbers::pi / 180.0);
-    for (int month = 0; month < 12; ++month) {
-      const std::string field = line.substr(5 + static_cast<size_t>(month) * 6, 6);
-      if (field == "-99.99") continue;
-      MonthSums& s = sums[static_cast<size_t>(yearSlot) * 12 + static_cast<size_t>(month)];
-      s.weighted += weight * std::atof(field.c_str());
-      s.weights += weight;
-      ++s.cells;
-    }
-    ++yearSlot;
-  }
+    s.weighted += weight * std::atof(field.c_str());
+    s.weights += weight;
+    ++s.cells;
+  });
   return sums;
 }
 
 TEST(PictureExtract, MeanFileIsTheTimeSeriesFilesWeightedMean) {
   const std::string folder = makeProgramFolder();
   const std::string data = folder + "/sample.dat";
-  ASSERT_EQ(std::system(("'" + std::string(GRIDSIFTER_SAMPLE_MAKER) + "' '" + data + "' --years 2 >/dev/null").c_str()), 0);
+  ASSERT_TRUE(makeSampleFile(data, 2));
   // A missing month in one land cell: that month has one cell fewer.
-  std::string text = readFile(data);
-  text.replace((3 * 360 + 94) * 4321 + 349 * 6, 6, "-99.99");
-  writeFile(data, text);
+  markMonthMissing(data, 0, 4, 95, 350);
   const CommandRun run = runCommand(GRIDSIFTER_PROGRAM,
                                     {"extract", "--data", data, "--out", folder, "--format", "tsf,mean", "--years",
                                      "1901-1902", "--box", "europe=60,35,30,-10", "--box", "pacific=20,-20,-170,170"},
@@ -63,7 +47,7 @@ TEST(PictureExtract, MeanFileIsTheTimeSeriesFilesWeightedMean) {
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   for (const std::string name : {"europe", "pacific"}) {
     SCOPED_TRACE(name);
-    const std::vector<MonthSums> sums = sumsOfTimeSeries(readFile(folder + "/" + name + ".TSF"), 2);
+    const std::vector<MonthSums> sums = sumsOfTimeSeries(readFile(folder + "/" + name + ".TSF"), 1901, 2);
     const std::string mean = readFile(folder + "/" + name + ".mean.csv");
     ASSERT_EQ(mean.substr(0, mean.find('\n')), "year,month,mean,cells");
     size_t start = mean.find('\n') + 1;
