@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "grid/field.h"
-#include "grid/geometry.h"
+#include "grid/data_file_layout.h"
 #include "grid/land_rows.h"
 #include "grid/row_read.h"
 #include "grid/selection_window.h"
 #include "output/year_line.h"
-#include "text/output_file.h"
+#include "text/buffered_writer.h"
 
 namespace {
 
@@ -50,10 +50,11 @@ void yearLinesOfACell(benchmark::State& state) {
   const YearLines lines = prepareYearLines(kFirstDataYear, kYears);
   char path[] = "/tmp/gridsifter-format-bench-XXXXXX";
   close(mkstemp(path));
-  OutputFile file;
-  openOutputFile(file, path);
+  std::remove(path);
+  BufferedWriter file;
+  createWriter(file, path);
   for (auto _ : state) writeYearLines(file, lines, hundredths.data(), 1);
-  closeOutputFile(file);
+  closeWriter(file);
   std::remove(path);
   state.counters["f6.2 fields/s"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * 12 * kYears, benchmark::Counter::kIsRate);
@@ -92,7 +93,7 @@ void landRowOfTheGlobe(benchmark::State& state) {
     }
   }
   record += '\n';
-  const RowReadPlan plan = parseRowReadFormat("(720f6.2)", kGridColumns);
+  const RowReadPlan plan = planRowRead({{kGridColumns, false}});
   const LandRows rows = planLandRows(plan, 1, [&](int32_t, int64_t k) { return slot[k]; });
   std::vector<int16_t> out(static_cast<size_t>(stored));
   for (auto _ : state) {

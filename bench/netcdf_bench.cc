@@ -26,6 +26,7 @@
 
 #include <netcdf.h>
 
+#include "grid/data_file_layout.h"
 #include "netcdf/region_netcdf.h"
 
 namespace {
@@ -153,7 +154,8 @@ int main(int argc, char** argv) {
 
   RegionData region;
   region.name = "globe";
-  region.north = 90, region.south = -90, region.west = -180, region.east = 180;
+  region.grid = kDataFileGrid;
+  region.netcdfAttributes = {{"region_north", 90}, {"region_south", -90}, {"region_west", -180}, {"region_east", 180}};
   region.firstYear = 1901;
   region.yearCount = kYears;
   region.rowCount = kRows;

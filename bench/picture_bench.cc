@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "extract/region.h"
+#include "grid/data_file_layout.h"
 #include "picture/picture_files.h"
 
 namespace {
@@ -38,10 +40,11 @@ const Globe& globe() {
     auto* g = new Globe;
     RegionData& r = g->region;
     r.name = "globe";
-    r.north = 90;
-    r.south = -90;
-    r.west = -180;
-    r.east = 180;
+    Region given;
+    given.name = "globe";
+    given.box = {90, -90, 180, -180};
+    describeRegion(given, kDataFileGrid, r);
+    r.grid = kDataFileGrid;
     r.firstYear = 1901;
     r.yearCount = kYears;
     r.rowCount = 360;

@@ -69,16 +69,16 @@ TEST(CommandLine, ExtractDefaults) {
   EXPECT_EQ(1901, o.firstYear);
   EXPECT_EQ(2016, o.lastYear);
   EXPECT_EQ(".", o.outDir);
-  EXPECT_TRUE(o.tsf && o.xy && o.csv);
-  EXPECT_FALSE(o.nc || o.svg || o.mean || o.dryRun || o.quiet);
+  EXPECT_TRUE(o.formats[0] && o.formats[1] && o.formats[2]);
+  EXPECT_FALSE(o.formats[3] || o.formats[4] || o.formats[5] || o.dryRun || o.quiet);
   EXPECT_EQ(-1, o.ncDeflate);
   ASSERT_EQ(1u, o.regions.size());
   EXPECT_EQ("alps", o.regions[0].name);
-  EXPECT_FALSE(o.regions[0].isPoint);
-  EXPECT_EQ(48.0f, o.regions[0].north);
-  EXPECT_EQ(43.5f, o.regions[0].south);
-  EXPECT_EQ(16.0f, o.regions[0].east);
-  EXPECT_EQ(5.0f, o.regions[0].west);
+  EXPECT_EQ(RegionKind::Box, o.regions[0].kind);
+  EXPECT_EQ(48.0f, o.regions[0].box.latMax);
+  EXPECT_EQ(43.5f, o.regions[0].box.latMin);
+  EXPECT_EQ(16.0f, o.regions[0].box.lonMax);
+  EXPECT_EQ(5.0f, o.regions[0].box.lonMin);
   EXPECT_EQ("--box", o.regions[0].origin);
 }
 
@@ -94,23 +94,23 @@ TEST(CommandLine, EveryOptionInBothSpellings) {
   EXPECT_EQ(1950, o.firstYear);
   EXPECT_EQ(1950, o.lastYear);
   EXPECT_EQ("res", o.outDir);
-  EXPECT_FALSE(o.tsf || o.xy);
-  EXPECT_TRUE(o.csv && o.nc && o.svg && o.mean && o.dryRun && o.quiet);
+  EXPECT_FALSE(o.formats[0] || o.formats[1]);
+  EXPECT_TRUE(o.formats[2] && o.formats[3] && o.formats[4] && o.formats[5] && o.dryRun && o.quiet);
   EXPECT_EQ(0, o.ncDeflate);
   // In the order given, the file's regions where the file stands.
   ASSERT_EQ(4u, o.regions.size());
   EXPECT_EQ("fiji", o.regions[0].name);
-  EXPECT_EQ(std::strtof("177.1", nullptr), o.regions[0].west);  // single precision, as written
-  EXPECT_EQ(-178.0f, o.regions[0].east);
+  EXPECT_EQ(std::strtof("177.1", nullptr), o.regions[0].box.lonMin);  // single precision, as written
+  EXPECT_EQ(-178.0f, o.regions[0].box.lonMax);
   EXPECT_EQ("zurich", o.regions[1].name);
-  EXPECT_TRUE(o.regions[1].isPoint);
+  EXPECT_EQ(RegionKind::Point, o.regions[1].kind);
   EXPECT_EQ(file + ":2", o.regions[1].origin);
   EXPECT_EQ("quito", o.regions[2].name);
-  EXPECT_EQ(-0.22, o.regions[2].lat);
+  EXPECT_EQ(-0.22, o.regions[2].pointLat);
   EXPECT_EQ(file + ":3", o.regions[2].origin);
   EXPECT_EQ("green.wich", o.regions[3].name);
-  EXPECT_EQ(51.477928, o.regions[3].lat);  // double precision
-  EXPECT_EQ(-0.001545, o.regions[3].lon);
+  EXPECT_EQ(51.477928, o.regions[3].pointLat);  // double precision
+  EXPECT_EQ(-0.001545, o.regions[3].pointLon);
   EXPECT_EQ("--point", o.regions[3].origin);
 
   const Parsed years = parse({"extract", "--years=1901-2016", "--point", "p=90,-180", "--box", "b=-90,-90,180,180"});
@@ -255,7 +255,8 @@ TEST(CommandLine, HelpTextsFitAScreenAndCoverEveryOption) {
     for (std::string line; std::getline(in, line);) out.push_back(line);
     return out;
   };
-  for (std::string_view text : {usageText(), extractUsageText()}) {
+  const std::string extractHelp = extractUsageText();
+  for (std::string_view text : {usageText(), std::string_view(extractHelp)}) {
     ASSERT_FALSE(text.empty());
     EXPECT_EQ('\n', text.back());
     const std::vector<std::string> all = lines(text);

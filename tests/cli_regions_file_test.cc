@@ -20,7 +20,7 @@ std::string tempPath(const std::string& name) {
 
 struct Read {
   bool ok = false;
-  std::vector<RegionRequest> regions;
+  std::vector<Region> regions;
   std::string problem;
 };
 
@@ -42,33 +42,33 @@ TEST(RegionsFile, BoxesWithEverythingAroundTheValues) {
   ASSERT_TRUE(r.ok) << r.problem;
   ASSERT_EQ(3u, r.regions.size());
   EXPECT_EQ("alps", r.regions[0].name);
-  EXPECT_FALSE(r.regions[0].isPoint);
-  EXPECT_EQ(48.0f, r.regions[0].north);
-  EXPECT_EQ(43.5f, r.regions[0].south);
-  EXPECT_EQ(16.0f, r.regions[0].east);
-  EXPECT_EQ(5.0f, r.regions[0].west);
+  EXPECT_EQ(RegionKind::Box, r.regions[0].kind);
+  EXPECT_EQ(48.0f, r.regions[0].box.latMax);
+  EXPECT_EQ(43.5f, r.regions[0].box.latMin);
+  EXPECT_EQ(16.0f, r.regions[0].box.lonMax);
+  EXPECT_EQ(5.0f, r.regions[0].box.lonMin);
   EXPECT_EQ("r.csv:3", r.regions[0].origin);
   EXPECT_EQ("fiji", r.regions[1].name);
-  EXPECT_EQ(std::strtof("177.1", nullptr), r.regions[1].west);
+  EXPECT_EQ(std::strtof("177.1", nullptr), r.regions[1].box.lonMin);
   EXPECT_EQ("r.csv:5", r.regions[1].origin);
   EXPECT_EQ("polar_1", r.regions[2].name);
-  EXPECT_EQ(-180.0f, r.regions[2].west);
+  EXPECT_EQ(-180.0f, r.regions[2].box.lonMin);
   EXPECT_EQ("r.csv:7", r.regions[2].origin);
 }
 
 TEST(RegionsFile, PointsFromAFile) {
   const std::string path = tempPath("points.csv");
   writeFile(path, "name,lat,lon\nzurich,47.37,8.54\nquito,-0.22,-78.51\n");
-  std::vector<RegionRequest> regions(1);  // regions already given stay first
+  std::vector<Region> regions(1);  // regions already given stay first
   RegionNames names;
   std::string problem;
   ASSERT_TRUE(readRegionsFile(path, regions, names, problem)) << problem;
   ASSERT_EQ(3u, regions.size());
-  EXPECT_TRUE(regions[1].isPoint);
+  EXPECT_EQ(RegionKind::Point, regions[1].kind);
   EXPECT_EQ("zurich", regions[1].name);
-  EXPECT_EQ(47.37, regions[1].lat);
-  EXPECT_EQ(8.54, regions[1].lon);
-  EXPECT_EQ(-78.51, regions[2].lon);
+  EXPECT_EQ(47.37, regions[1].pointLat);
+  EXPECT_EQ(8.54, regions[1].pointLon);
+  EXPECT_EQ(-78.51, regions[2].pointLon);
   EXPECT_EQ(path + ":3", regions[2].origin);
   EXPECT_EQ(2u, names.size());
   std::remove(path.c_str());
@@ -125,7 +125,7 @@ TEST(RegionsFile, MistakesShowFileLineAndCharacterColumn) {
 }
 
 TEST(RegionsFile, FilesThatCannotBeRead) {
-  std::vector<RegionRequest> regions;
+  std::vector<Region> regions;
   RegionNames names;
   std::string problem;
   const std::string missing = tempPath("missing.csv");

@@ -421,10 +421,10 @@ TEST(Hardening, EveryAddressSpaceLimitEndsInAnOrdinaryEndOrTheAllocatingErrorEnd
   const Reference alone = reference(answers, globe);
   const std::string folder = folderWithData(globe);
   int completed = 0, refused = 0;
-  // From below the least the program needs to start (its shared libraries, the netCDF library's
-  // among them, take most of it) to well above the most a run needs, in steps of half a megabyte
-  // (which end a run takes is not monotonic in the limit).
-  for (rlim_t limit = rlim_t{40} << 20; limit <= rlim_t{112} << 20; limit += rlim_t{512} << 10) {
+  // From the least the program needs to start (its few shared libraries; the netCDF library is only
+  // loaded by runs that read or write netCDF) to well above the most a run needs, in steps of half a
+  // megabyte (which end a run takes is not monotonic in the limit).
+  for (rlim_t limit = rlim_t{8} << 20; limit <= rlim_t{112} << 20; limit += rlim_t{512} << 10) {
     {
       SCOPED_TRACE("limit " + std::to_string(limit >> 10) + " KiB");
       fs::remove(folder + "/" + kTsf);
@@ -434,12 +434,6 @@ TEST(Hardening, EveryAddressSpaceLimitEndsInAnOrdinaryEndOrTheAllocatingErrorEnd
       const int status = finish(p);
       ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0)
                                      << "\n" << p.errText;
-      // Below some limit the system cannot even load the program: it prints nothing of its own.
-      if (p.outText.empty() && p.errText.find("error while loading shared libraries") != std::string::npos) continue;
-      // Short of memory, a library the netCDF library loads (GnuTLS) complains from its own start-up
-      // code, before the program runs; that line is not the program's.
-      const std::string foreign = "Error in GnuTLS initialization";
-      while (p.errText.rfind(foreign, 0) == 0) p.errText.erase(0, p.errText.find('\n') + 1);
       if (WEXITSTATUS(status) == 0) {
         ++completed;
         EXPECT_EQ(alone.run.out, p.outText);

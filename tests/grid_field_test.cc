@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "driver/run_state.h"
+#include "dialog/run_state.h"
 #include "grid/field.h"
 
 namespace {

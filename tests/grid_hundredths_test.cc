@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/row_read_text.h"
 #include "grid/field.h"
 #include "grid/land_rows.h"
 #include "text/field_format.h"
@@ -87,9 +88,9 @@ TEST(LandRows, TakesTheStoredFieldsOfRecordsInTheDataFilesShape) {
   const std::string record = landRecord(land);
 
   // The whole row, a part of it after a skip, and both date-line segments.
-  const RowReadPlan whole = parseRowReadFormat("(720f6.2)", 720);
-  const RowReadPlan part = parseRowReadFormat("(2040x,60f6.2)", 60);
-  const RowReadPlan dateLine = parseRowReadFormat("(20f6.2,4080x,20f6.2)", 40);
+  const RowReadPlan whole = planFromFormatText("(720f6.2)", 720);
+  const RowReadPlan part = planFromFormatText("(2040x,60f6.2)", 60);
+  const RowReadPlan dateLine = planFromFormatText("(20f6.2,4080x,20f6.2)", 40);
   const auto columnOf = [](const RowReadPlan& plan, int64_t k) -> int {
     if (plan.valueCount == 60) return 340 + static_cast<int>(k);
     if (plan.valueCount == 40) return k < 20 ? static_cast<int>(k) : 700 + static_cast<int>(k - 20);

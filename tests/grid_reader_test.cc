@@ -11,8 +11,9 @@
 #include <functional>
 #include <string>
 
+#include "dialog/run_files.h"
 #include "grid/data_reader.h"
-#include "grid/row_format.h"
+#include "driver/phases.h"
 #include "grid/selection_window.h"
 #include "support/console_harness.h"
 #include "support/data_fixture.h"
@@ -86,7 +87,7 @@ struct ReaderRun {
     s.span.yrmax = yrmax;
     s.cellsSaved = 99;
     computeSelectionWindow(s);
-    composeRowReadFormat(s);
+    composeRowRead(s);
   }
   ~ReaderRun() {
     if (s.files.dataFd >= 0) close(s.files.dataFd);

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -20,21 +21,17 @@ struct MemoryFile {
   ~MemoryFile() { close(fd); }
 };
 
-// How the file is taken: read in blocks of a size, or mapped in windows of a size.
+// How the file is taken: read in blocks of a size.
 struct Way {
   size_t blockSize;
-  size_t windowSize;  // 0: read
 };
-std::ostream& operator<<(std::ostream& out, const Way& way) {
-  return out << (way.windowSize > 0 ? "window " : "block ") << (way.windowSize > 0 ? way.windowSize : way.blockSize);
-}
+std::ostream& operator<<(std::ostream& out, const Way& way) { return out << "block " << way.blockSize; }
 
 // Every record's prefix, as the reader shows it.
 std::vector<std::string> prefixes(const std::string& content, size_t prefixLength, Way way) {
   MemoryFile file(content);
   RecordReader reader;
-  openRecordReader(reader, file.fd, "data", prefixLength, way.blockSize, way.windowSize);
-  EXPECT_EQ(reader.mapped, way.windowSize > 0);
+  openRecordReader(reader, file.fd, prefixLength, way.blockSize);
   std::vector<std::string> records;
   std::string_view record;
   while (nextRecordPrefix(reader, record)) records.emplace_back(record);
@@ -42,10 +39,8 @@ std::vector<std::string> prefixes(const std::string& content, size_t prefixLengt
   return records;
 }
 
-// Block sizes that put record ends and long records across block boundaries, the smallest windows
-// (two pages), and the program's own sizes.
-const Way kWays[] = {{1, 0}, {2, 0}, {3, 0}, {5, 0}, {8, 0}, {13, 0}, {64, 0}, {kRecordBlockSize, 0},
-                     {kRecordBlockSize, 1}, {kRecordBlockSize, 12288}, {kRecordBlockSize, kRecordWindowSize}};
+// Block sizes that put record ends and long records across block boundaries, and the program's own.
+const Way kWays[] = {{1}, {2}, {3}, {5}, {8}, {13}, {64}, {4096}, {kRecordBlockSize}};
 
 TEST(Records, SplitOnLineFeedsWithCarriageReturnsDroppedAndTabsExpanded) {
   const std::string content =
@@ -74,8 +69,8 @@ TEST(Records, OnlyThePrefixOfALongRecordIsShown) {
   }
 }
 
-TEST(Records, WindowsAndBlocksShowTheSameRecordsOfALargerFile) {
-  // Records of many lengths, some longer than the smallest windows, so that record ends fall on and
+TEST(Records, BlocksOfEverySizeShowTheSameRecordsOfALargerFile) {
+  // Records of many lengths, some longer than the smaller blocks, so that record ends fall on and
   // around every kind of boundary.
   std::string content;
   for (int n = 0; n < 400; ++n) {
@@ -86,17 +81,16 @@ TEST(Records, WindowsAndBlocksShowTheSameRecordsOfALargerFile) {
     content += record + "\n";
   }
   content += "last";
-  const std::vector<std::string> expected = prefixes(content, 30, {kRecordBlockSize, 0});
+  const std::vector<std::string> expected = prefixes(content, 30, {kRecordBlockSize});
   ASSERT_EQ(expected.size(), 401u);
   // Blocks of a few characters are left to the short files above.
-  const Way ways[] = {{64, 0}, {4096, 0}, {kRecordBlockSize, 1}, {kRecordBlockSize, 12288},
-                      {kRecordBlockSize, kRecordWindowSize}};
+  const Way ways[] = {{64}, {4096}, {8192}, {12288}};
   for (const Way& way : ways) EXPECT_TRUE(prefixes(content, 30, way) == expected) << way;
   // Passing over: every record counts, and the one after the skipped ones is shown.
   for (const Way& way : ways) {
     MemoryFile file(content);
     RecordReader reader;
-    openRecordReader(reader, file.fd, "data", 30, way.blockSize, way.windowSize);
+    openRecordReader(reader, file.fd, 30, way.blockSize);
     std::string_view record;
     for (size_t k = 0; k + 1 < expected.size(); k += 7) {
       ASSERT_TRUE(skipRecords(reader, 6)) << way;
@@ -111,7 +105,7 @@ TEST(Records, WindowsAndBlocksShowTheSameRecordsOfALargerFile) {
 TEST(Records, PlainRecordsAreShownInPlace) {
   MemoryFile file("  1.23  4.56\r\nab\tc\n");
   RecordReader reader;
-  openRecordReader(reader, file.fd, "data", 100);
+  openRecordReader(reader, file.fd, 100);
   const auto inBlock = [&](std::string_view r) {
     return r.data() >= reader.block && r.data() < reader.block + reader.capacity;
   };
@@ -131,7 +125,7 @@ TEST(Records, PassingOverCountsRecordsAndMeetsTheEnd) {
   for (const Way& way : kWays) {
     MemoryFile file(content);
     RecordReader reader;
-    openRecordReader(reader, file.fd, "data", 10, way.blockSize, way.windowSize);
+    openRecordReader(reader, file.fd, 10, way.blockSize);
     std::string_view record;
     ASSERT_TRUE(skipRecords(reader, 0));
     ASSERT_TRUE(skipRecords(reader, 3)) << way;
@@ -143,28 +137,28 @@ TEST(Records, PassingOverCountsRecordsAndMeetsTheEnd) {
     closeRecordReader(reader);
 
     MemoryFile again(content);
-    openRecordReader(reader, again.fd, "data", 10, way.blockSize, way.windowSize);
+    openRecordReader(reader, again.fd, 10, way.blockSize);
     EXPECT_FALSE(skipRecords(reader, 6)) << way;
     closeRecordReader(reader);
   }
 }
 
 TEST(Records, AFileThatEndsWithItsLineFeedHasNoFurtherRecord) {
-  for (const Way& way : {Way{kRecordBlockSize, 0}, Way{kRecordBlockSize, kRecordWindowSize}}) {
+  for (const Way& way : {Way{13}, Way{kRecordBlockSize}}) {
     EXPECT_EQ(prefixes("a\nb\n", 10, way), (std::vector<std::string>{"a", "b"})) << way;
     EXPECT_EQ(prefixes("", 10, way), std::vector<std::string>{}) << way;
   }
 }
 
 TEST(Records, WhatIsAddedToTheFileWhileItIsReadIsReadToo) {
-  for (const Way& way : {Way{kRecordBlockSize, 0}, Way{kRecordBlockSize, 1}, Way{kRecordBlockSize, kRecordWindowSize}}) {
+  for (const Way& way : {Way{8}, Way{4096}, Way{kRecordBlockSize}}) {
     MemoryFile file("first\nsecond wi");
     RecordReader reader;
-    openRecordReader(reader, file.fd, "data", 40, way.blockSize, way.windowSize);
+    openRecordReader(reader, file.fd, 40, way.blockSize);
     std::string_view record;
     ASSERT_TRUE(nextRecordPrefix(reader, record));
     EXPECT_EQ(record, "first") << way;
-    // The rest of the second record and a third one, beyond the first window of the smallest size.
+    // The rest of the second record and a third one, longer than the smaller blocks.
     const std::string more = "thout its end yet\n" + std::string(9000, 'x') + "\nfourth\n";
     ASSERT_EQ(pwrite(file.fd, more.data(), more.size(), 15), static_cast<ssize_t>(more.size()));
     ASSERT_TRUE(nextRecordPrefix(reader, record));
@@ -177,13 +171,15 @@ TEST(Records, WhatIsAddedToTheFileWhileItIsReadIsReadToo) {
   }
 }
 
-TEST(Records, AReadFailureOfTheSystemEndsTheRun) {
+TEST(Records, AReadFailureOfTheSystemEndsTheReadWithItsReason) {
   // A directory cannot be read as a file.
   const int fd = open("/", O_RDONLY);
   RecordReader reader;
-  openRecordReader(reader, fd, "scPDSI.cru.3.25.GLOBAL.1901.2016.dat.new", 10);
-  EXPECT_EXIT(skipRecords(reader, 1), testing::ExitedWithCode(2),
-              "reading scPDSI.cru.3.25.GLOBAL.1901.2016.dat.new: Is a directory");
+  openRecordReader(reader, fd, 10);
+  EXPECT_FALSE(skipRecords(reader, 1));
+  EXPECT_EQ(EISDIR, reader.error);
+  std::string_view record;
+  EXPECT_FALSE(nextRecordPrefix(reader, record));
   closeRecordReader(reader);
   close(fd);
 }

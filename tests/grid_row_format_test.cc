@@ -3,9 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "driver/run_state.h"
-#include "grid/row_format.h"
+#include "dialog/run_state.h"
+#include "driver/phases.h"
 #include "grid/selection_window.h"
+#include "support/row_read_text.h"
 #include "text/fixed_text.h"
 
 namespace {
@@ -15,13 +16,6 @@ struct FormatCase {
   int colFirst, colCount1, colCount2;
   const char* text;
 };
-
-// The text is always compared in full: the 65 characters, blank padded.
-std::string padded(const char* text) {
-  std::string s(text);
-  s.resize(65, ' ');
-  return s;
-}
 
 TEST(RowReadFormat, CountsAndSkipsAreWrittenWithoutBlanks) {
   const FormatCase cases[] = {
@@ -41,13 +35,13 @@ TEST(RowReadFormat, CountsAndSkipsAreWrittenWithoutBlanks) {
   };
   for (const FormatCase& c : cases) {
     auto state = std::make_unique<RunState>();
-    assign(state->rowReadFormat, "left over from before");
+    state->rowReadPlan = planFromFormatText("(99f6.2)", 99);  // left over from before
     state->window.crossesDateLine = c.crossesDateLine;
     state->window.colFirst = c.colFirst;
     state->window.colCount1 = c.colCount1;
     state->window.colCount2 = c.colCount2;
-    composeRowReadFormat(*state);
-    EXPECT_EQ(std::string(view(state->rowReadFormat)), padded(c.text));
+    composeRowRead(*state);
+    EXPECT_EQ(formatTextOf(state->rowReadPlan), c.text);
   }
 }
 
@@ -67,8 +61,8 @@ TEST(RowReadFormat, FollowsTheComputedWindow) {
     state->area = c.area;
     state->span = {1901, 1901, 0, 0};
     computeSelectionWindow(*state);
-    composeRowReadFormat(*state);
-    EXPECT_EQ(std::string(view(state->rowReadFormat)), padded(c.text));
+    composeRowRead(*state);
+    EXPECT_EQ(formatTextOf(state->rowReadPlan), c.text);
   }
 }
 

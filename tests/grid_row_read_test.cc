@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "support/row_read_text.h"
 #include "grid/row_read.h"
 
 namespace {
@@ -33,7 +34,7 @@ TEST(RowReadPlan, TakesTheComposedTextsApart) {
       {"(-5f6.2)", 5, false, 0},
   };
   for (const Case& c : cases) {
-    const RowReadPlan plan = parseRowReadFormat(c.text, c.values);
+    const RowReadPlan plan = planFromFormatText(c.text, c.values);
     EXPECT_EQ(plan.valid, c.valid) << c.text;
     if (c.valid) {
       EXPECT_EQ(plan.reach, c.reach) << c.text;
@@ -42,7 +43,7 @@ TEST(RowReadPlan, TakesTheComposedTextsApart) {
 }
 
 std::vector<float> readWith(const char* format, int64_t count, const std::string& record, bool* ok = nullptr) {
-  const RowReadPlan plan = parseRowReadFormat(format, count);
+  const RowReadPlan plan = planFromFormatText(format, count);
   EXPECT_TRUE(plan.valid) << format;
   std::vector<float> values(static_cast<size_t>(count), -1.0f);
   const bool read = readRow(plan, record, values.data());

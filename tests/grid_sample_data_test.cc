@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "grid/geometry.h"
+#include "grid/data_file_layout.h"
 #include "grid/selection_window.h"
 #include "support/program_run.h"
 

@@ -4,7 +4,8 @@
 #include <limits>
 #include <memory>
 
-#include "driver/run_state.h"
+#include "driver/phases.h"
+#include "dialog/run_state.h"
 #include "grid/selection_window.h"
 
 namespace {

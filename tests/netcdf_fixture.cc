@@ -1,5 +1,7 @@
 #include "netcdf_fixture.h"
 
+#include "grid/data_file_layout.h"
+
 #include <netcdf.h>
 #include <unistd.h>
 
@@ -36,15 +38,20 @@ SyntheticRegion makeRegion(const std::string& name, const Box& box, int32_t firs
   r.columnCount1 = box.colCount1;
   r.columnCount2 = box.colCount2;
   r.crossesDateLine = box.colCount2 > 0;
-  r.isPoint = box.rowCount == 1 && box.colCount1 + box.colCount2 == 1;
-  r.north = 90.0 - 0.5 * (box.rowFirst - 1);
-  r.south = r.north - 0.5 * box.rowCount;
-  r.west = -180.0 + 0.5 * ((r.crossesDateLine ? box.colFirst2 : box.colFirst1) - 1);
-  r.east = -180.0 + 0.5 * (box.colFirst1 - 1 + box.colCount1);
-  if (r.isPoint) {
-    r.pointLat = r.north - 0.1;
-    r.pointLon = r.west + 0.2;
-    r.distanceKm = 17.5;
+  r.grid = kDataFileGrid;
+  const bool point = box.rowCount == 1 && box.colCount1 + box.colCount2 == 1;
+  const double north = 90.0 - 0.5 * (box.rowFirst - 1);
+  const double south = north - 0.5 * box.rowCount;
+  const double west = -180.0 + 0.5 * ((r.crossesDateLine ? box.colFirst2 : box.colFirst1) - 1);
+  const double east = -180.0 + 0.5 * (box.colFirst1 - 1 + box.colCount1);
+  if (point) {
+    r.kind = "point";
+    r.choosesCell = true;
+    r.marker = LonLat{west + 0.2, north - 0.1};
+    r.netcdfAttributes = {{"region_point_lat", north - 0.1}, {"region_point_lon", west + 0.2}, {"region_point_distance_km", 17.5}};
+  } else {
+    r.kind = "box";
+    r.netcdfAttributes = {{"region_north", north}, {"region_south", south}, {"region_west", west}, {"region_east", east}};
   }
   for (int32_t i = 0; i < box.rowCount; ++i) {
     const int32_t row = box.rowFirst + i;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "dialog/run_files.h"
+#include "driver/phases.h"
 #include "output/cell_blocks.h"
 #include "support/console_harness.h"
 #include "support/program_run.h"
@@ -331,7 +333,8 @@ TEST(CellBlocks, HeaderLineHasTheBytesOfItsFormatText) {
   const int16_t none = 0;
   for (size_t k = 0; k < values.size(); ++k) {
     const float longitude = values[k], latitude = values[values.size() - 1 - k];
-    writeCellBlock(direct.s, direct.s.files.timeSeries, noYears, longitude, latitude, {&none, nullptr, 1});
+    const LineTags tags{direct.s.dataSetTag, direct.s.lastYearTag, direct.s.recordFormatTag};
+    writeCellBlock(direct.s.files.timeSeries, tags, noYears, 1901, longitude, latitude, {&none, nullptr, 1});
     RunState& f = formatted.s;
     writeFormatted(f.files.timeSeries, "(1x,2f9.3,4x,3a)"_fmt,
                    {longitude, latitude, f.dataSetTag, f.lastYearTag, f.recordFormatTag});

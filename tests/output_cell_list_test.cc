@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "dialog/run_files.h"
+#include "driver/phases.h"
 #include "output/cell_list.h"
 #include "support/console_harness.h"
 #include "support/program_run.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog/run_files.h"
 #include "grid/hundredths.h"
 #include "output/year_line.h"
 #include "support/program_run.h"
@@ -28,7 +29,7 @@ TEST(YearLine, SameBytesAsItsFormatText) {
                                      nan,      inf,      -inf,    12.345f, -12.345f, 0.125f,  -0.125f, 7.0f};
   const int32_t years[] = {1901, 2016, 99999, -999, -1000};
   const std::string direct = tempPath("direct"), formatted = tempPath("formatted");
-  OutputFile a, b;
+  BufferedWriter a, b;
   openOutputFile(a, direct);
   openOutputFile(b, formatted);
   for (int32_t year : years) {
@@ -58,7 +59,7 @@ TEST(YearLine, HundredthsGiveTheSameBytesForEveryValue) {
   for (uint32_t bits = 0; bits < 65536; ++bits) all.push_back(static_cast<int16_t>(static_cast<uint16_t>(bits)));
   while (all.size() % 24 != 0) all.push_back(-9999);
   const std::string direct = tempPath("direct"), formatted = tempPath("formatted");
-  OutputFile a, b;
+  BufferedWriter a, b;
   openOutputFile(a, direct);
   openOutputFile(b, formatted);
   constexpr int64_t kStride = 2;  // two cells side by side: this one, then its neighbour

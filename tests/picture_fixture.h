@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "extract/region.h"
 #include "extract/region_data.h"
+#include "grid/data_file_layout.h"
 
 namespace picture_test {
 
@@ -89,10 +91,11 @@ inline Fixture makeBox(const std::string& name, double north, double south, doub
   Fixture f;
   RegionData& r = f.region;
   r.name = name;
-  r.north = north;
-  r.south = south;
-  r.west = west;
-  r.east = east;
+  Region given;
+  given.name = name;
+  given.box = {static_cast<float>(north), static_cast<float>(south), static_cast<float>(east), static_cast<float>(west)};
+  describeRegion(given, kDataFileGrid, r);
+  r.grid = kDataFileGrid;
   r.firstYear = firstYear;
   r.yearCount = years;
   r.crossesDateLine = west > east;
@@ -123,19 +126,25 @@ inline Fixture makePoint(const std::string& name, double lat, double lon, bool h
   Fixture f;
   RegionData& r = f.region;
   r.name = name;
-  r.isPoint = true;
-  r.pointLat = lat;
-  r.pointLon = lon;
+  r.grid = kDataFileGrid;
   r.firstYear = firstYear;
   r.yearCount = years;
+  Region given;
+  given.name = name;
+  given.kind = RegionKind::Point;
+  given.pointLat = lat;
+  given.pointLon = lon;
+  given.hasCell = hasCell;
   if (hasCell) {
     const int32_t row = rowOfNorthEdge(std::ceil(lat * 2.0) / 2.0);
     const int32_t column = columnOfWestEdge(std::floor(lon * 2.0) / 2.0);
+    given.chosen = {row, column};
     r.rowCount = 1;
     r.columnCount1 = 1;
     r.cells.push_back(gridCell(row, column, true));
     storeSeries(f, Layout::kReaderBlock, value);
   }
+  describeRegion(given, kDataFileGrid, r);
   return f;
 }
 

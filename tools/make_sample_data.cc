@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "grid/geometry.h"
+#include "grid/data_file_layout.h"
 #include "grid/selection_window.h"
 
 namespace {

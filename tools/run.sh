@@ -70,7 +70,8 @@ if ! cmake --build build/release; then
   exit 1
 fi
 mkdir -p sample
-cp build/release/gridsifter sample/gridsifter
+# The program and its netCDF module, which runs that read or write netCDF load from beside it.
+cp build/release/gridsifter build/release/gridsifter-netcdf.so sample/
 if [ ! -e "$data" ] || $new_sample; then
   echo "run: writing a synthetic data file of $years years into sample/ ($((years * year_bytes)) bytes)"
   rm -f "$data"

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "netcdf/netcdf_module.h"
+
 #include "cli/region_fields.h"
 #include "cli/regions_file.h"
 
@@ -9,8 +11,6 @@ namespace {
 
 constexpr std::string_view kTryHelp = "Try 'gridsifter --help' for usage.\n";
 constexpr std::string_view kTryExtractHelp = "Try 'gridsifter extract --help' for usage.\n";
-constexpr int32_t kFirstDataYear = 1901;
-constexpr int32_t kLastDataYear = 2016;
 
 // Characters that a POSIX shell takes literally in any word.
 bool isShellSafe(char c) {
@@ -38,43 +38,32 @@ std::string shellWord(std::string_view argument, bool commandWord) {
 
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
-enum class Option { Data, Years, Box, Point, Regions, Out, Format, NcDeflate, DryRun, Quiet, Help };
-
-struct KnownOption {
-  std::string_view name;
-  Option option;
-  std::string_view valueName;  // empty for an option that takes no value
-};
-
-constexpr KnownOption kOptions[] = {
-    {"--data", Option::Data, "FILE"},
-    {"--years", Option::Years, "FIRST-LAST"},
-    {"--box", Option::Box, "NAME=NORTH,SOUTH,EAST,WEST"},
-    {"--point", Option::Point, "NAME=LAT,LON"},
-    {"--regions", Option::Regions, "FILE"},
-    {"--out", Option::Out, "DIR"},
-    {"--format", Option::Format, "LIST"},
-    {"--nc-deflate", Option::NcDeflate, "LEVEL"},
-    {"--dry-run", Option::DryRun, ""},
-    {"--quiet", Option::Quiet, ""},
-    {"--help", Option::Help, ""},
-};
-
-const KnownOption* findOption(std::string_view name) {
-  for (const KnownOption& known : kOptions) {
-    if (known.name == name) return &known;
-  }
-  if (name == "-h") return &kOptions[std::size(kOptions) - 1];
-  return nullptr;
-}
-
 // Parsing state of `gridsifter extract`: the options so far, the names taken, and what has been given
 // once already (those options may not be repeated: a second --years is more likely a mistake than
 // a wish to override the first).
+struct ExtractParse;
+
+// One option of extract: how it is written, what it does in --help, and what it does to the options.
+// The help line's "{}" is replaced by the option's default, read from options left as the parser
+// starts them, so the help cannot tell another default than the one a run gets.
+struct KnownOption {
+  std::string_view name;
+  std::string_view valueName;  // empty for an option that takes no value
+  bool regionOption;           // listed under the regions in --help
+  bool repeatable;
+  bool problemsNameTheirPlace;  // its problems say themselves where they are (a regions file's line)
+  std::string_view help;        // lines after the first are indented under it
+  std::string (*defaultText)(const ExtractOptions& defaults);  // null: no default to tell
+  // Applies the option's value; the problem, when there is one, without the option's name.
+  std::string (*apply)(std::string_view value, ExtractParse& parse);
+};
+
 struct ExtractParse {
   ExtractOptions& options;
   RegionNames names;
-  bool given[std::size(kOptions)] = {};
+  std::string where;  // the option and its value as given, for regions' origins and names
+  std::vector<bool> given;
+  bool help = false;
 };
 
 bool readYear(std::string_view text, int32_t& year) {
@@ -86,8 +75,9 @@ bool readYear(std::string_view text, int32_t& year) {
   return true;
 }
 
-// --years FIRST-LAST or YEAR; the problem without the option's name.
-std::string parseYears(std::string_view value, ExtractOptions& options) {
+// --years FIRST-LAST or YEAR.
+std::string applyYears(std::string_view value, ExtractParse& parse) {
+  ExtractOptions& options = parse.options;
   const size_t dash = value.find('-');
   int32_t first = 0, last = 0;
   const bool read = dash == std::string_view::npos
@@ -96,7 +86,8 @@ std::string parseYears(std::string_view value, ExtractOptions& options) {
   if (!read) return "expected FIRST-LAST or YEAR, e.g. 1950-1980 or 1950";
   for (int32_t year : {first, last}) {
     if (year < kFirstDataYear || year > kLastDataYear) {
-      return "the year " + std::to_string(year) + " is not within 1901-2016, the years of the data file";
+      return "the year " + std::to_string(year) + " is not within " + std::to_string(kFirstDataYear) + "-" +
+             std::to_string(kLastDataYear) + ", the years of the data file";
     }
   }
   if (first > last) return "the first year " + std::to_string(first) + " is after the last " + std::to_string(last);
@@ -105,56 +96,40 @@ std::string parseYears(std::string_view value, ExtractOptions& options) {
   return {};
 }
 
-constexpr std::string_view kFormats = "tsf, xy, csv, nc, svg, mean";
-
-std::string parseFormats(std::string_view value, ExtractOptions& options) {
-  if (value.empty()) return "the list is empty; choose from " + std::string(kFormats);
-  bool tsf = false, xy = false, csv = false, nc = false, svg = false, mean = false;
-  struct Known {
-    std::string_view name;
-    bool& flag;
-  };
-  const Known known[] = {{"tsf", tsf}, {"xy", xy}, {"csv", csv}, {"nc", nc}, {"svg", svg}, {"mean", mean}};
+std::string applyFormats(std::string_view value, ExtractParse& parse) {
+  if (value.empty()) return "the list is empty; choose from " + formatNames();
+  FormatSet chosen{};
   size_t start = 0;
   while (true) {
     const size_t comma = value.find(',', start);
     const std::string_view item = value.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-    std::string lower(item);
-    for (char& c : lower) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    bool found = false;
-    for (const Known& k : known) {
-      if (k.name == lower) k.flag = found = true;
+    const std::optional<size_t> format = findFormat(item);
+    if (!format) {
+      if (item.empty()) return "the list has an empty entry; choose from " + formatNames();
+      return "unknown format " + quoted(item) + "; choose from " + formatNames();
     }
-    if (!found) {
-      if (item.empty()) return "the list has an empty entry; choose from " + std::string(kFormats);
-      return "unknown format " + quoted(item) + "; choose from " + std::string(kFormats);
-    }
+    chosen[*format] = true;
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }
-  options.tsf = tsf;
-  options.xy = xy;
-  options.csv = csv;
-  options.nc = nc;
-  options.svg = svg;
-  options.mean = mean;
+  parse.options.formats = chosen;
   return {};
 }
 
 // --box NAME=NORTH,SOUTH,EAST,WEST or --point NAME=LAT,LON.
-std::string parseRegion(std::string_view value, bool isPoint, const std::string& where, ExtractParse& parse) {
-  const std::string_view shape = isPoint ? "NAME=LAT,LON, e.g. zurich=47.37,8.54"
-                                         : "NAME=NORTH,SOUTH,EAST,WEST, e.g. alps=48,43.5,16,5";
+std::string applyRegion(std::string_view value, RegionKind kind, ExtractParse& parse) {
+  const bool point = kind == RegionKind::Point;
+  const std::string_view shape = point ? "NAME=LAT,LON, e.g. zurich=47.37,8.54" : "NAME=NORTH,SOUTH,EAST,WEST, e.g. alps=48,43.5,16,5";
   const size_t equals = value.find('=');
   if (equals == std::string_view::npos) return "expected " + std::string(shape);
-  RegionRequest region;
-  region.isPoint = isPoint;
-  region.origin = isPoint ? "--point" : "--box";
+  Region region;
+  region.kind = kind;
+  region.origin = point ? "--point" : "--box";
   region.name = std::string(value.substr(0, equals));
   if (std::string problem = checkRegionName(region.name); !problem.empty()) return problem;
 
   std::string_view texts[4];
-  const size_t expected = isPoint ? 2 : 4;
+  const size_t expected = point ? 2 : 4;
   size_t count = 0;
   std::string_view rest = value.substr(equals + 1);
   while (true) {
@@ -171,65 +146,104 @@ std::string parseRegion(std::string_view value, bool isPoint, const std::string&
   static const char* const kBoxLabels[] = {"NORTH", "SOUTH", "EAST", "WEST"};
   static const char* const kPointLabels[] = {"LAT", "LON"};
   int badField = 0;
-  std::string problem = isPoint ? readPointCoordinates(texts, kPointLabels, region, badField)
-                                : readBoxBounds(texts, kBoxLabels, region, badField);
+  std::string problem = point ? readPointCoordinates(texts, kPointLabels, region, badField)
+                              : readBoxBounds(texts, kBoxLabels, region, badField);
   if (!problem.empty()) return problem;
-  if (problem = claimRegionName(parse.names, region.name, where); !problem.empty()) return problem;
+  if (problem = claimRegionName(parse.names, region.name, parse.where); !problem.empty()) return problem;
   parse.options.regions.push_back(std::move(region));
   return {};
 }
 
+std::string nameOfFile(std::string_view value, std::string& target, std::string_view what) {
+  if (value.empty()) return "the " + std::string(what) + " name is empty";
+  target = std::string(value);
+  return {};
+}
+
+std::string yearsDefault(const ExtractOptions& o) { return std::to_string(o.firstYear) + "-" + std::to_string(o.lastYear); }
+
+std::string formatsDefault(const ExtractOptions& o) {
+  std::string names;
+  for (size_t i = 0; i < kOutputFormats.size(); ++i) {
+    if (o.formats[i]) names.append(names.empty() ? "" : ",").append(kOutputFormats[i].name);
+  }
+  return names;
+}
+
+const KnownOption kOptions[] = {
+    {"--box", "NAME=NORTH,SOUTH,EAST,WEST", true, true, false,
+     "the cells whose centres lie in the box: latitudes -90..90,\n"
+     "longitudes -180..180, NORTH >= SOUTH; WEST > EAST crosses the 180-degree line",
+     nullptr, [](std::string_view v, ExtractParse& p) { return applyRegion(v, RegionKind::Box, p); }},
+    {"--point", "NAME=LAT,LON", true, true, false,
+     "the cell whose 0.5-degree square holds the point; if that is sea, the\n"
+     "nearest land cell within 111 km (none: a warning)",
+     nullptr, [](std::string_view v, ExtractParse& p) { return applyRegion(v, RegionKind::Point, p); }},
+    {"--regions", "FILE", true, true, true,
+     "a CSV file of boxes (header: name,north,south,east,west) or of points\n"
+     "(header: name,lat,lon); blank lines and blanks around fields are ignored;\n"
+     "a mistake in it is shown as FILE:LINE:COLUMN, COLUMN counting characters",
+     nullptr,
+     [](std::string_view v, ExtractParse& p) -> std::string {
+       if (v.empty()) return p.where + ": the file name is empty";
+       std::string problem;
+       readRegionsFile(std::string(v), p.options.regions, p.names, problem);
+       return problem;
+     }},
+    {"--data", "FILE", false, false, false,
+     "the data file (default: {} in the\ncurrent folder, else in the program's folder)",
+     [](const ExtractOptions&) { return std::string(kDefaultDataFileName); },
+     [](std::string_view v, ExtractParse& p) { return nameOfFile(v, p.options.dataFile, "file"); }},
+    {"--years", "FIRST-LAST", false, false, false, "the span, or --years YEAR for one year (default: {})", yearsDefault,
+     applyYears},
+    {"--out", "DIR", false, false, false, "the folder for the files, made if missing (default: the current folder)", nullptr,
+     [](std::string_view v, ExtractParse& p) { return nameOfFile(v, p.options.outDir, "folder"); }},
+    {"--format", "LIST", false, false, false, "comma-separated, of {formats} (default: {})", formatsDefault, applyFormats},
+    {"--nc-deflate", "LEVEL", false, false, false, "compression of NAME.nc, 0 (none) to 9 (default: {})",
+     [](const ExtractOptions&) { return std::to_string(kDefaultNetcdfDeflate); },
+     [](std::string_view v, ExtractParse& p) -> std::string {
+       if (v.size() != 1 || v[0] < '0' || v[0] > '9') return "expected a level from 0 (none) to 9";
+       p.options.ncDeflate = v[0] - '0';
+       return {};
+     }},
+    {"--dry-run", "", false, true, false, "show each region's cells and read no values", nullptr,
+     [](std::string_view, ExtractParse& p) {
+       p.options.dryRun = true;
+       return std::string();
+     }},
+    {"--quiet", "", false, true, false, "no progress line on standard error (warnings still show)", nullptr,
+     [](std::string_view, ExtractParse& p) {
+       p.options.quiet = true;
+       return std::string();
+     }},
+    {"--help", "", false, true, false, "show this help", nullptr,
+     [](std::string_view, ExtractParse& p) {
+       p.help = true;
+       return std::string();
+     }},
+};
+
+const KnownOption* findOption(std::string_view name) {
+  for (const KnownOption& known : kOptions) {
+    if (known.name == name) return &known;
+  }
+  if (name == "-h") return &kOptions[std::size(kOptions) - 1];
+  return nullptr;
+}
+
 // Applies one option and its value; the problem, when there is one, is the whole line to show.
 std::string applyOption(const KnownOption& known, std::string_view value, ExtractParse& parse) {
-  ExtractOptions& options = parse.options;
-  const std::string named = std::string(known.name) + " " + quoted(value) + ": ";
   const size_t index = static_cast<size_t>(&known - kOptions);
-  const bool single = known.option != Option::Box && known.option != Option::Point && known.option != Option::Regions &&
-                      known.option != Option::DryRun && known.option != Option::Quiet;
-  if (single && parse.given[index]) return "option " + std::string(known.name) + " is given more than once";
+  if (!known.repeatable && parse.given[index]) return "option " + std::string(known.name) + " is given more than once";
   parse.given[index] = true;
-  std::string problem;
-  switch (known.option) {
-    case Option::Data:
-      if (value.empty()) return named + "the file name is empty";
-      options.dataFile = std::string(value);
-      return {};
-    case Option::Years:
-      problem = parseYears(value, options);
-      break;
-    case Option::Box:
-    case Option::Point:
-      problem = parseRegion(value, known.option == Option::Point, std::string(known.name) + " " + quoted(value), parse);
-      break;
-    case Option::Regions:
-      if (value.empty()) return named + "the file name is empty";
-      if (!readRegionsFile(std::string(value), options.regions, parse.names, problem)) return problem;
-      return {};
-    case Option::Out:
-      if (value.empty()) return named + "the folder name is empty";
-      options.outDir = std::string(value);
-      return {};
-    case Option::Format:
-      problem = parseFormats(value, options);
-      break;
-    case Option::NcDeflate:
-      if (value.size() != 1 || value[0] < '0' || value[0] > '9') return named + "expected a level from 0 (none) to 9";
-      options.ncDeflate = value[0] - '0';
-      return {};
-    case Option::DryRun:
-      options.dryRun = true;
-      return {};
-    case Option::Quiet:
-      options.quiet = true;
-      return {};
-    case Option::Help:
-      return {};
-  }
-  return problem.empty() ? problem : named + problem;
+  parse.where = std::string(known.name) + " " + quoted(value);
+  std::string problem = known.apply(value, parse);
+  if (problem.empty() || known.problemsNameTheirPlace) return problem;
+  return parse.where + ": " + problem;
 }
 
 bool parseExtract(int argc, const char* const* argv, Command& command, std::string& error) {
-  ExtractParse parse{command.options, {}, {}};
+  ExtractParse parse{command.options, {}, {}, std::vector<bool>(std::size(kOptions), false)};
   std::string problem;  // the first mistake; the line is still looked through for --help
   bool help = false;
   for (int i = 2; i < argc; ++i) {
@@ -250,7 +264,7 @@ bool parseExtract(int argc, const char* const* argv, Command& command, std::stri
       if (longForm && equals != std::string_view::npos) {
         mistake = "option " + std::string(known->name) + " takes no value, not " + quoted(argument.substr(equals + 1));
       }
-      help = help || known->option == Option::Help;
+      help = help || known->name == "--help";
     } else if (equals != std::string_view::npos) {
       value = argument.substr(equals + 1);
     } else if (i + 1 < argc) {
@@ -298,7 +312,7 @@ bool parseCommandLine(int argc, const char* const* argv, Command& command, std::
     }
     problem = "unexpected argument " + quoted(argv[2]) + " after " + std::string(first);
   } else if (const KnownOption* const known = findOption(first.substr(0, first.find('=')));
-             known != nullptr && known->option != Option::Help) {
+             known != nullptr && known->name != "--help") {
     problem = "option " + quoted(first) + " belongs to the extract command: gridsifter extract " + std::string(first) + " ...";
   } else if (first.size() > 1 && first[0] == '-') {
     problem = "unknown option " + quoted(first);
@@ -307,4 +321,30 @@ bool parseCommandLine(int argc, const char* const* argv, Command& command, std::
   }
   error = "gridsifter: " + problem + "\n" + std::string(kTryHelp);
   return false;
+}
+
+std::string extractOptionLines(bool regionOptions) {
+  const ExtractOptions defaults;
+  constexpr size_t kHelpColumn = 22;  // where the help of every option starts
+  std::string lines;
+  for (const KnownOption& known : kOptions) {
+    if (known.regionOption != regionOptions) continue;
+    std::string synopsis = "  " + std::string(known.name);
+    if (known.name == "--help") synopsis += ", -h";
+    if (!known.valueName.empty()) synopsis += " " + std::string(known.valueName);
+    synopsis += synopsis.size() + 2 <= kHelpColumn ? std::string(kHelpColumn - synopsis.size(), ' ') : "  ";
+    std::string help(known.help);
+    if (const size_t at = help.find("{formats}"); at != std::string::npos) help.replace(at, 9, formatNames());
+    if (const size_t at = help.find("{}"); at != std::string::npos && known.defaultText != nullptr) {
+      help.replace(at, 2, known.defaultText(defaults));
+    }
+    lines += synopsis;
+    for (size_t start = 0; start < help.size();) {
+      const size_t end = std::min(help.find('\n', start), help.size());
+      if (start > 0) lines += std::string(kHelpColumn, ' ');
+      lines.append(help, start, end - start).append("\n");
+      start = end + 1;
+    }
+  }
+  return lines;
 }

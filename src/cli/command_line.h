@@ -7,23 +7,19 @@
 #include <string_view>
 #include <vector>
 
-struct RegionRequest {
-  std::string name;
-  bool isPoint = false;
-  float north = 0, south = 0, east = 0, west = 0;  // a box, as written, rounded to single precision (strtof)
-  double lat = 0, lon = 0;                          // a point
-  std::string origin;   // where it was given, for messages: "--box", "--point", or "FILE:LINE"
-};
+#include "cli/output_formats.h"
+#include "extract/region.h"
+#include "grid/data_file_layout.h"
 
 struct ExtractOptions {
-  std::string dataFile;             // empty: the default (the driver looks in the current folder, then the program's)
-  int32_t firstYear = 1901, lastYear = 2016;
-  std::vector<RegionRequest> regions;   // in the order given: --box/--point/--regions as they come on the line
+  std::string dataFile;  // empty: the default (looked for in the current folder, then the program's)
+  int32_t firstYear = kFirstDataYear, lastYear = kLastDataYear;
+  std::vector<Region> regions;  // in the order given: --box/--point/--regions as they come on the line
   std::string outDir = ".";
-  bool tsf = true, xy = true, csv = true, nc = false, svg = false, mean = false;  // --format; default tsf,xy,csv
-  int ncDeflate = -1;               // --nc-deflate LEVEL 0..9; -1 = the writer's default
+  FormatSet formats = defaultFormats();
+  int ncDeflate = -1;  // --nc-deflate LEVEL 0..9; -1: not given, the netCDF writer's default
   bool dryRun = false, quiet = false;
-  std::string commandLine;          // argv joined by blanks, each argument quoted for a POSIX shell when it needs it
+  std::string commandLine;  // argv joined by blanks, each argument quoted for a POSIX shell when it needs it
 };
 
 enum class CommandKind { Interactive, Extract, Help, ExtractHelp, Version };
@@ -39,9 +35,13 @@ struct Command {
 // A --help or -h among the options of extract wins over any other mistake on the line.
 bool parseCommandLine(int argc, const char* const* argv, Command& command, std::string& error);
 
-std::string_view usageText();          // gridsifter --help / -h
-std::string_view extractUsageText();   // gridsifter extract --help (fits one screen, with an example)
-std::string_view versionText();        // "gridsifter 1.1.0\n"
+std::string_view usageText();    // gridsifter --help / -h
+std::string extractUsageText();  // gridsifter extract --help (fits one screen, with an example)
+std::string_view versionText();  // "gridsifter 1.1.0\n"
+
+// The option lines of `gridsifter extract --help`, made from the table the parser reads: every
+// option's synopsis, what it does and, where it has one, its default as the parser sets it.
+std::string extractOptionLines(bool regionOptions);
 
 // The program's version, as the files of an extraction record it.
 inline constexpr std::string_view kProgramVersion = "1.1.0";

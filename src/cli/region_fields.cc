@@ -100,9 +100,9 @@ std::string claimRegionName(RegionNames& names, const std::string& name, const s
   return "name " + quoted(name) + " is given twice: first at " + it->second;
 }
 
-std::string readBoxBounds(const std::string_view texts[4], const char* const labels[4], RegionRequest& region,
+std::string readBoxBounds(const std::string_view texts[4], const char* const labels[4], Region& region,
                           int& badField) {
-  float* const bounds[4] = {&region.north, &region.south, &region.east, &region.west};
+  float* const bounds[4] = {&region.box.latMax, &region.box.latMin, &region.box.lonMax, &region.box.lonMin};
   for (int i = 0; i < 4; ++i) {
     badField = i;
     // The range is checked on the number as written, so that 90.000001 is refused even though it
@@ -114,7 +114,7 @@ std::string readBoxBounds(const std::string_view texts[4], const char* const lab
     const std::string problem = i < 2 ? checkLatitude(texts[i], written) : checkLongitude(texts[i], written);
     if (!problem.empty()) return std::string(labels[i]) + " " + problem;
   }
-  if (region.north < region.south) {
+  if (region.box.latMax < region.box.latMin) {
     badField = 0;
     return std::string(labels[0]) + " " + quoted(texts[0]) + " is below " + labels[1] + " " + quoted(texts[1]) +
            "; " + labels[0] + " is the top latitude";
@@ -123,22 +123,22 @@ std::string readBoxBounds(const std::string_view texts[4], const char* const lab
 }
 
 std::string readPointCoordinates(const std::string_view texts[2], const char* const labels[2],
-                                 RegionRequest& region, int& badField) {
-  double* const coordinates[2] = {&region.lat, &region.lon};
+                                 Region& region, int& badField) {
+  double* const coordinates[2] = {&region.pointLat, &region.pointLon};
   for (int i = 0; i < 2; ++i) {
     badField = i;
     if (!readDecimal(texts[i], *coordinates[i])) return std::string(labels[i]) + " " + notANumber(texts[i]);
   }
   badField = 0;
-  if (std::string problem = checkLatitude(texts[0], region.lat); !problem.empty()) {
+  if (std::string problem = checkLatitude(texts[0], region.pointLat); !problem.empty()) {
     // A latitude beyond 90 with a second number that would be one is most likely a swapped pair.
-    if (region.lat >= -180.0 && region.lat <= 180.0 && region.lon >= -90.0 && region.lon <= 90.0) {
+    if (region.pointLat >= -180.0 && region.pointLat <= 180.0 && region.pointLon >= -90.0 && region.pointLon <= 90.0) {
       problem += "; the latitude comes first";
     }
     return std::string(labels[0]) + " " + problem;
   }
   badField = 1;
-  if (const std::string problem = checkLongitude(texts[1], region.lon); !problem.empty()) {
+  if (const std::string problem = checkLongitude(texts[1], region.pointLon); !problem.empty()) {
     return std::string(labels[1]) + " " + problem;
   }
   return {};

@@ -53,7 +53,7 @@ std::string at(const std::string& path, size_t line, size_t column) {
 
 }  // namespace
 
-bool parseRegionsText(std::string_view text, const std::string& path, std::vector<RegionRequest>& regions,
+bool parseRegionsText(std::string_view text, const std::string& path, std::vector<Region>& regions,
                       RegionNames& names, std::string& problem) {
   if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
   bool haveHeader = false;
@@ -99,8 +99,8 @@ bool parseRegionsText(std::string_view text, const std::string& path, std::vecto
       return false;
     }
 
-    RegionRequest region;
-    region.isPoint = points;
+    Region region;
+    region.kind = points ? RegionKind::Point : RegionKind::Box;
     region.origin = path + ":" + std::to_string(lineNumber);
     region.name = std::string(fields[0].text);
     if (std::string nameProblem = checkRegionName(region.name); !nameProblem.empty()) {
@@ -134,7 +134,7 @@ bool parseRegionsText(std::string_view text, const std::string& path, std::vecto
   return true;
 }
 
-bool readRegionsFile(const std::string& path, std::vector<RegionRequest>& regions, RegionNames& names,
+bool readRegionsFile(const std::string& path, std::vector<Region>& regions, RegionNames& names,
                      std::string& problem) {
   std::string text;
   FILE* const file = std::fopen(path.c_str(), "rb");

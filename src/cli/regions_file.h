@@ -13,14 +13,13 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/command_line.h"
 #include "cli/region_fields.h"
 
 // Appends the file's regions to `regions` in their order, each with origin "FILE:LINE". False on
 // the first problem, with `problem` saying where and what (one line, without a line feed).
-bool readRegionsFile(const std::string& path, std::vector<RegionRequest>& regions, RegionNames& names,
+bool readRegionsFile(const std::string& path, std::vector<Region>& regions, RegionNames& names,
                      std::string& problem);
 
 // The same for the file's text, `path` naming it in origins and problems.
-bool parseRegionsText(std::string_view text, const std::string& path, std::vector<RegionRequest>& regions,
+bool parseRegionsText(std::string_view text, const std::string& path, std::vector<Region>& regions,
                       RegionNames& names, std::string& problem);

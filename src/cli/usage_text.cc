@@ -1,5 +1,8 @@
-// The help and version texts. The extract help fits one screen: 45 lines of at most 100 columns.
+// The help and version texts. The extract help fits one screen: 45 lines of at most 100 columns. Its
+// option lines come from the parser's own table, so they cannot drift from what the parser does.
 #include "cli/command_line.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -12,39 +15,22 @@ constexpr std::string_view kUsage =
     "\n"
     "'gridsifter extract --help' lists the options of extract, its files and an example.\n";
 
-constexpr std::string_view kExtractUsage =
+constexpr std::string_view kExtractHead =
     "Usage: gridsifter extract [OPTIONS]\n"
     "Writes the land cells of one or more regions, all in one pass over the data file.\n"
     "\n"
-    "Regions (at least one; any mix, written in the order given):\n"
-    "  --box NAME=NORTH,SOUTH,EAST,WEST  the cells whose centres lie in the box: latitudes -90..90,\n"
-    "                      longitudes -180..180, NORTH >= SOUTH; WEST > EAST crosses the 180-degree line\n"
-    "  --point NAME=LAT,LON  the cell whose 0.5-degree square holds the point; if that is sea, the\n"
-    "                      nearest land cell within 111 km (none: a warning)\n"
-    "  --regions FILE      a CSV file of boxes (header: name,north,south,east,west) or of points\n"
-    "                      (header: name,lat,lon); blank lines and blanks around fields are ignored;\n"
-    "                      a mistake in it is shown as FILE:LINE:COLUMN, COLUMN counting characters\n"
+    "Regions (at least one; any mix, written in the order given):\n";
+
+constexpr std::string_view kNamesAndNumbers =
     "  Numbers: digits with or without a decimal point (45, -6.25). Names: letters, digits, '_', '-'\n"
     "  and '.', at most 100, not starting with '.' or '-', not ending in '.mean', unique (case\n"
     "  counts); 'overview' and 'manifest' are reserved.\n"
     "\n"
-    "Options:\n"
-    "  --data FILE         the data file (default: scPDSI.cru.3.25.GLOBAL.1901.2016.dat.new in the\n"
-    "                      current folder, else in the program's folder)\n"
-    "  --years FIRST-LAST  the span, or --years YEAR for one year (default: 1901-2016)\n"
-    "  --out DIR           the folder for the files, made if missing (default: the current folder)\n"
-    "  --format LIST       comma-separated, of tsf, xy, csv, nc, svg, mean (default: tsf,xy,csv)\n"
-    "  --nc-deflate LEVEL  compression of NAME.nc, 0 (none) to 9 (default: 1)\n"
-    "  --dry-run           show each region's cells and read no values\n"
-    "  --quiet             no progress line on standard error (warnings still show)\n"
-    "  --help, -h          show this help\n"
-    "  An option's value may also follow an equals sign: --years=1950-1980.\n"
-    "\n"
-    "Files, per region: NAME.TSF (time series), NAME.XY (cell list), NAME.csv (one row a month),\n"
-    "  NAME.nc (netCDF, CF), NAME.svg (map and chart) and NAME.mean.csv (the chart's mean series),\n"
-    "  as --format says; standard output: one line per region (cells defined and saved);\n"
-    "  per run: overview.svg (with svg) and manifest.json (what was read and written).\n"
-    "\n"
+    "Options:\n";
+
+constexpr std::string_view kOptionValues = "  An option's value may also follow an equals sign: --years=1950-1980.\n\n";
+
+constexpr std::string_view kExtractTail =
     "Exit status: 0 all files written (a region without land is only a warning), 1 usage error,\n"
     "  2 I/O error or a data file that does not read.\n"
     "\n"
@@ -56,10 +42,49 @@ constexpr std::string_view kExtractUsage =
     "  $ gridsifter extract --regions regions.csv --point zurich=47.37,8.54 --years 1950-2000 \\\n"
     "      --out results --format tsf,csv\n";
 
+// `text` in lines of at most `width` columns, broken between words, every line after the first
+// indented by two blanks.
+std::string wrapped(std::string_view text, size_t width) {
+  std::string out;
+  size_t lineLength = 0;
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = std::min(text.find(' ', start), text.size());
+    const std::string_view word = text.substr(start, end - start);
+    if (lineLength > 0 && lineLength + 1 + word.size() > width) {
+      out += "\n  ";
+      lineLength = 2;
+    } else if (lineLength > 0) {
+      out += ' ';
+      ++lineLength;
+    }
+    out += word;
+    lineLength += word.size();
+    start = end + 1;
+  }
+  return out + "\n";
+}
+
+// What each format writes, from the table of formats.
+std::string filesParagraph() {
+  std::string text = "Files, per region: ";
+  for (size_t i = 0; i < kOutputFormats.size(); ++i) {
+    text += kOutputFormats[i].help;
+    text += i + 2 < kOutputFormats.size() ? ", " : i + 2 == kOutputFormats.size() ? " and " : "";
+  }
+  text += ", as --format says; standard output: one line per region (cells defined and saved); per run: "
+          "overview.svg (with svg) and manifest.json (what was read and written).";
+  return wrapped(text, 96) + "\n";
+}
+
 }  // namespace
 
 std::string_view usageText() { return kUsage; }
-std::string_view extractUsageText() { return kExtractUsage; }
+
+std::string extractUsageText() {
+  return std::string(kExtractHead) + extractOptionLines(true) + std::string(kNamesAndNumbers) +
+         extractOptionLines(false) + std::string(kOptionValues) + filesParagraph() + std::string(kExtractTail);
+}
+
 std::string_view versionText() {
   static const std::string text = "gridsifter " + std::string(kProgramVersion) + "\n";
   return text;

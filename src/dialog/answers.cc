@@ -6,13 +6,22 @@
 
 #include "text/characters.h"
 #include "text/console.h"
-#include "text/io_error.h"
 
 void endAtEndOfInput() { ioErrorEnd("reading", "standard input", kReadPastEnd); }
+
+namespace {
+
+// A line read from a console whose reading failed: the run ends at once, before the line is used.
+void checkInput(const Console& console) {
+  if (console.inError != 0) ioErrorEndErrno("reading", "standard input", console.inError);
+}
+
+}  // namespace
 
 void readAnswer(RunState& state) {
   char columns[8];
   const int kept = readLine(state.files.console, columns, 8);
+  checkInput(state.files.console);
   if (kept < 0) endAtEndOfInput();
   assign(state.answerBuffer, std::string_view(columns, static_cast<size_t>(kept)));
 }
@@ -144,6 +153,7 @@ void answerToReal(RunState& state, float& target) {
 bool readYear(RunState& state, int32_t& target) {
   char columns[4];
   const int kept = readLine(state.files.console, columns, 4);
+  checkInput(state.files.console);
   if (kept < 0) endAtEndOfInput();
   return convertYearField(std::string_view(columns, static_cast<size_t>(kept)), target);
 }
@@ -168,17 +178,25 @@ bool convertYearField(std::string_view columns, int32_t& target) {
   return true;
 }
 
-void readConfirmation(RunState& state) {
+namespace {
+
+void scanConfirmation(RunState& state) {
   // The line is scanned character by character and never kept, so a line of any length is fine.
   Console& console = state.files.console;
   LineCursor cursor;
-  if (!beginLine(console, cursor)) endAtEndOfInput();
+  if (!beginLine(console, cursor)) {
+    checkInput(console);
+    endAtEndOfInput();
+  }
   int c = nextChar(cursor);
   for (;;) {
     while (isBlankOrTab(c)) c = nextChar(cursor);
     if (c < 0) {
       // Empty and all-blank lines are passed over without a new prompt.
-      if (!beginLine(console, cursor)) endAtEndOfInput();
+      if (!beginLine(console, cursor)) {
+        checkInput(console);
+        endAtEndOfInput();
+      }
       c = nextChar(cursor);
       continue;
     }
@@ -198,4 +216,13 @@ void readConfirmation(RunState& state) {
   if (c == '.') c = nextChar(cursor);
   state.answerFlag = c == 'T' || c == 't';
   skipRestOfLine(cursor);
+}
+
+}  // namespace
+
+void readConfirmation(RunState& state) {
+  Console& console = state.files.console;
+  scanConfirmation(state);
+  // Nothing is shown while the line is scanned, so a failed read is as well reported after it.
+  checkInput(console);
 }

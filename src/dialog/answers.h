@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "driver/run_state.h"
+#include "dialog/run_state.h"
 
 // Reads the next console line into answerBuffer: its first 8 columns, blank-padded.
 // The end of input ends the run in the I/O error end.

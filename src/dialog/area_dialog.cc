@@ -1,46 +1,46 @@
 #include "dialog/area_dialog.h"
 
 #include "dialog/answers.h"
-#include "driver/run_ending.h"
+#include "dialog/run_ending.h"
 #include "text/format.h"
 
 namespace {
 
 // What the data set covers and how coordinates are entered, with the world diagram.
 void printIntroduction(Console& console) {
-  writeFormatted(console, "(/,4x,'Select the Geographical Range of data to extract')"_fmt);
-  writeFormatted(console, "(/2x,'This data set is spatially shaped like a rectangle where')"_fmt);
-  writeFormatted(console, "(2x,'the top left corner is defined by the coordinates'/)"_fmt);
-  writeFormatted(console, "(2x,'-180.0 Lon./90.0 Lat. and the bottom right coordinates are')"_fmt);
-  writeFormatted(console, "(2x,'180.0 Lon./-90.0 Lat.  (see diagram below)')"_fmt);
-  writeFormatted(console, "(/3x,'-180.0/90.0                                     180.0/90.0')"_fmt);
-  writeFormatted(console, "(3x,'      :------------------------------------------:')"_fmt);
-  writeFormatted(console, "(3x,'      :                                          :')"_fmt);
-  writeFormatted(console, "(3x,'      :                                          :')"_fmt);
-  writeFormatted(console, "(3x,'      :           Our Beautiful Planet           :')"_fmt);
-  writeFormatted(console, "(3x,'      :                                          :')"_fmt);
-  writeFormatted(console, "(3x,'      :                                          :')"_fmt);
-  writeFormatted(console, "(3x,'      :                                          :')"_fmt);
-  writeFormatted(console, "(3x,'      :                                          :')"_fmt);
-  writeFormatted(console, "(3x,'      :------------------------------------------:')"_fmt);
-  writeFormatted(console, "(3x,'-180.0/-90.0                                      180.0/-90.0')"_fmt);
-  writeFormatted(console, "(/,2x,'Enter the range of Latitude and Longitude')"_fmt);
-  writeFormatted(console, "(2x,'from which you would like to extract your data.')"_fmt);
-  writeFormatted(console, "(/2x,'Enter values as REAL numbers to the nearest 0.5')"_fmt);
-  writeFormatted(console, "(2x,'degree. EXAMPLE a Latitude entered as -89.75 defines ')"_fmt);
-  writeFormatted(console, "(2x,'cells bounded on the bottom by -90.0 degrees SOUTH.')"_fmt);
-  writeFormatted(console, "(2x,'Similarly a longitude entered as 179.75 are the cells ')"_fmt);
-  writeFormatted(console, "(2x,'bounded to the right by 180.0 degrees EAST).',/)"_fmt);
-  writeFormatted(console, "(/,2x,'All LONGITUDES WEST or [LEFT] of Greenwich  ')"_fmt);
-  writeFormatted(console, "(2x,'are NEGATIVE and EAST or [RIGHT] of Greenwich  ')"_fmt);
-  writeFormatted(console, "(2x,'are POSITIVE')"_fmt);
-  writeFormatted(console, "(/2x,'All LATITUDES SOUTH or [BELOW] the Equator are')"_fmt);
-  writeFormatted(console, "(2x,'NEGATIVE and NORTH latitudes, [ABOVE] the equator, are')"_fmt);
-  writeFormatted(console, "(2x,'POSITIVE.')"_fmt);
-  writeFormatted(console, "(/,2x,'Each grid cell value is the observation for that  ')"_fmt);
-  writeFormatted(console, "(2x,'cells mid-point. Example: for the cell 90.0 Lat. -180.0')"_fmt);
-  writeFormatted(console, "(2x,'Lon. The actual grid point value given is centered ')"_fmt);
-  writeFormatted(console, "(2x,'over (89.75,-179.75).'/)"_fmt);
+  show(console, "(/,4x,'Select the Geographical Range of data to extract')"_fmt);
+  show(console, "(/2x,'This data set is spatially shaped like a rectangle where')"_fmt);
+  show(console, "(2x,'the top left corner is defined by the coordinates'/)"_fmt);
+  show(console, "(2x,'-180.0 Lon./90.0 Lat. and the bottom right coordinates are')"_fmt);
+  show(console, "(2x,'180.0 Lon./-90.0 Lat.  (see diagram below)')"_fmt);
+  show(console, "(/3x,'-180.0/90.0                                     180.0/90.0')"_fmt);
+  show(console, "(3x,'      :------------------------------------------:')"_fmt);
+  show(console, "(3x,'      :                                          :')"_fmt);
+  show(console, "(3x,'      :                                          :')"_fmt);
+  show(console, "(3x,'      :           Our Beautiful Planet           :')"_fmt);
+  show(console, "(3x,'      :                                          :')"_fmt);
+  show(console, "(3x,'      :                                          :')"_fmt);
+  show(console, "(3x,'      :                                          :')"_fmt);
+  show(console, "(3x,'      :                                          :')"_fmt);
+  show(console, "(3x,'      :------------------------------------------:')"_fmt);
+  show(console, "(3x,'-180.0/-90.0                                      180.0/-90.0')"_fmt);
+  show(console, "(/,2x,'Enter the range of Latitude and Longitude')"_fmt);
+  show(console, "(2x,'from which you would like to extract your data.')"_fmt);
+  show(console, "(/2x,'Enter values as REAL numbers to the nearest 0.5')"_fmt);
+  show(console, "(2x,'degree. EXAMPLE a Latitude entered as -89.75 defines ')"_fmt);
+  show(console, "(2x,'cells bounded on the bottom by -90.0 degrees SOUTH.')"_fmt);
+  show(console, "(2x,'Similarly a longitude entered as 179.75 are the cells ')"_fmt);
+  show(console, "(2x,'bounded to the right by 180.0 degrees EAST).',/)"_fmt);
+  show(console, "(/,2x,'All LONGITUDES WEST or [LEFT] of Greenwich  ')"_fmt);
+  show(console, "(2x,'are NEGATIVE and EAST or [RIGHT] of Greenwich  ')"_fmt);
+  show(console, "(2x,'are POSITIVE')"_fmt);
+  show(console, "(/2x,'All LATITUDES SOUTH or [BELOW] the Equator are')"_fmt);
+  show(console, "(2x,'NEGATIVE and NORTH latitudes, [ABOVE] the equator, are')"_fmt);
+  show(console, "(2x,'POSITIVE.')"_fmt);
+  show(console, "(/,2x,'Each grid cell value is the observation for that  ')"_fmt);
+  show(console, "(2x,'cells mid-point. Example: for the cell 90.0 Lat. -180.0')"_fmt);
+  show(console, "(2x,'Lon. The actual grid point value given is centered ')"_fmt);
+  show(console, "(2x,'over (89.75,-179.75).'/)"_fmt);
 }
 
 // Reads one coordinate answer into `target`. An answer without a decimal point is refused with two
@@ -49,8 +49,8 @@ bool readCoordinate(RunState& state, float& target) {
   Console& console = state.files.console;
   readAnswer(state);
   if (!answerHasDecimalPoint(state)) {
-    writeFormatted(console, "(/8x,'Value entered must contain a decimal place.')"_fmt);
-    writeFormatted(console, "(8x,' Try Again',/)"_fmt);
+    show(console, "(/8x,'Value entered must contain a decimal place.')"_fmt);
+    show(console, "(8x,' Try Again',/)"_fmt);
     return false;
   }
   answerToReal(state, target);
@@ -63,11 +63,11 @@ void askMaxLatitude(RunState& state) {
   Console& console = state.files.console;
   AreaSelection& area = state.area;
   for (;;) {
-    writeFormatted(console, "(8x,'Enter Max Latitude  [TOP]   ==> ',$)"_fmt);
+    show(console, "(8x,'Enter Max Latitude  [TOP]   ==> ',$)"_fmt);
     if (!readCoordinate(state, area.latMax)) continue;
     if (area.latMax > 90.0f || area.latMax < -90.0f) {
-      writeFormatted(console, "(/1x,'Invalid latitude: ',f6.2)"_fmt, {area.latMax});
-      writeFormatted(console, "(/,8x,'Valid range is 90.0 <-> -90.0')"_fmt);
+      show(console, "(/1x,'Invalid latitude: ',f6.2)"_fmt, {area.latMax});
+      show(console, "(/,8x,'Valid range is 90.0 <-> -90.0')"_fmt);
       continue;
     }
     return;
@@ -78,19 +78,19 @@ void askMinLatitude(RunState& state) {
   Console& console = state.files.console;
   AreaSelection& area = state.area;
   for (;;) {
-    writeFormatted(console, "(8x,'Enter Min Latitude  [BOTTOM]==> ',$)"_fmt);
+    show(console, "(8x,'Enter Min Latitude  [BOTTOM]==> ',$)"_fmt);
     if (!readCoordinate(state, area.latMin)) continue;
     // The order test comes first, so a minimum above the maximum is reported as such even when it
     // is out of range as well.
     if (area.latMin > area.latMax) {
-      writeFormatted(console, "(/,8x,'Your Min. Lat is greater than your Max.Lat')"_fmt);
-      writeFormatted(console, "(8x,' MAX. LAT =>  ',f6.2)"_fmt, {area.latMax});
-      writeFormatted(console, "(8x,'Valid range is',f6.2,' -> -90.0')"_fmt, {area.latMax});
+      show(console, "(/,8x,'Your Min. Lat is greater than your Max.Lat')"_fmt);
+      show(console, "(8x,' MAX. LAT =>  ',f6.2)"_fmt, {area.latMax});
+      show(console, "(8x,'Valid range is',f6.2,' -> -90.0')"_fmt, {area.latMax});
       continue;
     }
     if (area.latMin < -90.0f) {
-      writeFormatted(console, "(/1x,'Invalid latitude: ',f6.2)"_fmt, {area.latMin});
-      writeFormatted(console, "(/,8x,'Valid range is',f6.2,' -> -90.0')"_fmt, {area.latMax});
+      show(console, "(/1x,'Invalid latitude: ',f6.2)"_fmt, {area.latMin});
+      show(console, "(/,8x,'Valid range is',f6.2,' -> -90.0')"_fmt, {area.latMax});
       continue;
     }
     return;
@@ -102,7 +102,7 @@ void askMinLatitude(RunState& state) {
 void askMaxLongitude(RunState& state) {
   Console& console = state.files.console;
   for (;;) {
-    writeFormatted(console, "(8x,'Enter Max Longitude [RIGHT] ==> ',$)"_fmt);
+    show(console, "(8x,'Enter Max Longitude [RIGHT] ==> ',$)"_fmt);
     if (readCoordinate(state, state.area.lonMax)) return;
   }
 }
@@ -111,11 +111,11 @@ void askMinLongitude(RunState& state) {
   Console& console = state.files.console;
   AreaSelection& area = state.area;
   for (;;) {
-    writeFormatted(console, "(8x,'Enter Min Longitude [LEFT]  ==> ',$)"_fmt);
+    show(console, "(8x,'Enter Min Longitude [LEFT]  ==> ',$)"_fmt);
     if (!readCoordinate(state, area.lonMin)) continue;
     if (area.lonMin > 180.0f || area.lonMin < -180.0f) {
-      writeFormatted(console, "(1x,'Invalid longitude: ',f7.2)"_fmt, {area.lonMin});
-      writeFormatted(console, "(/,8x,'Valid range is 180.0 <-> -180.0')"_fmt);
+      show(console, "(1x,'Invalid longitude: ',f7.2)"_fmt, {area.lonMin});
+      show(console, "(/,8x,'Valid range is 180.0 <-> -180.0')"_fmt);
       continue;
     }
     return;
@@ -128,17 +128,17 @@ void showBoxAndAsk(RunState& state) {
   const AreaSelection& area = state.area;
   state.boxLonRight = area.lonMax;
   state.boxLonLeft = area.lonMin;
-  writeFormatted(console, "(/1x,'Area defined is :')"_fmt);
-  writeFormatted(console, "(/1x,'    Lon.    Lat                                     Lon.     Lat.')"_fmt);
-  writeFormatted(console, "(1x,f8.2,'/',f8.2,':------------------------------:',f8.2,'/',f8.2)"_fmt,
+  show(console, "(/1x,'Area defined is :')"_fmt);
+  show(console, "(/1x,'    Lon.    Lat                                     Lon.     Lat.')"_fmt);
+  show(console, "(1x,f8.2,'/',f8.2,':------------------------------:',f8.2,'/',f8.2)"_fmt,
                  {state.boxLonLeft, area.latMax, state.boxLonRight, area.latMax});
-  for (int side = 0; side < 3; ++side) writeFormatted(console, "(18x,':                              :')"_fmt);
-  writeFormatted(console, "(18x,':        Your Selection        :')"_fmt);
-  for (int side = 0; side < 3; ++side) writeFormatted(console, "(18x,':                              :')"_fmt);
-  writeFormatted(console, "(1x,f8.2,'/',f8.2,':------------------------------:',f8.2,'/',f8.2)"_fmt,
+  for (int side = 0; side < 3; ++side) show(console, "(18x,':                              :')"_fmt);
+  show(console, "(18x,':        Your Selection        :')"_fmt);
+  for (int side = 0; side < 3; ++side) show(console, "(18x,':                              :')"_fmt);
+  show(console, "(1x,f8.2,'/',f8.2,':------------------------------:',f8.2,'/',f8.2)"_fmt,
                  {state.boxLonLeft, area.latMin, state.boxLonRight, area.latMin});
-  writeFormatted(console, "(1x,'    Lon.    Lat                                     Lon.     Lat.')"_fmt);
-  writeFormatted(console, "(/1x,'Is this ok? [T]rue or [F]alse ==> ',$)"_fmt);
+  show(console, "(1x,'    Lon.    Lat                                     Lon.     Lat.')"_fmt);
+  show(console, "(/1x,'Is this ok? [T]rue or [F]alse ==> ',$)"_fmt);
   readConfirmation(state);
 }
 

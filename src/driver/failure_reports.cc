@@ -4,14 +4,15 @@
 #include <csignal>
 #include <new>
 
-#include "text/io_error.h"
+#include "dialog/run_ending.h"
 
 namespace {
 void allocationFailed() { ioErrorEndErrno("allocating", "memory", ENOMEM); }
 }  // namespace
 
-void prepareFailureReports() {
+void turnSignalsIntoFailedWrites() {
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
-  std::set_new_handler(allocationFailed);
 }
+
+void endRunOnFailedAllocation() { std::set_new_handler(allocationFailed); }

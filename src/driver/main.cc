@@ -4,6 +4,8 @@
 #include <new>
 
 #include "cli/run_command_line.h"
+#include "dialog/run_ending.h"
+#include "driver/failure_reports.h"
 #include "driver/startup.h"
 
 namespace {
@@ -11,13 +13,14 @@ namespace {
 RunState runState;
 }  // namespace
 
-// Without arguments it is the interactive program; with them, the command line's forms. Allocation
-// failures end in the error end (a new handler); nothing else is thrown, but no exception may leave
-// main without a report either way.
+// Without arguments it is the interactive program; with them, the command line's forms. Nothing is
+// thrown but a failed allocation, which each face turns into its own end; no exception may leave main
+// without a report either way.
 int main(int argc, char** argv) {
+  turnSignalsIntoFailedWrites();
   try {
     if (argc <= 1) runGridsifter(runState);
-    return runCommandLine(runState, argc, argv);
+    return runCommandLine(argc, argv);
   } catch (const std::bad_alloc&) {
     ioErrorEndErrno("allocating", "memory", ENOMEM);
   } catch (const std::exception& failure) {

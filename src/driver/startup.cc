@@ -7,29 +7,23 @@
 #include <cerrno>
 #include <string>
 
+
 #include "dialog/area_dialog.h"
+#include "dialog/fixed_fields.h"
+#include "dialog/run_ending.h"
+#include "dialog/run_files.h"
 #include "dialog/time_span_dialog.h"
-#include "driver/fixed_fields.h"
 #include "driver/failure_reports.h"
-#include "driver/run_ending.h"
-#include "grid/data_reader.h"
-#include "grid/row_format.h"
-#include "grid/selection_window.h"
-#include "output/cell_blocks.h"
-#include "output/cell_list.h"
+#include "driver/phases.h"
 #include "text/format.h"
+#include "text/program_folder.h"
 
 namespace {
 
 // The data file is looked up, and the output files are written, next to the program itself.
 void enterProgramFolder() {
-  std::string path(4096, '\0');
-  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
-  if (length <= 0 || static_cast<size_t>(length) >= path.size()) {
-    ioErrorEndErrno("finding the folder of", "the program", length < 0 ? errno : ENAMETOOLONG);
-  }
-  path.resize(static_cast<size_t>(length));
-  const std::string folder = path.substr(0, path.rfind('/') + 1);
+  const std::string folder = programFolder();
+  if (folder.empty()) ioErrorEndErrno("finding the folder of", "the program", errno);
   if (chdir(folder.c_str()) != 0) ioErrorEndErrno("changing to the folder", folder, errno);
 }
 
@@ -45,12 +39,12 @@ void holdMissingConsoleStreams() {
 }
 
 void printBanner(Console& console) {
-  writeFormatted(console, "(/1x,'Program Gridsifter',/)"_fmt);
-  writeFormatted(console, "(/1x,'This program serves the gridded 0.5x0.5 degree ')"_fmt);
-  writeFormatted(console, "(1x,'LAND AREA ONLY CRU TS3.25 scPDSI data in file ')"_fmt);
-  writeFormatted(console, "(1x,'scPDSI.cru.3.25.GLOBAL.1901.2016.dat.new')"_fmt);
-  writeFormatted(console, "(1x,'University of East Anglia, U.K ')"_fmt);
-  writeFormatted(console, "(/1x,'Last Update - 5/2017 -rvm:')"_fmt);
+  show(console, "(/1x,'Program Gridsifter',/)"_fmt);
+  show(console, "(/1x,'This program serves the gridded 0.5x0.5 degree ')"_fmt);
+  show(console, "(1x,'LAND AREA ONLY CRU TS3.25 scPDSI data in file ')"_fmt);
+  show(console, "(1x,'scPDSI.cru.3.25.GLOBAL.1901.2016.dat.new')"_fmt);
+  show(console, "(1x,'University of East Anglia, U.K ')"_fmt);
+  show(console, "(/1x,'Last Update - 5/2017 -rvm:')"_fmt);
 }
 
 // An entry exists when its status can be read, whatever its kind; nothing is opened. A link whose
@@ -63,8 +57,8 @@ bool dataFileExists(const RunState& state) {
 
 [[noreturn]] void dataFileNotFound(RunState& state) {
   Console& console = state.files.console;
-  writeFormatted(console, "(/1x,'WARNING: file scPDSI.cru.3.25.GLOBAL.1901.2016.dat.new')"_fmt);
-  writeFormatted(console, "(1x,'Not found. Program terminating')"_fmt);
+  show(console, "(/1x,'WARNING: file scPDSI.cru.3.25.GLOBAL.1901.2016.dat.new')"_fmt);
+  show(console, "(1x,'Not found. Program terminating')"_fmt);
   // Whether a line or the end of input arrives, the run is over either way.
   pauseForReturn(state, " Hit RETURN to exit");
   stopRun(state);
@@ -83,7 +77,7 @@ void openDataFile(RunState& state) {
 
 // An output name that leads to the data file or to the other output file (a hard or symbolic link)
 // would overwrite it: the run ends at the opening, before anything is written.
-void refuseSameFile(const OutputFile& file, int otherFd, std::string_view otherName) {
+void refuseSameFile(const BufferedWriter& file, int otherFd, std::string_view otherName) {
   struct stat mine, other;
   if (fstat(file.fd, &mine) != 0) ioErrorEndErrno("opening", file.name, errno);
   if (fstat(otherFd, &other) != 0) ioErrorEndErrno("opening", otherName, errno);
@@ -110,7 +104,7 @@ void openOutputFiles(RunState& state) {
 void runGridsifter(RunState& state) {
   holdMissingConsoleStreams();
   attachRunFiles(&state.files);
-  prepareFailureReports();
+  endRunOnFailedAllocation();
   enterProgramFolder();
   printBanner(state.files.console);
   setFixedFields(state);
@@ -126,7 +120,7 @@ void runGridsifter(RunState& state) {
   selectArea(state);
   selectTimeSpan(state);
   computeSelectionWindow(state);
-  composeRowReadFormat(state);
+  composeRowRead(state);
   readGridWindow(state);
   writeCellBlocks(state);
   writeRunSummary(state);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "driver/run_state.h"
+#include "dialog/run_state.h"
 
 // Runs the program from the banner to the end of the run; never returns.
 [[noreturn]] void runGridsifter(RunState& state);

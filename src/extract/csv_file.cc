@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "driver/run_state.h"
-#include "extract/text_file.h"
+#include "grid/missing_value.h"
+#include "text/buffered_writer.h"
 #include "text/field_format.h"
 
 namespace {
@@ -67,7 +67,7 @@ constexpr size_t kHeadRoom = 32;
 constexpr size_t kMaxRow = 17 + 12 + 3 + 6 + 1;
 constexpr size_t kYearRoom = 12 * kMaxRow + 16;
 
-void writeCell(TextFile& file, const RegionData& region, const RegionCell& cell) {
+void writeCell(BufferedWriter& file, const RegionData& region, const RegionCell& cell) {
   // "lon,lat," once per cell, and "lon,lat,year," once per year: each row then copies it whole.
   char head[kHeadRoom + 16] = {};
   size_t place = placeCoordinate(head, cell.lon);
@@ -84,7 +84,7 @@ void writeCell(TextFile& file, const RegionData& region, const RegionCell& cell)
     *yearEnd = ',';
     const size_t headLength = static_cast<size_t>(yearEnd + 1 - head);
 
-    char* const start = reserveText(file, kYearRoom);
+    char* const start = reserve(file, kYearRoom);
     char* at = start;
     const int64_t january = static_cast<int64_t>(slot) * 12;
     for (int month = 0; month < 12; ++month) {
@@ -106,25 +106,21 @@ void writeCell(TextFile& file, const RegionData& region, const RegionCell& cell)
       at += value.length;
       *at++ = '\n';
     }
-    commitText(file, static_cast<size_t>(at - start));
+    commit(file, static_cast<size_t>(at - start));
   }
 }
 
 }  // namespace
 
 bool writeRegionCsv(const RegionData& region, const std::string& path, std::string& error) {
-  TextFile file;
-  if (!createTextFile(file, path)) {
-    error = textFileError(file);
-    return false;
+  BufferedWriter file;
+  if (createWriter(file, path)) {
+    append(file, "lon,lat,year,month,value\n");
+    for (const RegionCell& cell : region.cells) {
+      if (keptCell(cell)) writeCell(file, region, cell);
+    }
   }
-  appendText(file, "lon,lat,year,month,value\n");
-  for (const RegionCell& cell : region.cells) {
-    if (cell.land) writeCell(file, region, cell);
-  }
-  if (!closeTextFile(file)) {
-    error = textFileError(file);
-    return false;
-  }
-  return true;
+  if (closeWriter(file)) return true;
+  error = writerError(file);
+  return false;
 }

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "extract/text_file.h"
+#include "text/buffered_writer.h"
 
 namespace {
 
@@ -114,16 +114,16 @@ void closeBlock(std::string& out, int depth, char bracket, bool last = false) {
 void region(std::string& out, const ManifestRegion& r, bool last) {
   out += "    {\n";
   member(out, 3, "name", r.name);
-  member(out, 3, "kind", std::string_view(r.isPoint ? "point" : "box"));
+  member(out, 3, "kind", std::string_view(r.kind));
   openBlock(out, 3, "input", '{');
-  if (r.isPoint) {
-    member(out, 4, "lat", r.lat);
-    member(out, 4, "lon", r.lon, true);
-  } else {
-    member(out, 4, "north", r.north);
-    member(out, 4, "south", r.south);
-    member(out, 4, "east", r.east);
-    member(out, 4, "west", r.west, true);
+  for (size_t i = 0; i < r.input.size(); ++i) {
+    const NamedNumber& given = r.input[i];
+    const bool last = i + 1 == r.input.size();
+    if (given.single) {
+      member(out, 4, given.name, static_cast<float>(given.value), last);
+    } else {
+      member(out, 4, given.name, given.value, last);
+    }
   }
   closeBlock(out, 3, '}');
   openBlock(out, 3, "window", '{');
@@ -137,14 +137,14 @@ void region(std::string& out, const ManifestRegion& r, bool last) {
   closeBlock(out, 3, '}');
   member(out, 3, "cells_defined", r.cellsDefined);
   member(out, 3, "cells_saved", r.cellsSaved);
-  if (r.isPoint) {
-    if (r.hasCell) {
+  if (r.choosesCell) {
+    if (r.chosen) {
       openBlock(out, 3, "cell", '{');
-      member(out, 4, "row", r.cellRow);
-      member(out, 4, "column", r.cellColumn);
-      member(out, 4, "lon", r.cellLon);
-      member(out, 4, "lat", r.cellLat);
-      member(out, 4, "distance_km", r.distanceKm, true);
+      member(out, 4, "row", r.chosen->row);
+      member(out, 4, "column", r.chosen->column);
+      member(out, 4, "lon", r.chosen->lon);
+      member(out, 4, "lat", r.chosen->lat);
+      member(out, 4, "distance_km", r.chosen->distanceKm, true);
       closeBlock(out, 3, '}');
     } else {
       key(out, 3, "cell");
@@ -171,6 +171,36 @@ void region(std::string& out, const ManifestRegion& r, bool last) {
 
 }  // namespace
 
+ManifestRegion manifestRegion(const RegionData& region, int64_t cellsSaved) {
+  ManifestRegion m;
+  m.name = region.name;
+  m.kind = region.kind;
+  m.input = region.input;
+  // The frame's first and last rows and columns, from its cells: segment 1 starts each row, segment 2
+  // follows it.
+  const int32_t c1 = region.columnCount1;
+  const int32_t c2 = region.columnCount2;
+  const auto& cells = region.cells;
+  if (!cells.empty()) {
+    m.rowFirst = cells.front().row;
+    m.rowLast = cells.back().row;
+    if (c1 > 0) {
+      m.colFirst = cells[0].column;
+      m.colLast = cells[static_cast<size_t>(c1) - 1].column;
+    }
+    if (c2 > 0) {
+      m.colFirst2 = cells[static_cast<size_t>(c1)].column;
+      m.colLast2 = cells[static_cast<size_t>(c1 + c2) - 1].column;
+    }
+  }
+  m.crossesDateLine = region.crossesDateLine;
+  m.cellsDefined = region.cellsDefined;
+  m.cellsSaved = cellsSaved;
+  m.choosesCell = region.choosesCell;
+  m.chosen = region.chosen;
+  return m;
+}
+
 std::string isoUtc(int64_t secondsSinceEpoch) {
   const std::time_t time = static_cast<std::time_t>(secondsSinceEpoch);
   std::tm parts{};
@@ -182,9 +212,9 @@ std::string isoUtc(int64_t secondsSinceEpoch) {
 }
 
 bool writeManifest(const Manifest& manifest, const std::string& path, std::string& error) {
-  TextFile file;
-  if (!createTextFile(file, path)) {
-    error = textFileError(file);
+  BufferedWriter file;
+  if (!createWriter(file, path)) {
+    error = writerError(file);
     return false;
   }
   std::string out = "{\n";
@@ -208,15 +238,15 @@ bool writeManifest(const Manifest& manifest, const std::string& path, std::strin
     for (size_t i = 0; i < manifest.regions.size(); ++i) {
       region(out, manifest.regions[i], i + 1 == manifest.regions.size());
       // Thousands of regions make a large text: it goes to the file piece by piece.
-      appendText(file, out);
+      append(file, out);
       out.clear();
     }
     closeBlock(out, 1, ']', true);
   }
   out += "}\n";
-  appendText(file, out);
-  if (!closeTextFile(file)) {
-    error = textFileError(file);
+  append(file, out);
+  if (!closeWriter(file)) {
+    error = writerError(file);
     return false;
   }
   return true;

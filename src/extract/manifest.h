@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "extract/region_data.h"
 
 struct ManifestFile {
   std::string name;  // as written in the output folder, e.g. "alps.TSF"
@@ -13,21 +16,17 @@ struct ManifestFile {
 
 struct ManifestRegion {
   std::string name;
-  bool isPoint = false;  // written as "kind": "point" or "box"
-  // The input as given: a box's bounds as read (single precision), a point's coordinates.
-  float north = 0, south = 0, east = 0, west = 0;
-  double lat = 0, lon = 0;
-  // The resolved window in grid indices (rows 1..360 north to south, columns 1..720 from -179.75);
-  // columns 2 are the part west of the 180-degree meridian when the window crosses it.
+  std::string kind;                // "box", "point", ...
+  std::vector<NamedNumber> input;  // as given: a box's bounds as read (single precision), a point's coordinates
+  // The resolved frame in grid indices (rows north to south, columns west to east); columns 2 are the
+  // part west of the 180-degree meridian when the frame crosses it.
   int32_t rowFirst = 0, rowLast = 0, colFirst = 0, colLast = 0, colFirst2 = 0, colLast2 = 0;
   bool crossesDateLine = false;
   int64_t cellsDefined = 0;
   int64_t cellsSaved = 0;
-  // A point: the chosen cell, when there is one, and its centre's distance from the point.
-  bool hasCell = false;
-  int32_t cellRow = 0, cellColumn = 0;
-  float cellLon = 0, cellLat = 0;
-  double distanceKm = 0;
+  // A region resolved to one chosen cell lists it ("cell"), or null when none was found.
+  bool choosesCell = false;
+  std::optional<ChosenCell> chosen;
   std::vector<ManifestFile> files;
 };
 
@@ -40,6 +39,9 @@ struct Manifest {
   int32_t firstYear = 0, lastYear = 0;
   std::vector<ManifestRegion> regions;
 };
+
+// The manifest's entry of a region (its files still to be listed).
+ManifestRegion manifestRegion(const RegionData& region, int64_t cellsSaved);
 
 // A time in seconds since 1970-01-01 UTC as ISO 8601, e.g. "2017-06-30T12:00:00Z" (for dataModified).
 std::string isoUtc(int64_t secondsSinceEpoch);

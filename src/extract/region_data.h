@@ -1,49 +1,91 @@
-// What every per-region writer of `gridsifter extract` sees of one region: its cells in the
-// time-series file's order, where each lies, whether it is land, and its monthly values.
+// What every per-region writer of `gridsifter extract` sees of one region after the pass: its cells in
+// the time-series file's order with their values, how they lie on the grid, and what the region says
+// of itself in titles, outlines, attributes and the manifest. The writers never ask which kind of
+// region it is: what differs between kinds is filled in here, by the region model.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "grid/cell_values.h"
+#include "grid/grid.h"
 #include "grid/hundredths.h"
 
 struct RegionCell {
-  int32_t row = 0;     // grid row, 1..360 north to south
-  int32_t column = 0;  // grid column, 1..720 west to east from -179.75
-  float lon = 0.0f;    // the cell centre, as the time-series file prints it (-179.75 .. 179.75)
+  int32_t row = 0;     // grid row, from 1, north to south
+  int32_t column = 0;  // grid column, from 1, west to east
+  float lon = 0.0f;    // the cell centre, as the time-series file prints it
   float lat = 0.0f;
-  bool land = false;   // January of the span's first year is not -99.99 (a NaN there counts as land)
+  float cover = 1.0f;  // the share of the cell's area inside the region; 0: the cell only fills the frame
+  bool land = false;   // the cell has values (in the text file: January of the span's first year is not -99.99)
+  bool inSegment2 = false;  // across the 180-degree meridian: the part west of it, listed as the dialog lists it
   CellSeries series{nullptr, nullptr, 0};  // land cells only: month k of the span at [k * stride]
 };
+
+// A cell of the region proper: it has values, and some of its area lies inside the region.
+inline bool keptCell(const RegionCell& cell) { return cell.land && cell.cover > 0.0f; }
 
 // Month k (0-based) of the span of a land cell; -99.99 marks a missing month.
 inline float seriesValue(const CellSeries& s, int64_t k) {
   return s.hundredths != nullptr ? fromHundredths(s.hundredths[k * s.stride]) : s.values[k * s.stride];
 }
 
+struct LonLat {
+  double lon = 0;
+  double lat = 0;
+};
+
+// A number the region records of itself, under a name (a manifest member, a netCDF attribute).
+struct NamedNumber {
+  std::string name;
+  double value = 0;
+  bool single = false;  // held in single precision (a box's bounds as read): written in its shortest form
+};
+
+// A point's cell, chosen from the cells within reach of it.
+struct ChosenCell {
+  int32_t row = 0;
+  int32_t column = 0;
+  float lon = 0;
+  float lat = 0;
+  double distanceKm = 0;
+};
+
 struct RegionData {
   std::string name;
-  bool isPoint = false;
-  // As the user gave them: a box's bounds, or a point's coordinates.
-  double north = 0, south = 0, east = 0, west = 0;
-  double pointLat = 0, pointLon = 0;
-  double distanceKm = 0;  // a point: from the point to the chosen cell's centre
-  bool crossesDateLine = false;
+  std::string kind;   // "box", "point", ...
+  std::string place;  // for titles: "box 50°N to 40°N, 10°W to 5°E"
+  std::vector<NamedNumber> input;             // as the user gave it, for the manifest
+  std::vector<NamedNumber> netcdfAttributes;  // the same for the global attributes of its netCDF file
+  // A region resolved to one cell out of several candidates: which one (none when none had land). The
+  // manifest then lists it, and the cell count of the pictures is the one cell alone.
+  bool choosesCell = false;
+  std::optional<ChosenCell> chosen;
+  // Drawn on maps: the marker of a point, and the outline (empty: the cells' outer edges).
+  std::optional<LonLat> marker;
+  std::vector<std::vector<LonLat>> outline;
+  double mapMargin = 0;   // degrees of map around the region's extent; 0: a share of the extent
+  std::string emptyNote;      // said on the map of a region without any cell
+  std::string noLandWarning;  // the warning for a region without a land cell: "holds no land cell"
+  Grid grid;
   int32_t firstYear = 0;
   int32_t yearCount = 0;
-  // The cells, row by row from north to south; within a row segment 1 first (the box's columns, or
-  // across the 180-degree meridian those from -179.75 eastwards), then segment 2 (across the
-  // meridian: the western part up to 179.75). A point is one cell; a region without any cell has none.
+  int64_t cellsDefined = 0;
+  // The frame: rows from north to south, and within each row segment 1 first (the region's columns,
+  // or across the 180-degree meridian those from the grid's west edge eastwards), then segment 2
+  // (across the meridian: the western part up to the grid's east edge). A point is one cell; a
+  // region without any cell has none.
+  bool crossesDateLine = false;
   int32_t rowCount = 0;
   int32_t columnCount1 = 0;
   int32_t columnCount2 = 0;
   std::vector<RegionCell> cells;  // rowCount * (columnCount1 + columnCount2), land and sea
 };
 
-// The whole grid's land (1) and sea (0) from the data file's first month, row-major, 360 rows of
-// 720 columns; index (row - 1) * 720 + (column - 1).
+// The whole grid's land (1) and sea (0) from the data's first month, row-major: rows x columns of the
+// grid, index (row - 1) * columns + (column - 1).
 struct GridLandMask {
   std::vector<uint8_t> land;
 };

@@ -2,16 +2,14 @@
 // cells: the same header, year and list lines from the same writers.
 #pragma once
 
-#include <string>
-
-#include "driver/run_state.h"
 #include "extract/region_data.h"
+#include "output/line_tags.h"
 #include "output/year_line.h"
+#include "text/buffered_writer.h"
 
-// Writes the blocks of the region's land cells to `file` (already open), in the region's order. A
-// failure ends the run in the error end. Returns the number of cells written.
-int32_t writeRegionTimeSeries(const RunState& state, OutputFile& file, const YearLines& lines, const RegionData& region);
+// The blocks of the region's cells, in the region's order. A failed write is kept by `file`.
+void writeRegionTimeSeries(BufferedWriter& file, const LineTags& tags, const YearLines& lines, const RegionData& region);
 
-// The cell list lines of the region's land cells; segment 2 of a box across the 180-degree meridian
-// is listed as the dialog lists it.
-void writeRegionCellList(const RunState& state, OutputFile& file, const RegionData& region);
+// The cell list lines of the region's cells; segment 2 of a region across the 180-degree meridian is
+// listed as the dialog lists it.
+void writeRegionCellList(BufferedWriter& file, const LineTags& tags, const RegionData& region);

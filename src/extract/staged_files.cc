@@ -8,12 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "text/io_error.h"
 
 namespace {
 
-// What the error end and the signal handler remove. The paths are made before any file is written
-// and never change afterwards, so the handler only reads finished strings.
+// What the signal handler removes when the run is interrupted. The paths are made before any file is
+// written and never change afterwards, so the handler only reads finished strings.
 const StagedFiles* active = nullptr;
 std::vector<std::string> activePaths;
 
@@ -59,7 +58,6 @@ bool openStage(StagedFiles& staged, const std::string& outDir, std::string& erro
   }
   staged.stageDir = pattern;
   active = &staged;
-  setErrorEndCleanup(removeActive);
   for (const int s : kInterrupts) signal(s, onInterrupt);
   return true;
 }
@@ -80,6 +78,11 @@ std::string stagedPath(const StagedFiles& staged, const std::string& name) { ret
 void discardStage(const StagedFiles& staged) {
   for (const std::string& name : staged.names) unlink(stagedPath(staged, name).c_str());
   rmdir(staged.stageDir.c_str());
+  if (active == &staged) active = nullptr;
+}
+
+StagedFiles::~StagedFiles() {
+  if (!committed && !stageDir.empty()) discardStage(*this);
 }
 
 bool commitStage(StagedFiles& staged, std::string& error) {
@@ -99,6 +102,7 @@ bool commitStage(StagedFiles& staged, std::string& error) {
   if (ok) {
     rmdir(staged.stageDir.c_str());
     active = nullptr;
+    staged.committed = true;
   }
   sigprocmask(SIG_SETMASK, &before, nullptr);
   return ok;

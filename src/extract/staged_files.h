@@ -10,6 +10,13 @@ struct StagedFiles {
   std::string outDir;    // where the files end up
   std::string stageDir;  // where they are written meanwhile
   std::vector<std::string> names;  // every file the run may write, known before the first is made
+  bool committed = false;
+
+  StagedFiles() = default;
+  StagedFiles(const StagedFiles&) = delete;
+  StagedFiles& operator=(const StagedFiles&) = delete;
+  // A stage that was not committed is removed, however the run ends.
+  ~StagedFiles();
 };
 
 // Makes the output folder (and its parents) when missing and a fresh stage folder in it. False with

@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <new>
 
-#include "driver/run_ending.h"
-#include "grid/geometry.h"
+#include "grid/data_file_layout.h"
 #include "grid/land_rows.h"
+#include "grid/missing_value.h"
 #include "grid/records.h"
-#include "text/format.h"
 
 namespace {
 
@@ -24,7 +24,8 @@ namespace {
 // them. Returns the aligned start.
 void* mapBlock(CellValues& cells, size_t bytes) {
   void* mapping = mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapping == MAP_FAILED) ioErrorEndErrno("allocating", "the cell values", errno);
+  // Short of memory, as any allocation of the run.
+  if (mapping == MAP_FAILED) throw std::bad_alloc();
   const uintptr_t aligned = (reinterpret_cast<uintptr_t>(mapping) + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1);
   cells.mapping = mapping;
   cells.mappingBytes = bytes + kHugePage;
@@ -84,24 +85,30 @@ int32_t columnOfValue(const RowRead& read, int64_t k) {
   return 0;
 }
 
-ReadOutcome endedAt(ReadOutcome::Kind kind, const Pass& pass, int64_t month, int32_t row, int32_t column = 0) {
-  return {kind, pass.recordsToSkip + month * kGridRows + row, row, column};
+// The file ended where record `reader.records + 1` was due.
+ReadOutcome endedAt(ReadOutcome::Kind kind, const Pass& pass) {
+  const int64_t record = pass.reader.records + 1;
+  return {kind, record, static_cast<int32_t>((record - 1) % kGridRows) + 1, 0, 0};
+}
+
+// The record just read does not read; `column` is the grid column of the field, 0 for the whole row.
+ReadOutcome badFieldAt(const Pass& pass, int32_t row, int32_t column) {
+  return {ReadOutcome::Kind::BadField, pass.reader.records, row, column, 0};
 }
 
 // Records that are only passed over are never looked at beyond finding their ends.
-bool passOver(Pass& pass, int64_t month, int32_t fromRow, int32_t toRow, ReadOutcome& outcome) {
-  if (skipRecords(pass.reader, toRow - fromRow)) return true;
-  outcome = endedAt(ReadOutcome::Kind::EndPassingOver, pass, month, fromRow);
+bool passOver(Pass& pass, int64_t count, ReadOutcome& outcome) {
+  if (skipRecords(pass.reader, count)) return true;
+  outcome = endedAt(ReadOutcome::Kind::EndPassingOver, pass);
   return false;
 }
 
 // The exact row read of a box row into `values`, from the record's first characters as they read.
-bool readExactRow(Pass& pass, const ReadRow& row, int64_t month, std::string_view record, float* values,
-                  ReadOutcome& outcome) {
+bool readExactRow(Pass& pass, const ReadRow& row, std::string_view record, float* values, ReadOutcome& outcome) {
   const RowRead& read = pass.layout.reads[row.read];
   int64_t failed = 0;
   if (readRow(read.plan, record, values, &failed)) return true;
-  outcome = endedAt(ReadOutcome::Kind::BadField, pass, month, row.row, columnOfValue(read, failed));
+  outcome = badFieldAt(pass, row.row, columnOfValue(read, failed));
   return false;
 }
 
@@ -110,15 +117,15 @@ bool readExactRow(Pass& pass, const ReadRow& row, int64_t month, std::string_vie
 bool readFirstMonthRow(Pass& pass, const ReadRow& row, ReadOutcome& outcome) {
   // A row read that cannot be used fails before its record is taken.
   if (!pass.layout.reads[row.read].plan.valid) {
-    outcome = endedAt(ReadOutcome::Kind::BadField, pass, 0, row.row);
+    outcome = {ReadOutcome::Kind::BadField, pass.reader.records + 1, row.row, 0, 0};
     return false;
   }
   std::string_view record;
   if (!nextRecordPrefix(pass.reader, record)) {
-    outcome = endedAt(ReadOutcome::Kind::EndInBoxRow, pass, 0, row.row);
+    outcome = endedAt(ReadOutcome::Kind::EndInBoxRow, pass);
     return false;
   }
-  return readExactRow(pass, row, 0, record, pass.cells.firstMonth + row.firstValue, outcome);
+  return readExactRow(pass, row, record, pass.cells.firstMonth + row.firstValue, outcome);
 }
 
 // After January of the first year: the kept land cells get their slots, the later months their
@@ -164,7 +171,7 @@ bool readLaterMonthRow(Pass& pass, int32_t r, int64_t month, ReadOutcome& outcom
   std::string_view record;
   bool raw = false;
   if (!nextRecord(pass.reader, record, raw)) {
-    outcome = endedAt(ReadOutcome::Kind::EndInBoxRow, pass, month, row.row);
+    outcome = endedAt(ReadOutcome::Kind::EndInBoxRow, pass);
     return false;
   }
   if (raw) {
@@ -175,7 +182,7 @@ bool readLaterMonthRow(Pass& pass, int32_t r, int64_t month, ReadOutcome& outcom
     if (read) return true;
     record = recordPrefix(pass.reader, record);
   }
-  if (!readExactRow(pass, row, month, record, pass.rowValues.data(), outcome)) return false;
+  if (!readExactRow(pass, row, record, pass.rowValues.data(), outcome)) return false;
   const int32_t* const slots = cells.storedSlot + row.firstValue;
   const int64_t valueCount = pass.layout.reads[row.read].plan.valueCount;
   for (int64_t k = 0; k < valueCount; ++k) {
@@ -186,54 +193,30 @@ bool readLaterMonthRow(Pass& pass, int32_t r, int64_t month, ReadOutcome& outcom
 
 ReadOutcome readMonths(Pass& pass, const StoredCellChoice& choose, const ReadProgress& progress) {
   ReadOutcome outcome;
-  if (!skipRecords(pass.reader, pass.recordsToSkip)) return {ReadOutcome::Kind::EndPassingOver, 1, 1, 0};
+  if (!passOver(pass, pass.recordsToSkip, outcome)) return outcome;
   for (int64_t month = 0; month < pass.monthCount; ++month) {
     int32_t next = 1;  // the grid row of the next record
     for (size_t r = 0; r < pass.layout.rows.size(); ++r) {
       const ReadRow& row = pass.layout.rows[r];
       // After the first month a row whose every field is passed over is a record like any other.
       if (month > 0 && pass.land.rows[r].firstRun == pass.land.rows[r].endRun) continue;
-      if (!passOver(pass, month, next, row.row, outcome)) return outcome;
+      if (!passOver(pass, row.row - next, outcome)) return outcome;
       const bool read = month == 0 ? readFirstMonthRow(pass, row, outcome)
                                    : readLaterMonthRow(pass, static_cast<int32_t>(r), month, outcome);
       if (!read) return outcome;
       next = row.row + 1;
     }
     if (month == 0) storeLandCells(pass, choose);
-    if (!passOver(pass, month, next, kGridRows + 1, outcome)) return outcome;
+    if (!passOver(pass, kGridRows + 1 - next, outcome)) return outcome;
     if (progress) progress(pass.reader.bytesRead);
   }
   return outcome;
 }
 
-[[noreturn]] void endOfFileEnding(RunState& state) {
-  static constexpr Format kReached = "(/1x,'End Of File Reached Prematurely :',a,)"_fmt;
-  static constexpr Format kCheck = "(1x,'This should not happen.  Check file for complete content')"_fmt;
-  static constexpr Format kTerminating = "(1x,'Program Terminating ',/)"_fmt;
-  writeFormatted(state.files.console, kReached, {state.dataFileName});
-  writeFormatted(state.files.console, kCheck);
-  writeFormatted(state.files.console, kTerminating);
-  stopRun(state);
-}
-
-[[noreturn]] void readErrorEnding(RunState& state) {
-  static constexpr Format kErrorR1 = "(/1x,'Error Reading Grid Values: R1')"_fmt;
-  static constexpr Format kErrorR2 = "(/1x,'Error Reading Grid Values: R2')"_fmt;
-  static constexpr Format kWithout = "(1x,'Program Terminating Without Completion')"_fmt;
-  static constexpr Format kTryAgain = "(1x,'Try re-entering your search criteria again being sure to')"_fmt;
-  static constexpr Format kRealNumbers = "(1x,'enter values as real numbers')"_fmt;
-  writeFormatted(state.files.console, state.window.crossesDateLine ? kErrorR2 : kErrorR1);
-  writeFormatted(state.files.console, kWithout);
-  writeFormatted(state.files.console, kTryAgain);
-  writeFormatted(state.files.console, kRealNumbers);
-  stopRun(state);
-}
-
 }  // namespace
 
-ReadOutcome readCells(int fd, std::string_view fileName, const ReadLayout& layout, int64_t recordsToSkip,
-                      int32_t yearCount, CellValues& cells, const StoredCellChoice& choose,
-                      const ReadProgress& progress) {
+ReadOutcome readCells(int fd, const ReadLayout& layout, int64_t recordsToSkip, int32_t yearCount, CellValues& cells,
+                      const StoredCellChoice& choose, const ReadProgress& progress) {
   cells.layout = &layout;
   cells.yearCount = std::max(0, yearCount);
   cells.storedCells = 0;
@@ -241,9 +224,7 @@ ReadOutcome readCells(int fd, std::string_view fileName, const ReadLayout& layou
   if (valueCount > 0) {
     cells.firstMonth = static_cast<float*>(std::malloc(static_cast<size_t>(valueCount) * sizeof(float)));
     cells.storedSlot = static_cast<int32_t*>(std::malloc(static_cast<size_t>(valueCount) * sizeof(int32_t)));
-    if (cells.firstMonth == nullptr || cells.storedSlot == nullptr) {
-      ioErrorEndErrno("allocating", "the cell values", ENOMEM);
-    }
+    if (cells.firstMonth == nullptr || cells.storedSlot == nullptr) throw std::bad_alloc();
   }
   int64_t reach = 0;
   int64_t widest = 0;
@@ -253,27 +234,12 @@ ReadOutcome readCells(int fd, std::string_view fileName, const ReadLayout& layou
   }
   Pass pass{{}, layout, cells, recordsToSkip, cells.yearCount * int64_t{kMonthsPerYear}, {}, {}};
   pass.rowValues.resize(static_cast<size_t>(widest));
-  openRecordReader(pass.reader, fd, fileName, static_cast<size_t>(reach));
-  const ReadOutcome outcome = readMonths(pass, choose, progress);
+  openRecordReader(pass.reader, fd, static_cast<size_t>(reach));
+  ReadOutcome outcome = readMonths(pass, choose, progress);
+  // A record cut short by a failed read may have looked like the file's last one: the failure decides.
+  if (pass.reader.error != 0) outcome = {ReadOutcome::Kind::ReadFailed, pass.reader.records + 1, 0, 0, pass.reader.error};
   closeRecordReader(pass.reader);
   return outcome;
-}
-
-void readGridWindow(RunState& state) {
-  const std::string_view fileName = trimBlanks(view(state.dataFileName));
-  const SelectionWindow& w = state.window;
-  const int64_t valueCount = int64_t{std::max(0, w.colCount1)} + (w.crossesDateLine ? std::max(0, w.colCount2) : 0);
-  state.readLayout = layoutForWindow(w, parseRowReadFormat(view(state.rowReadFormat), valueCount));
-  state.cellsSaved = 0;
-  const ReadOutcome outcome =
-      readCells(state.files.dataFd, fileName, state.readLayout, state.span.recordsToSkip, state.span.yearCount, state.cellValues);
-  switch (outcome.kind) {
-    case ReadOutcome::Kind::Done: break;
-    case ReadOutcome::Kind::EndPassingOver: ioErrorEnd("reading", fileName, kReadPastEnd);
-    case ReadOutcome::Kind::EndInBoxRow: endOfFileEnding(state);
-    case ReadOutcome::Kind::BadField: readErrorEnding(state);
-  }
-  closeDataFile(state.files);
 }
 
 void releaseCellValues(CellValues& cells) {

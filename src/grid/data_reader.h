@@ -3,10 +3,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <string_view>
 #include <vector>
 
-#include "driver/run_state.h"
+#include "grid/cell_values.h"
 #include "grid/read_layout.h"
 
 // How a pass over the data file ended.
@@ -16,11 +15,14 @@ struct ReadOutcome {
     EndPassingOver,  // the file ended while records were only passed over
     EndInBoxRow,     // the file ended where a box row was due
     BadField,        // a field of a box row is not a number, or the row read cannot be used
+    ReadFailed,      // the system could not read the file
   };
   Kind kind = Kind::Done;
-  int64_t record = 0;  // where it ended, counting the file's records from 1
+  int64_t record = 0;  // where it ended, counting the file's records from 1: the first one missing,
+                       // or the one that does not read
   int32_t row = 0;     // the grid row of that record
   int32_t column = 0;  // BadField: the grid column of the field; 0 when the row read cannot be used
+  int errorNumber = 0; // ReadFailed: the system's reason
 };
 
 // What the months after the first do with a cell read in January of the first year: store its value
@@ -37,17 +39,13 @@ using ReadProgress = std::function<void(int64_t bytesRead)>;
 
 // Reads the cells of `layout` for every month of the span from the open data file `fd`: passes over
 // `recordsToSkip` records, then every month passes over the rows north of each box row, reads it, and
-// passes over the rest, so that each month takes exactly 360 records. January of the first year is
-// kept for every cell read; the whole series for the cells `choose` stores (every land cell when it
-// is empty). The file stays open.
-ReadOutcome readCells(int fd, std::string_view fileName, const ReadLayout& layout, int64_t recordsToSkip,
-                      int32_t yearCount, CellValues& cells, const StoredCellChoice& choose = {},
-                      const ReadProgress& progress = {});
+// passes over the rest, so that each month takes exactly one record per grid row. January of the
+// first year is kept for every cell read; the whole series for the cells `choose` stores (every land
+// cell when it is empty). The file stays open. A failed read of the system ends the pass as
+// ReadFailed, whatever the records read before it showed.
+ReadOutcome readCells(int fd, const ReadLayout& layout, int64_t recordsToSkip, int32_t yearCount, CellValues& cells,
+                      const StoredCellChoice& choose = {}, const ReadProgress& progress = {});
 
-// The dialog's read: the box of every month of the span into cellValues, cellsSaved set to 0 and the
-// data file closed. A premature end of the file or a bad value in the box ends the run here.
-void readGridWindow(RunState& state);
-
-// Gives back the memory a read took for cellValues. The program holds it for the whole run; tests
-// that read several windows in one process use this.
+// Gives back the memory a read took for `cells`. A run holds it to its end; tests that read several
+// windows in one process use this.
 void releaseCellValues(CellValues& cells);

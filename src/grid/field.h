@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "grid/geometry.h"
+#include "grid/data_file_layout.h"
 #include "grid/hundredths.h"
 
 // Any field of at most six characters (`length` 0..6; missing characters count as blanks). Returns

@@ -1,15 +1,15 @@
 #include "grid/first_month_land.h"
 
-#include "driver/run_state.h"
+#include "dialog/run_state.h"
 #include "grid/field.h"
 #include "grid/records.h"
 #include "grid/row_read.h"
 
-bool readFirstMonthLand(int fd, std::string_view fileName, std::vector<uint8_t>& land) {
+bool readFirstMonthLand(int fd, std::vector<uint8_t>& land) {
   land.assign(static_cast<size_t>(kGridRows) * kGridColumns, 0);
   const RowReadPlan plan = planRowRead({{kGridColumns, false}});
   RecordReader reader;
-  openRecordReader(reader, fd, fileName, static_cast<size_t>(plan.reach));
+  openRecordReader(reader, fd, static_cast<size_t>(plan.reach));
   std::vector<float> values(kGridColumns);
   bool complete = true;
   for (int32_t row = 1; row <= kGridRows; ++row) {

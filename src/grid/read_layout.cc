@@ -8,7 +8,8 @@
 namespace {
 
 void indexRows(ReadLayout& layout) {
-  layout.rowIndex.fill(-1);
+  const int32_t lastRow = layout.rows.empty() ? 0 : layout.rows.back().row;
+  layout.rowIndex.assign(static_cast<size_t>(lastRow) + 1, -1);
   int64_t value = 0;
   for (size_t r = 0; r < layout.rows.size(); ++r) {
     ReadRow& row = layout.rows[r];
@@ -34,7 +35,7 @@ ReadLayout layoutForWindow(const SelectionWindow& w, RowReadPlan plan) {
 
 ReadLayout layoutForColumns(const std::vector<std::vector<ColumnRange>>& columnsOfRow) {
   ReadLayout layout;
-  for (int32_t row = 1; row <= kGridRows && row < static_cast<int32_t>(columnsOfRow.size()); ++row) {
+  for (int32_t row = 1; row < static_cast<int32_t>(columnsOfRow.size()); ++row) {
     std::vector<ColumnRange> wanted;
     for (const ColumnRange& range : columnsOfRow[row]) {
       if (range.count > 0) wanted.push_back(range);
@@ -70,7 +71,7 @@ ReadLayout layoutForColumns(const std::vector<std::vector<ColumnRange>>& columns
 }
 
 int64_t valueIndex(const ReadLayout& layout, int32_t row, int32_t column) {
-  if (row < 1 || row > kGridRows) return -1;
+  if (row < 1 || row >= static_cast<int32_t>(layout.rowIndex.size())) return -1;
   const int32_t r = layout.rowIndex[row];
   if (r < 0) return -1;
   const ReadRow& readRow = layout.rows[r];

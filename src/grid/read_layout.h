@@ -2,7 +2,6 @@
 // that takes its wanted columns out of the record and where those values belong.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -32,7 +31,7 @@ struct ReadLayout {
   std::vector<RowRead> reads;
   std::vector<ReadRow> rows;  // ascending grid rows
   int64_t valueCount = 0;     // values read in one month
-  std::array<int32_t, kGridRows + 1> rowIndex{};  // per grid row 1..360: its place in rows, -1 when not read
+  std::vector<int32_t> rowIndex;  // per grid row from 1: its place in rows, -1 when not read
 };
 
 // The dialog's box: every row of the window read with `plan`, which delivers segment 1 and then,
@@ -40,7 +39,7 @@ struct ReadLayout {
 // bounds (an empty range is carried as a count of 0), so the columns need no clamping.
 ReadLayout layoutForWindow(const SelectionWindow& w, RowReadPlan plan);
 
-// Any cells: `columnsOfRow[row]` (rows 1..360) lists the wanted columns of each grid row; ranges may
+// Any cells: `columnsOfRow[row]` (rows from 1) lists the wanted columns of each grid row; ranges may
 // overlap and come in any order. Each row read takes the merged ranges west to east and passes over
 // the characters between them.
 ReadLayout layoutForColumns(const std::vector<std::vector<ColumnRange>>& columnsOfRow);

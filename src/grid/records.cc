@@ -1,92 +1,17 @@
 #include "grid/records.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <csignal>
-#include <cstdlib>
 #include <cstring>
-
-#include "grid/geometry.h"
-#include "text/io_error.h"
 
 namespace {
 
-// A mapped file that is cut short while it is read (a download started over beside the run) takes
-// away characters the window still shows, and touching them raises SIGBUS. That is a failed read
-// like any other: the run ends in the error end. The report is made from the signal handler, which
-// is sound here because it is only made for a fault at an address of the window, which only the
-// reader's own scans touch. Any other SIGBUS (sent by another process, or a fault elsewhere) takes
-// its default action, as it does while no file is mapped.
-std::string_view mappedFileName;
-const char* mappedFrom = nullptr;  // the reservation the windows are mapped into
-const char* mappedTo = nullptr;
-void onCutShort(int, siginfo_t* info, void*) {
-  const char* const address = static_cast<const char*>(info->si_addr);
-  if (info->si_code > 0 && address >= mappedFrom && address < mappedTo) {
-    ioErrorEnd("reading", mappedFileName, "the file was cut short while it was read");
-  }
-  std::signal(SIGBUS, SIG_DFL);
-  if (info->si_code <= 0) raise(SIGBUS);  // sent: delivered again once the handler returns
-  // a fault: the faulting access is made again on return and now takes the default action
-}
-void watchWindow(const RecordReader& r) {
-  mappedFileName = r.fileName;
-  mappedFrom = r.reservation;
-  mappedTo = r.reservation + r.reservationBytes;
-  struct sigaction action {};
-  action.sa_sigaction = onCutShort;
-  action.sa_flags = SA_SIGINFO;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGBUS, &action, nullptr);
-}
-
-int64_t alignDown(int64_t position, size_t alignment) {
-  return position & ~static_cast<int64_t>(alignment - 1);
-}
-
-bool mapWindow(RecordReader& r, int64_t start, int64_t end) {
-  return mmap(r.window, static_cast<size_t>(end - start), PROT_READ, MAP_PRIVATE | MAP_FIXED, r.fd, start) != MAP_FAILED;
-}
-
-// Moves the window on so that it starts at or just before the first unread character and reaches
-// as far past it as it can. Returns false when no character beyond the unread ones remains (the end
-// of the file, which is measured again in case the file has grown).
-bool slideWindow(RecordReader& r) {
-  const int64_t unread = r.blockStart + static_cast<int64_t>(r.head);
-  const int64_t known = r.blockStart + static_cast<int64_t>(r.tail);
-  if (known >= r.fileSize) {
-    struct stat status;
-    if (fstat(r.fd, &status) != 0) ioErrorEndErrno("reading", r.fileName, errno);
-    if (status.st_size <= known) {
-      r.endOfFile = true;
-      return false;
-    }
-    r.fileSize = status.st_size;
-  }
-  const int64_t start = alignDown(unread, r.windowAlignment);
-  const int64_t end = std::min<int64_t>(r.fileSize, start + static_cast<int64_t>(r.windowSize));
-  if (!mapWindow(r, start, end)) ioErrorEndErrno("reading", r.fileName, errno);
-  r.windowStart = start;
-  r.blockStart = unread;
-  r.block = r.window + (unread - start);
-  r.capacity = r.windowSize - static_cast<size_t>(unread - start);
-  r.head = 0;
-  r.tail = static_cast<size_t>(end - unread);
-  r.bytesRead = end;
-  return end > known;
-}
-
 // Reads more of the file into the free end of the block, first moving the unread characters to its
-// start (or, for a mapped file, moves the window on). Returns false when nothing more could be read
-// (the end of the file).
+// start. Returns false when nothing more could be read: the end of the file, or a failed read.
 bool fill(RecordReader& r) {
   if (r.endOfFile) return false;
-  if (r.mapped) return slideWindow(r);
   if (r.head > 0) {
     std::memmove(r.block, r.block + r.head, r.tail - r.head);
     r.tail -= r.head;
@@ -99,22 +24,16 @@ bool fill(RecordReader& r) {
       r.bytesRead += n;
       return true;
     }
-    if (n == 0) {
-      r.endOfFile = true;
-      return false;
-    }
-    if (errno != EINTR) ioErrorEndErrno("reading", r.fileName, errno);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) r.error = errno;
+    r.endOfFile = true;
+    return false;
   }
 }
 
-// The unread characters fill all the block can show, so a record that goes on beyond them has to be
-// taken in pieces.
-bool blockFull(const RecordReader& r) {
-  if (!r.mapped) return r.head == 0 && r.tail == r.capacity;
-  const int64_t unread = r.blockStart + static_cast<int64_t>(r.head);
-  return alignDown(unread, r.windowAlignment) + static_cast<int64_t>(r.windowSize) <=
-         r.blockStart + static_cast<int64_t>(r.tail);
-}
+// The unread characters fill the whole block, so a record that goes on beyond them has to be taken
+// in pieces.
+bool blockFull(const RecordReader& r) { return r.head == 0 && r.tail == r.capacity; }
 
 // Copies the characters of a record into `out` as they read, until `out` holds `limit` characters.
 // `length` carries the characters already there, so a record can be fed in pieces.
@@ -143,8 +62,8 @@ std::string_view settle(RecordReader& r, const char* raw, size_t rawLength) {
     return {raw, shown};
   }
   size_t length = 0;
-  normalise(raw, rawLength, r.prefix, r.prefixLength, length);
-  return {r.prefix, length};
+  normalise(raw, rawLength, r.prefix.get(), r.prefixLength, length);
+  return {r.prefix.get(), length};
 }
 
 // A record longer than the block: its prefix is normalised piece by piece as the blocks go by, the
@@ -156,7 +75,7 @@ std::string_view longRecord(RecordReader& r) {
     const size_t available = r.tail - r.head;
     const char* end = static_cast<const char*>(std::memchr(start, '\n', available));
     const size_t piece = end != nullptr ? static_cast<size_t>(end - start) : available;
-    normalise(start, piece, r.prefix, r.prefixLength, length);
+    normalise(start, piece, r.prefix.get(), r.prefixLength, length);
     if (end != nullptr) {
       r.head = static_cast<size_t>(end - r.block) + 1;
       break;
@@ -164,75 +83,33 @@ std::string_view longRecord(RecordReader& r) {
     r.head = r.tail;
     if (!fill(r)) break;  // the file ends inside the record: it is the last record
   }
-  return {r.prefix, length};
+  return {r.prefix.get(), length};
 }
 
 }  // namespace
 
-void openRecordReader(RecordReader& reader, int fd, std::string_view fileName, size_t prefixLength,
-                      size_t blockSize, size_t windowSize) {
+void openRecordReader(RecordReader& reader, int fd, size_t prefixLength, size_t blockSize) {
   reader = RecordReader{};
   reader.fd = fd;
-  reader.fileName = fileName;
   reader.prefixLength = prefixLength;
-  reader.prefix = static_cast<char*>(std::malloc(prefixLength > 0 ? prefixLength : 1));
-  if (reader.prefix == nullptr) ioErrorEndErrno("allocating", "room to read the data file", ENOMEM);
-
-  struct stat status;
-  const off_t position = lseek(fd, 0, SEEK_CUR);
-  if (windowSize > 0 && position >= 0 && fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    reader.windowAlignment = windowSize >= 4 * kHugePage ? kHugePage : page;
-    reader.windowSize = std::max((windowSize + page - 1) / page * page, 2 * reader.windowAlignment);
-    reader.reservationBytes = reader.windowSize + reader.windowAlignment;
-    void* const reservation =
-        mmap(nullptr, reader.reservationBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (reservation != MAP_FAILED) {
-      reader.mapped = true;
-      reader.reservation = static_cast<char*>(reservation);
-      const uintptr_t aligned = (reinterpret_cast<uintptr_t>(reservation) + reader.windowAlignment - 1) &
-                                ~static_cast<uintptr_t>(reader.windowAlignment - 1);
-      reader.window = reinterpret_cast<char*>(aligned);
-      reader.block = reader.window;
-      reader.blockStart = position;
-      reader.windowStart = position;
-      reader.fileSize = status.st_size;
-      // Whether the system can map the file at all shows at once; if it cannot, the file is read.
-      const int64_t start = alignDown(position, reader.windowAlignment);
-      if (mapWindow(reader, start, start + static_cast<int64_t>(reader.windowAlignment))) {
-        watchWindow(reader);
-        return;
-      }
-      munmap(reader.reservation, reader.reservationBytes);
-      reader.mapped = false;
-      reader.reservation = nullptr;
-    }
-  }
+  reader.prefix = std::make_unique_for_overwrite<char[]>(prefixLength > 0 ? prefixLength : 1);
+  reader.storage = std::make_unique_for_overwrite<char[]>(blockSize);
+  reader.block = reader.storage.get();
   reader.capacity = blockSize;
-  reader.block = static_cast<char*>(std::malloc(blockSize));
-  if (reader.block == nullptr) ioErrorEndErrno("allocating", "room to read the data file", ENOMEM);
   // The file is read once from start to end; the system may read ahead generously.
   posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
 void closeRecordReader(RecordReader& reader) {
-  if (reader.mapped) {
-    std::signal(SIGBUS, SIG_DFL);  // the file is no longer read
-    mappedFrom = mappedTo = nullptr;
-    munmap(reader.reservation, reader.reservationBytes);
-  } else {
-    std::free(reader.block);
-  }
-  std::free(reader.prefix);
-  reader.reservation = nullptr;
-  reader.mapped = false;
+  reader.storage.reset();
+  reader.prefix.reset();
   reader.block = nullptr;
-  reader.prefix = nullptr;
   reader.capacity = reader.prefixLength = 0;
   reader.head = reader.tail = 0;
 }
 
 bool skipRecords(RecordReader& r, int64_t count) {
+  const int64_t wanted = count;
   bool partial = false;  // characters of the current record have gone by in an earlier block
   while (count > 0) {
     const char* start = r.block + r.head;
@@ -248,9 +125,11 @@ bool skipRecords(RecordReader& r, int64_t count) {
     if (!fill(r)) {
       // A last record without its line feed still counts.
       if (partial) --count;
+      r.records += wanted - count;
       return count == 0;
     }
   }
+  r.records += wanted;
   return true;
 }
 
@@ -264,12 +143,14 @@ bool nextRecord(RecordReader& r, std::string_view& record, bool& raw) {
     if (end != nullptr) {
       r.head = static_cast<size_t>(end - r.block) + 1;
       record = {start, static_cast<size_t>(end - start)};
+      ++r.records;
       return true;
     }
     searched = available;
     if (blockFull(r)) {
       record = longRecord(r);
       raw = false;
+      ++r.records;
       return true;
     }
     if (!fill(r)) {
@@ -277,6 +158,7 @@ bool nextRecord(RecordReader& r, std::string_view& record, bool& raw) {
       // A last record without its line feed.
       record = {r.block + r.head, r.tail - r.head};
       r.head = r.tail;
+      ++r.records;
       return true;
     }
   }

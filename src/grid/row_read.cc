@@ -4,53 +4,9 @@
 #include <cstring>
 
 #include "grid/field.h"
-#include "text/characters.h"
 
 namespace {
 
-
-// Takes the items of the text apart; false when the text is not a list of counted X and F6.2 items.
-bool parseItems(std::string_view text, RowReadPlan& plan) {
-  char c[128];
-  size_t n = 0;
-  for (const char ch : text) {
-    if (ch != ' ' && n < sizeof c) c[n++] = lower(ch);
-  }
-  size_t i = 0;
-  if (i == n || c[i] != '(') return false;
-  ++i;
-  bool zeroCount = false;
-  for (;;) {
-    if (i == n) return false;
-    if (c[i] == ')') break;
-    if (c[i] == ',') {
-      ++i;
-      continue;
-    }
-    int64_t count = 1;
-    if (isDigit(c[i])) {
-      count = 0;
-      while (i < n && isDigit(c[i])) {
-        count = count * 10 + (c[i++] - '0');
-        if (count > 1000000000) return false;
-      }
-    }
-    if (count == 0) zeroCount = true;
-    if (i == n) return false;
-    RowReadItem& item = plan.items.emplace_back();
-    item.count = static_cast<int32_t>(count);
-    if (c[i] == 'x') {
-      item.skip = true;
-      ++i;
-    } else if (c[i] == 'f' && n - i >= 4 && c[i + 1] == '6' && c[i + 2] == '.' && c[i + 3] == '2') {
-      item.skip = false;
-      i += 4;
-    } else {
-      return false;
-    }
-  }
-  return !zeroCount;
-}
 
 // A field that is cut short by the record's end or a comma reads as if padded with blanks.
 bool convertShortField(const char* chars, size_t length, float& value) {
@@ -82,14 +38,6 @@ void measurePlan(RowReadPlan& plan) {
 
 }  // namespace
 
-RowReadPlan parseRowReadFormat(std::string_view text, int64_t valueCount) {
-  RowReadPlan plan;
-  plan.valueCount = valueCount;
-  if (valueCount < 0 || !parseItems(text, plan)) return plan;
-  measurePlan(plan);
-  return plan;
-}
-
 RowReadPlan planRowRead(std::vector<RowReadItem> items) {
   RowReadPlan plan;
   plan.items = std::move(items);
@@ -97,6 +45,15 @@ RowReadPlan planRowRead(std::vector<RowReadItem> items) {
     if (!item.skip) plan.valueCount += item.count;
   }
   measurePlan(plan);
+  return plan;
+}
+
+RowReadPlan planRowRead(std::vector<RowReadItem> items, int64_t valueCount, bool usable) {
+  RowReadPlan plan;
+  plan.items = std::move(items);
+  plan.valueCount = valueCount;
+  measurePlan(plan);
+  plan.valid = plan.valid && usable;
   return plan;
 }
 

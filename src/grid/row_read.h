@@ -11,22 +11,20 @@ struct RowReadItem {
   bool skip = false;
 };
 
-// The format text taken apart once per run, or the items of a row read laid out directly.
+// The items of a row read, laid out once per run.
 struct RowReadPlan {
-  bool valid = false;  // false: not a row read format, a repeat count of 0, or too few fields
+  bool valid = false;  // false: a count the reader cannot use, or too few fields
   std::vector<RowReadItem> items;
   int64_t valueCount = 0;  // values one row read delivers
   int64_t reach = 0;       // characters of a record a row read can look at
 };
 
-// Parses a format such as "(2040x,60f6.2)" (blanks ignored, letters in either case, a count of 1
-// when none is given) for a read that fills `valueCount` values. The plan is invalid when the text
-// holds anything but counted X and F6.2 items, when any repeat count is 0, or when its fields do
-// not fill the values.
-RowReadPlan parseRowReadFormat(std::string_view text, int64_t valueCount);
-
 // The plan of a row read that takes the given items, all of whose fields it uses.
 RowReadPlan planRowRead(std::vector<RowReadItem> items);
+
+// The plan of a read that fills `valueCount` values with the given items; it is valid when `usable`
+// and its fields fill the values.
+RowReadPlan planRowRead(std::vector<RowReadItem> items, int64_t valueCount, bool usable);
 
 // Walks a valid plan over the record's characters and converts every field it takes into
 // values[0 .. plan.valueCount). Positions never pass the record's end; a field cut short by the end

@@ -1,16 +1,15 @@
-// The grid's axes and the box in grid indices.
+// The grid's axes and a box in grid indices.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
-#include "dialog/area_selection.h"
-#include "grid/geometry.h"
+#include "grid/area_selection.h"
+#include "grid/grid.h"
 
-struct RunState;
-
-// Rows and columns are true grid indices (rows 1..360 north to south, columns 1..720 west to east).
-// A last index that no grid line matched is 0; a first index that none matched lies one past the grid
-// (row 361, column 721), so the range is empty. Counts are never negative.
+// Rows and columns are true grid indices (rows 1..R north to south, columns 1..C west to east). A last
+// index that no grid line matched is 0; a first index that none matched lies one past the grid (row
+// R + 1, column C + 1), so the range is empty. Counts are never negative.
 struct SelectionWindow {
   int32_t rowFirst = 0;
   int32_t rowLast = 0;
@@ -24,20 +23,29 @@ struct SelectionWindow {
   int32_t colCount2 = 0;
 };
 
-// The centres of the grid's columns (lonCentres[1..720], west to east from -179.75) and rows
-// (latCentres[1..360], north to south from 89.75), in single precision.
-void fillGridAxes(float* lonCentres, float* latCentres);
+// The centres of a grid's columns (lon[1..columns], west to east) and rows (lat[1..rows], north to
+// south) in single precision, as the window compares them with a box's bounds.
+void fillGridAxes(const Grid& grid, float* lonCentres, float* latCentres);
 
 struct GridAxes {
-  const float* lon;  // [1..720]
-  const float* lat;  // [1..360]
+  const float* lon;  // [1..columns]
+  const float* lat;  // [1..rows]
+  int32_t columns;
+  int32_t rows;
 };
+
+// Axes that own their centres, for a grid of any size.
+struct OwnedGridAxes {
+  std::vector<float> lon;
+  std::vector<float> lat;
+  GridAxes view() const {
+    return {lon.data(), lat.data(), static_cast<int32_t>(lon.size()) - 1, static_cast<int32_t>(lat.size()) - 1};
+  }
+};
+OwnedGridAxes gridAxes(const Grid& grid);
 
 // The cells whose centres the box holds, from the bounds exactly as given.
 SelectionWindow selectionWindowFor(const AreaSelection& area, const GridAxes& axes);
 
 // The cells a window holds: rows times the columns of both segments.
 int32_t windowCells(const SelectionWindow& w);
-
-// Fills the axes, the window, cellsDefined and the span's recordsToSkip and yearCount.
-void computeSelectionWindow(RunState& state);

@@ -9,12 +9,13 @@
 #include <cstring>
 #include <vector>
 
+#include "grid/missing_value.h"
 #include "netcdf/chunk_shape.h"
 #include "netcdf/region_axes.h"
 
 namespace {
 
-constexpr float kFill = -99.99f;  // the data file's missing value, so the file holds its values exactly
+constexpr float kFill = MISSING_VALUE;  // the data file's missing value, so the file holds its values exactly
 
 struct NcFile {
   int id = -1;
@@ -63,16 +64,8 @@ bool defineGlobals(NcFile& file, const RegionData& region, const RunInfo& info) 
         putText(file, NC_GLOBAL, "gridsifter_version", info.version) &&
         putText(file, NC_GLOBAL, "region_name", region.name)))
     return false;
-  if (region.isPoint) {
-    if (!(putDouble(file, NC_GLOBAL, "region_point_lat", region.pointLat) &&
-          putDouble(file, NC_GLOBAL, "region_point_lon", region.pointLon) &&
-          putDouble(file, NC_GLOBAL, "region_point_distance_km", region.distanceKm)))
-      return false;
-  } else if (!(putDouble(file, NC_GLOBAL, "region_north", region.north) &&
-               putDouble(file, NC_GLOBAL, "region_south", region.south) &&
-               putDouble(file, NC_GLOBAL, "region_west", region.west) &&
-               putDouble(file, NC_GLOBAL, "region_east", region.east))) {
-    return false;
+  for (const NamedNumber& attribute : region.netcdfAttributes) {
+    if (!putDouble(file, NC_GLOBAL, attribute.name.c_str(), attribute.value)) return false;
   }
   return putInt(file, NC_GLOBAL, "first_year", region.firstYear) && putInt(file, NC_GLOBAL, "last_year", lastYear);
 }
@@ -174,7 +167,7 @@ bool writeValues(NcFile& file, const RegionData& region, int var) {
       for (size_t j = 0; j < columns; ++j) {
         const RegionCell* cell = &region.cells[(row0 + r) * columns + cellInRow(region, static_cast<int32_t>(j))];
         bandCells[r * columns + j] = cell;
-        tileHasLand[j / shape.columns] |= cell->land ? 1 : 0;
+        tileHasLand[j / shape.columns] |= keptCell(*cell) ? 1 : 0;
       }
     }
     runs.clear();
@@ -200,7 +193,7 @@ bool writeValues(NcFile& file, const RegionData& region, int var) {
             float* out = block(run) + (m * bandRows + r) * run.width;
             for (size_t c = 0; c < run.width; ++c) {
               const RegionCell& cell = *rowCells[run.first + c];
-              out[c] = cell.land ? seriesValue(cell.series, k) : kFill;
+              out[c] = keptCell(cell) ? seriesValue(cell.series, k) : kFill;
             }
           }
         }

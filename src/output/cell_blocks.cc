@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
+#include "grid/missing_value.h"
 #include "output/cell_list.h"
 #include "output/line_pieces.h"
-#include "output/year_line.h"
 #include "text/field_format.h"
 #include "text/format.h"
 
@@ -13,47 +13,51 @@ namespace {
 
 // The cell header line, laid out as "(1x,2f9.3,4x,3a)" with the three tags: every item has a fixed
 // width, so it is put together field by field without the format interpreter.
-void writeHeaderLine(const RunState& state, OutputFile& file, float longitude, float latitude) {
-  char* const line = reserveRecord(file, kMaxRecordLength + 1);
-  char* at = placeCellStart(line, longitude, latitude, state.dataSetTag);
-  at = place(at, state.lastYearTag);
-  at = place(at, state.recordFormatTag);
+void writeHeaderLine(BufferedWriter& file, const LineTags& tags, float longitude, float latitude) {
+  char* const line = reserve(file, kMaxRecordLength + 1);
+  char* at = placeCellStart(line, longitude, latitude, tags.dataSet);
+  at = place(at, tags.lastYear);
+  at = place(at, tags.recordFormat);
   *at++ = '\n';
-  commitRecord(file, static_cast<size_t>(at - line));
-}
-
-void writeCell(RunState& state, const YearLines& lines, int row, int column, bool inSegment2) {
-  // Only January of the first year decides: a cell that is sea then is skipped whatever follows,
-  // and a NaN there is not equal to the marker, so such a cell counts as land.
-  if (firstValue(state.cellValues, row, column) == MISSING_VALUE) return;
-  if (state.span.yearCount < 1) return;
-  const float longitude = state.lonCentres[column];
-  const float latitude = state.latCentres[row];
-  writeCellBlock(state, state.files.timeSeries, lines, longitude, latitude, cellSeries(state.cellValues, row, column));
-  recordSavedCell(state, longitude, latitude, inSegment2);
+  commit(file, static_cast<size_t>(at - line));
 }
 
 }  // namespace
 
-void writeCellBlock(const RunState& state, OutputFile& file, const YearLines& lines, float longitude, float latitude,
-                    const CellSeries& series) {
-  writeHeaderLine(state, file, longitude, latitude);
+void writeCellBlock(BufferedWriter& file, const LineTags& tags, const YearLines& lines, int32_t firstYear,
+                    float longitude, float latitude, const CellSeries& series) {
+  writeHeaderLine(file, tags, longitude, latitude);
   if (series.hundredths != nullptr) return writeYearLines(file, lines, series.hundredths, series.stride);
   for (int32_t slot = 1; slot <= lines.yearCount; ++slot) {
-    writeYearLine(file, state.span.yrmin + slot - 1, series.values + (slot - 1) * 12 * series.stride, series.stride);
+    writeYearLine(file, firstYear + slot - 1, series.values + (slot - 1) * 12 * series.stride, series.stride);
   }
 }
 
-void writeCellBlocks(RunState& state) {
+bool writeCellBlocks(const SelectionWindow& window, const GridAxes& axes, const CellValues& values,
+                     int32_t firstYear, int32_t yearCount, const LineTags& tags, const BoxOutput& out) {
+  const YearLines lines = prepareYearLines(firstYear, std::max(yearCount, 0));
+  const auto writeCell = [&](int row, int column, bool inSegment2) {
+    // Only January of the first year decides: a cell that is sea then is skipped whatever follows,
+    // and a NaN there is not equal to the marker, so such a cell counts as land.
+    if (firstValue(values, row, column) == MISSING_VALUE) return true;
+    if (yearCount < 1) return true;
+    const float longitude = axes.lon[column];
+    const float latitude = axes.lat[row];
+    writeCellBlock(out.timeSeries, tags, lines, firstYear, longitude, latitude, cellSeries(values, row, column));
+    return !failed(out.timeSeries) && listSavedCell(out, tags, longitude, latitude, inSegment2);
+  };
   // The window's ranges lie inside the grid whatever the bounds; an empty range is carried as a first
   // index past the grid and a last index before it, so its loop does not run.
-  const SelectionWindow& window = state.window;
-  const YearLines lines = prepareYearLines(state.span.yrmin, std::max(state.span.yearCount, 0));
   for (int row = window.rowFirst; row <= window.rowLast; ++row) {
-    for (int column = window.colFirst; column <= window.colLast; ++column) writeCell(state, lines, row, column, false);
+    for (int column = window.colFirst; column <= window.colLast; ++column) {
+      if (!writeCell(row, column, false)) return false;
+    }
     // Then the part west of the 180-degree meridian: from the minimum longitude up to 179.75.
     if (window.crossesDateLine) {
-      for (int column = window.colFirst2; column <= window.colLast2; ++column) writeCell(state, lines, row, column, true);
+      for (int column = window.colFirst2; column <= window.colLast2; ++column) {
+        if (!writeCell(row, column, true)) return false;
+      }
     }
   }
+  return true;
 }

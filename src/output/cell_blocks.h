@@ -1,13 +1,22 @@
+// The time-series file: one block per land cell, a header line and one line per year of the span.
 #pragma once
 
-#include "driver/run_state.h"
+#include <cstdint>
+
+#include "grid/cell_values.h"
+#include "grid/selection_window.h"
+#include "output/cell_list.h"
+#include "output/line_tags.h"
 #include "output/year_line.h"
-#include "text/format.h"
+#include "text/buffered_writer.h"
+#include "text/console.h"
 
-// Writes one block per land cell of the box to the time-series file, north to south, segment 1 then
-// segment 2 within a row, and lists each cell through recordSavedCell.
-void writeCellBlocks(RunState& state);
+// One land cell's block in `file`: its header line with the tags, then its year lines from
+// `firstYear` on.
+void writeCellBlock(BufferedWriter& file, const LineTags& tags, const YearLines& lines, int32_t firstYear,
+                    float longitude, float latitude, const CellSeries& series);
 
-// One land cell's block in `file`: its header line with the run's tags, then its year lines.
-void writeCellBlock(const RunState& state, OutputFile& file, const YearLines& lines, float longitude, float latitude,
-                    const CellSeries& series);
+// Writes the blocks of the box's land cells, north to south, segment 1 then segment 2 within a row.
+// Stops at the first write that fails and returns false; the failed writer keeps why.
+bool writeCellBlocks(const SelectionWindow& window, const GridAxes& axes, const CellValues& values,
+                     int32_t firstYear, int32_t yearCount, const LineTags& tags, const BoxOutput& out);

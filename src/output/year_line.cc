@@ -30,8 +30,8 @@ void makeFieldTexts() {
 constexpr int32_t kLinesPerPiece = 128;
 }  // namespace
 
-void writeYearLine(OutputFile& file, int32_t year, const float* january, int64_t stride) {
-  char* line = reserveRecord(file, kLineLength + 1);
+void writeYearLine(BufferedWriter& file, int32_t year, const float* january, int64_t stride) {
+  char* line = reserve(file, kLineLength + 1);
   line[0] = ' ';
   formatInteger(line + 1, year, kYearWidth);
   char* field = line + 1 + kYearWidth;
@@ -39,7 +39,7 @@ void writeYearLine(OutputFile& file, int32_t year, const float* january, int64_t
     formatReal(field, january[month * stride], kValueWidth, 2);
   }
   line[kLineLength] = '\n';
-  commitRecord(file, kLineLength + 1);
+  commit(file, kLineLength + 1);
 }
 
 YearLines prepareYearLines(int32_t firstYear, int32_t yearCount) {
@@ -56,12 +56,12 @@ YearLines prepareYearLines(int32_t firstYear, int32_t yearCount) {
   return lines;
 }
 
-void writeYearLines(OutputFile& file, const YearLines& lines, const int16_t* hundredths, int64_t stride) {
+void writeYearLines(BufferedWriter& file, const YearLines& lines, const int16_t* hundredths, int64_t stride) {
   for (int32_t first = 0; first < lines.yearCount; first += kLinesPerPiece) {
     const int32_t count = std::min(kLinesPerPiece, lines.yearCount - first);
     // Every piece is stored eight bytes wide; the two bytes past a field are overwritten by the next
     // field or the line end, and the last line's spill stays in the reserved slack.
-    char* const piece = reserveRecord(file, static_cast<size_t>(count) * (kLineLength + 1) + 8);
+    char* const piece = reserve(file, static_cast<size_t>(count) * (kLineLength + 1) + 8);
     char* line = piece;
     for (int32_t slot = first; slot < first + count; ++slot, line += kLineLength + 1) {
       std::memcpy(line, &lines.start[slot], sizeof(uint64_t));
@@ -72,6 +72,6 @@ void writeYearLines(OutputFile& file, const YearLines& lines, const int16_t* hun
       }
       line[kLineLength] = '\n';
     }
-    commitRecord(file, static_cast<size_t>(line - piece));
+    commit(file, static_cast<size_t>(line - piece));
   }
 }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "text/format.h"
-#include "text/output_file.h"
+#include "text/buffered_writer.h"
 
 // The layout of a year line: the year, then January to December.
 inline constexpr Format kYearLine = "(1x,i4,12f6.2)"_fmt;
@@ -13,7 +13,7 @@ inline constexpr Format kYearLine = "(1x,i4,12f6.2)"_fmt;
 // Writes the year line of `year` whose twelve values are january[0], january[stride], ...,
 // january[11 * stride]. Gives the same bytes as writing kYearLine through writeFormatted, without
 // handing each value through the format interpreter: it runs for every year of every land cell.
-void writeYearLine(OutputFile& file, int32_t year, const float* january, int64_t stride);
+void writeYearLine(BufferedWriter& file, int32_t year, const float* january, int64_t stride);
 
 // The year lines of a span for values held as hundredths: the start of every line is made once, and
 // every printed value is one look-up in a table of all 65536 hundredths.
@@ -25,4 +25,4 @@ YearLines prepareYearLines(int32_t firstYear, int32_t yearCount);
 
 // Writes all year lines of one cell: month m (0-based) of year slot y (0-based) is
 // hundredths[(12 * y + m) * stride]. Gives the same bytes as writeYearLine on fromHundredths of each.
-void writeYearLines(OutputFile& file, const YearLines& lines, const int16_t* hundredths, int64_t stride);
+void writeYearLines(BufferedWriter& file, const YearLines& lines, const int16_t* hundredths, int64_t stride);

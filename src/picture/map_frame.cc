@@ -5,33 +5,43 @@
 
 namespace {
 
-double floorHalf(double degrees) { return std::floor(degrees * 2.0 + 1e-9) / 2.0; }
-double ceilHalf(double degrees) { return std::ceil(degrees * 2.0 - 1e-9) / 2.0; }
+// Degrees taken down or up to the nearest line of the grid's cells (the lines lie every `step` from
+// `edge`), so that a map shows every cell whole or not at all.
+double floorToLine(double degrees, double step, double edge) {
+  const double offset = std::fmod(edge, step);
+  return std::floor((degrees - offset) / step + 1e-9) * step + offset;
+}
+double ceilToLine(double degrees, double step, double edge) {
+  const double offset = std::fmod(edge, step);
+  return std::ceil((degrees - offset) / step - 1e-9) * step + offset;
+}
 
 }  // namespace
+
+double gridNorthEdge(const Grid& grid) { return grid.northLat + grid.dLat / 2; }
+double gridWestEdge(const Grid& grid) { return grid.westLon - grid.dLon / 2; }
 
 GeoBox regionExtent(const RegionData& region) {
   GeoBox box;
   if (region.cells.empty()) {
-    if (region.isPoint) return {region.pointLon, region.pointLon, region.pointLat, region.pointLat};
-    box = {region.west, region.east, region.south, region.north};
-    if (box.east <= box.west) box.east += 360.0;
+    if (region.marker) return {region.marker->lon, region.marker->lon, region.marker->lat, region.marker->lat};
     return box;
   }
   const int32_t columns = region.columnCount1 + region.columnCount2;
   const RegionCell& northWest = region.cells.front();
   const RegionCell& southEast = region.cells.back();
-  box.north = 90.0 - 0.5 * (northWest.row - 1);
-  box.south = 90.0 - 0.5 * southEast.row;
+  const Grid& grid = region.grid;
+  box.north = gridNorthEdge(grid) - grid.dLat * (northWest.row - 1);
+  box.south = gridNorthEdge(grid) - grid.dLat * southEast.row;
   // Across the meridian the western part is segment 2, at the end of each row; it starts the map.
-  const bool oneCell = region.isPoint || columns <= 0;
+  const bool oneCell = region.cells.size() == 1 || columns <= 0;
   const RegionCell& westmost =
       !oneCell && region.columnCount2 > 0 ? region.cells[region.columnCount1] : region.cells.front();
   const RegionCell& eastmost = oneCell                     ? region.cells.front()
                                : region.columnCount1 > 0 ? region.cells[region.columnCount1 - 1]
                                                          : region.cells[columns - 1];
-  box.west = -180.0 + 0.5 * (westmost.column - 1);
-  box.east = -180.0 + 0.5 * eastmost.column;
+  box.west = gridWestEdge(grid) + grid.dLon * (westmost.column - 1);
+  box.east = gridWestEdge(grid) + grid.dLon * eastmost.column;
   if (box.east <= box.west) box.east += 360.0;
   return box;
 }
@@ -46,19 +56,27 @@ double mapX(const MapFrame& frame, double lon) {
 
 MapFrame regionMapFrame(const RegionData& region, double left, double top, double maxWidth, double maxHeight) {
   const GeoBox extent = regionExtent(region);
+  const Grid& grid = region.grid;
+  const double west = gridWestEdge(grid);
+  const double north = gridNorthEdge(grid);
+  const auto floorLon = [&](double lon) { return floorToLine(lon, grid.dLon, west); };
+  const auto ceilLon = [&](double lon) { return ceilToLine(lon, grid.dLon, west); };
+  const auto floorLat = [&](double lat) { return floorToLine(lat, grid.dLat, north); };
+  const auto ceilLat = [&](double lat) { return ceilToLine(lat, grid.dLat, north); };
   GeoBox area;
-  if (region.isPoint) {
-    area = {floorHalf(extent.west - 2.0), ceilHalf(extent.east + 2.0), floorHalf(extent.south - 2.0),
-            ceilHalf(extent.north + 2.0)};
+  if (region.mapMargin > 0) {
+    const double margin = region.mapMargin;
+    area = {floorLon(extent.west - margin), ceilLon(extent.east + margin), floorLat(extent.south - margin),
+            ceilLat(extent.north + margin)};
   } else {
     const double width = extent.east - extent.west;
     const double height = extent.north - extent.south;
-    const double margin = ceilHalf(std::clamp(0.15 * std::max(width, height), 1.0, 10.0));
-    area = {floorHalf(extent.west - margin), ceilHalf(extent.east + margin), floorHalf(extent.south - margin),
-            ceilHalf(extent.north + margin)};
+    const double margin = ceilToLine(std::clamp(0.15 * std::max(width, height), 1.0, 10.0), std::min(grid.dLon, grid.dLat), 0);
+    area = {floorLon(extent.west - margin), ceilLon(extent.east + margin), floorLat(extent.south - margin),
+            ceilLat(extent.north + margin)};
     if (area.east - area.west > 360.0) {
       // No cell is shown twice: a region that nearly circles the globe gets the rest of it as margin.
-      area.west = width >= 360.0 ? floorHalf(extent.west) : floorHalf(extent.west - (360.0 - width) / 2.0);
+      area.west = width >= 360.0 ? floorLon(extent.west) : floorLon(extent.west - (360.0 - width) / 2.0);
       area.east = area.west + 360.0;
     }
   }

@@ -10,12 +10,16 @@ struct GeoBox {
   double west = 0, east = 0, south = 0, north = 0;
 };
 
-// The outer edges of the region's cells; for a region without cells the box as given (a point: the
-// point itself, as a box of no size).
+// The outer edges of the region's cells; for a region without cells its marker (a point: the point
+// itself, as a box of no size), or nothing.
 GeoBox regionExtent(const RegionData& region);
 
+// The edges of the grid's first row and column.
+double gridNorthEdge(const Grid& grid);
+double gridWestEdge(const Grid& grid);
+
 struct MapFrame {
-  GeoBox area;         // what the map shows, on half-degree lines, so every grid cell is whole or absent
+  GeoBox area;         // what the map shows, on the lines between cells, so every grid cell is whole or absent
   double scale = 1;    // pixels per degree
   double left = 0;     // the page position of the area's north-west corner
   double top = 0;
@@ -29,7 +33,7 @@ inline double mapHeight(const MapFrame& f) { return (f.area.north - f.area.south
 double mapX(const MapFrame& frame, double lon);
 inline double mapY(const MapFrame& frame, double lat) { return frame.top + (frame.area.north - lat) * frame.scale; }
 
-// The frame of a region's map, as large as fits in maxWidth x maxHeight pixels from (left, top): a box
-// with a margin around it of 15 % of its larger side (1 to 10 degrees), a point's cell with 2 degrees
-// around it.
+// The frame of a region's map, as large as fits in maxWidth x maxHeight pixels from (left, top): the
+// region's extent with the margin it asks for around it, or with 15 % of its larger side (1 to 10
+// degrees).
 MapFrame regionMapFrame(const RegionData& region, double left, double top, double maxWidth, double maxHeight);

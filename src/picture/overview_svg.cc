@@ -61,14 +61,22 @@ std::string overviewSvgText(const std::vector<RegionData>& regions, const GridLa
   appendSvgStart(out, kOverviewWidth, kOverviewHeight, "Regions of this run");
   out.append("<text x=\"18\" y=\"26\" font-size=\"15\" font-weight=\"bold\" fill=\"#111111\">Regions of this run</text>\n");
 
+  // The land of the regions' grid, drawn in its own cells.
+  const Grid grid = regions.empty() ? Grid{} : regions.front().grid;
   out.append("<g shape-rendering=\"crispEdges\" transform=\"translate(");
-  appendNumber(out, kOverviewMapLeft);
+  appendNumber(out, overviewX(gridWestEdge(grid)));
   out.append(" ");
-  appendNumber(out, kOverviewMapTop);
+  appendNumber(out, overviewY(gridNorthEdge(grid)));
   out.append(") scale(");
-  appendNumber(out, kOverviewCellPixels);
+  appendNumber(out, kOverviewPixelsPerDegree * grid.dLon);
+  if (grid.dLat != grid.dLon) {
+    out.append(" ");
+    appendNumber(out, kOverviewPixelsPerDegree * grid.dLat);
+  }
   out.append(")\">\n");
-  if (mask.land.size() == 360u * 720u) appendCellRuns(out, mask.land, 720, 360, {"", kContextLandColour});
+  if (grid.columns > 0 && mask.land.size() == static_cast<size_t>(grid.rows) * static_cast<size_t>(grid.columns)) {
+    appendCellRuns(out, mask.land, grid.columns, grid.rows, {"", kContextLandColour});
+  }
   out.append("</g>\n");
 
   // A graticule every 30 degrees, labelled every 60 along the bottom.
@@ -116,9 +124,9 @@ std::string overviewSvgText(const std::vector<RegionData>& regions, const GridLa
   std::vector<LabelBox> placed;
   for (const RegionData& region : regions) {
     const GeoBox box = regionExtent(region);
-    if (region.isPoint) {
-      const double x = overviewX(region.pointLon);
-      const double y = overviewY(region.pointLat);
+    if (region.marker) {
+      const double x = overviewX(region.marker->lon);
+      const double y = overviewY(region.marker->lat);
       outlines.append("<circle cx=\"");
       appendNumber(outlines, x);
       outlines.append("\" cy=\"");

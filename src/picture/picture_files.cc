@@ -1,28 +1,10 @@
 #include "picture/picture_files.h"
 
-#include "extract/text_file.h"
-
-namespace {
-
-bool writeWhole(const std::string& text, const std::string& path, std::string& error) {
-  TextFile file;
-  if (!createTextFile(file, path)) {
-    error = textFileError(file);
-    return false;
-  }
-  appendText(file, text);
-  if (!closeTextFile(file)) {
-    error = textFileError(file);
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
+#include "text/buffered_writer.h"
 
 bool writeRegionSvg(const RegionData& region, const RegionMean& mean, const GridLandMask& mask,
                     const std::string& path, std::string& error) {
-  return writeWhole(regionSvgText(region, mean, mask), path, error);
+  return writeNewFile(path, regionSvgText(region, mean, mask), error);
 }
 
 bool writeRegionSvg(const RegionData& region, const GridLandMask& mask, const std::string& path, std::string& error) {
@@ -31,11 +13,11 @@ bool writeRegionSvg(const RegionData& region, const GridLandMask& mask, const st
 
 bool writeOverviewSvg(const std::vector<RegionData>& regions, const GridLandMask& mask, const std::string& path,
                       std::string& error) {
-  return writeWhole(overviewSvgText(regions, mask), path, error);
+  return writeNewFile(path, overviewSvgText(regions, mask), error);
 }
 
 bool writeRegionMeanCsv(const RegionMean& mean, const std::string& path, std::string& error) {
-  return writeWhole(regionMeanCsvText(mean), path, error);
+  return writeNewFile(path, regionMeanCsvText(mean), error);
 }
 
 bool writeRegionMeanCsv(const RegionData& region, const std::string& path, std::string& error) {

@@ -52,7 +52,7 @@ std::string monthName(const RegionMean& mean, size_t k) {
 std::string figuresText(const RegionData& region, const RegionMean& mean) {
   std::string text = "Cells saved: ";
   appendInt(text, mean.landCells);
-  if (!region.isPoint) {
+  if (!region.choosesCell) {
     text.append(" (of ");
     appendInt(text, static_cast<int64_t>(region.cells.size()));
     text.append(")");

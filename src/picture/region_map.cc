@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr int32_t kGridRows = 360;
-constexpr int32_t kGridColumns = 720;
-
 // Paints of the map's cells: 0 undrawn (sea, white), 1..11 the classes, then the two greys.
 constexpr uint8_t kContextPaint = kPalmerClassCount + 1;
 constexpr uint8_t kNoValuePaint = kPalmerClassCount + 2;
@@ -38,27 +35,38 @@ double graticuleStep(const GeoBox& area) {
 // The paint of every cell the frame shows: the region's own cells by their mean, other land grey.
 bool paintCells(const RegionData& region, const RegionMean& mean, const GridLandMask& mask, const GeoBox& area,
                 std::vector<uint8_t>& paint, int32_t columns, int32_t rows) {
-  const int32_t firstRow = static_cast<int32_t>(std::lround((90.0 - area.north) * 2.0)) + 1;
-  const int32_t westColumn = static_cast<int32_t>(std::lround((area.west + 180.0) * 2.0));  // 0-based, may be < 0
-  auto frameColumn = [&](int32_t column) {  // grid column 1..720 to its place in the frame's run
-    return ((column - 1 - westColumn) % kGridColumns + kGridColumns) % kGridColumns;
+  const Grid& grid = region.grid;
+  const int32_t gridRows = grid.rows;
+  const int32_t gridColumns = grid.columns;
+  const int32_t firstRow = static_cast<int32_t>(std::lround((gridNorthEdge(grid) - area.north) / grid.dLat)) + 1;
+  // The grid column (0-based) of the frame's first column; it may lie west of the grid.
+  const int32_t westColumn = static_cast<int32_t>(std::lround((area.west - gridWestEdge(grid)) / grid.dLon));
+  // A frame column's grid column (0-based), round the globe on a grid that goes round it; -1 off the grid.
+  auto gridColumn = [&](int32_t x) {
+    const int32_t c = westColumn + x;
+    if (grid.global) return (c % gridColumns + gridColumns) % gridColumns;
+    return c >= 0 && c < gridColumns ? c : -1;
+  };
+  auto frameColumn = [&](int32_t column) {  // grid column from 1 to its place in the frame's run
+    if (!grid.global) return column - 1 - westColumn;
+    return ((column - 1 - westColumn) % gridColumns + gridColumns) % gridColumns;
   };
 
-  std::vector<uint8_t> inRegion(static_cast<size_t>(kGridRows) * kGridColumns, 0);
+  std::vector<uint8_t> inRegion(static_cast<size_t>(gridRows) * gridColumns, 0);
   for (const RegionCell& cell : region.cells)
-    if (cell.row >= 1 && cell.row <= kGridRows && cell.column >= 1 && cell.column <= kGridColumns)
-      inRegion[static_cast<size_t>(cell.row - 1) * kGridColumns + (cell.column - 1)] = 1;
+    if (cell.row >= 1 && cell.row <= gridRows && cell.column >= 1 && cell.column <= gridColumns && cell.cover > 0.0f)
+      inRegion[static_cast<size_t>(cell.row - 1) * gridColumns + (cell.column - 1)] = 1;
 
-  if (mask.land.size() == static_cast<size_t>(kGridRows) * kGridColumns) {
+  if (mask.land.size() == static_cast<size_t>(gridRows) * gridColumns) {
     for (int32_t y = 0; y < rows; ++y) {
       const size_t gridRow = static_cast<size_t>(firstRow - 1 + y);
-      if (gridRow >= static_cast<size_t>(kGridRows)) continue;
-      const uint8_t* const land = mask.land.data() + gridRow * kGridColumns;
-      const uint8_t* const own = inRegion.data() + gridRow * kGridColumns;
+      if (gridRow >= static_cast<size_t>(gridRows)) continue;
+      const uint8_t* const land = mask.land.data() + gridRow * gridColumns;
+      const uint8_t* const own = inRegion.data() + gridRow * gridColumns;
       uint8_t* const out = paint.data() + static_cast<size_t>(y) * columns;
       for (int32_t x = 0; x < columns; ++x) {
-        const int32_t c = ((westColumn + x) % kGridColumns + kGridColumns) % kGridColumns;
-        if (land[c] != 0 && own[c] == 0) out[x] = kContextPaint;
+        const int32_t c = gridColumn(x);
+        if (c >= 0 && land[c] != 0 && own[c] == 0) out[x] = kContextPaint;
       }
     }
   }
@@ -66,9 +74,10 @@ bool paintCells(const RegionData& region, const RegionMean& mean, const GridLand
   bool noValue = false;
   for (size_t i = 0; i < region.cells.size(); ++i) {
     const RegionCell& cell = region.cells[i];
+    if (cell.cover <= 0.0f) continue;  // a cell that only fills the frame is land outside the region
     const int32_t x = frameColumn(cell.column);
     const int32_t y = cell.row - firstRow;
-    if (x >= columns || y < 0 || y >= rows) continue;
+    if (x < 0 || x >= columns || y < 0 || y >= rows) continue;
     uint8_t p = 0;
     if (cell.land) {
       const double m = mean.cellMean[i];
@@ -119,17 +128,17 @@ void appendGraticule(std::string& out, const MapFrame& frame) {
 }
 
 void appendOutline(std::string& out, const RegionData& region, const MapFrame& frame) {
-  const GeoBox extent = regionExtent(region);
-  if (!(region.isPoint && region.cells.empty())) {
+  if (!region.cells.empty()) {
+    const GeoBox extent = regionExtent(region);
     const double x = mapX(frame, extent.west);
     appendRect(out, x, mapY(frame, extent.north), (extent.east - extent.west) * frame.scale,
                (extent.north - extent.south) * frame.scale,
                "fill=\"none\" stroke=\"#000000\" stroke-width=\"1.6\"");
   }
-  if (region.isPoint) {
+  if (region.marker) {
     // The point itself: a ring with a white halo, seen on any colour.
-    const double x = mapX(frame, region.pointLon);
-    const double y = mapY(frame, region.pointLat);
+    const double x = mapX(frame, region.marker->lon);
+    const double y = mapY(frame, region.marker->lat);
     for (const char* style : {"stroke=\"#ffffff\" stroke-width=\"4\"", "stroke=\"#000000\" stroke-width=\"1.8\""}) {
       out.append("<circle cx=\"");
       appendNumber(out, x);
@@ -178,8 +187,9 @@ void appendLegend(std::string& out, const RegionPage& page, bool noValue) {
 void appendRegionMap(std::string& out, const RegionData& region, const RegionMean& mean, const GridLandMask& mask,
                      const RegionPage& page) {
   const MapFrame& frame = page.map;
-  const int32_t columns = static_cast<int32_t>(std::lround((frame.area.east - frame.area.west) * 2.0));
-  const int32_t rows = static_cast<int32_t>(std::lround((frame.area.north - frame.area.south) * 2.0));
+  const Grid& grid = region.grid;
+  const int32_t columns = static_cast<int32_t>(std::lround((frame.area.east - frame.area.west) / grid.dLon));
+  const int32_t rows = static_cast<int32_t>(std::lround((frame.area.north - frame.area.south) / grid.dLat));
   std::vector<uint8_t> paint(static_cast<size_t>(columns) * rows, 0);
   const bool noValue = paintCells(region, mean, mask, frame.area, paint, columns, rows);
 
@@ -191,7 +201,11 @@ void appendRegionMap(std::string& out, const RegionData& region, const RegionMea
   out.append(" ");
   appendNumber(out, frame.top, 3);
   out.append(") scale(");
-  appendNumber(out, frame.scale * 0.5, 6);
+  appendNumber(out, frame.scale * grid.dLon, 6);
+  if (grid.dLat != grid.dLon) {
+    out.append(" ");
+    appendNumber(out, frame.scale * grid.dLat, 6);
+  }
   out.append(")\">\n");
   appendCellRuns(out, paint, columns, rows, paintColours());
   out.append("</g>\n");
@@ -199,8 +213,8 @@ void appendRegionMap(std::string& out, const RegionData& region, const RegionMea
   appendRect(out, frame.left, frame.top, mapWidth(frame), mapHeight(frame),
              "fill=\"none\" stroke=\"#555555\" stroke-width=\"0.8\"");
   appendOutline(out, region, frame);
-  if (region.isPoint && region.cells.empty())
+  if (region.cells.empty() && !region.emptyNote.empty())
     appendText(out, frame.left, frame.top + mapHeight(frame) + 40, "font-size=\"13\" fill=\"#222222\"",
-               "no land cell within 1 degree");
+               region.emptyNote);
   appendLegend(out, page, noValue);
 }

@@ -1,5 +1,7 @@
 #include "picture/region_mean.h"
 
+#include "grid/missing_value.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -7,8 +9,8 @@
 
 namespace {
 
+// The missing marker as hundredths: -99.99 is -9999 of them.
 constexpr int16_t kMissingHundredths = -9999;
-constexpr float kMissingValue = -99.99f;
 
 struct RowGroup {
   int64_t first;  // among the land cells
@@ -16,18 +18,20 @@ struct RowGroup {
   double weight;
 };
 
-double latitudeWeight(int32_t row) {
-  const double lat = 89.75 - 0.5 * (row - 1);
-  return std::cos(lat * std::numbers::pi / 180.0);
+// A cell counts by its area within the region: the cosine of its centre's latitude times its cover.
+double cellWeight(const RegionCell& cell) {
+  return std::cos(static_cast<double>(cell.lat) * std::numbers::pi / 180.0) * cell.cover;
 }
 
-// The land cells of one grid row are weighted alike, so each month's sum is taken row by row.
+// Neighbouring land cells of one grid row with the same cover are weighted alike, so each month's sum
+// is taken group by group.
 std::vector<RowGroup> rowGroups(const RegionData& region, const std::vector<int64_t>& land) {
   std::vector<RowGroup> groups;
   for (int64_t i = 0; i < static_cast<int64_t>(land.size()); ++i) {
-    const int32_t row = region.cells[land[i]].row;
-    if (groups.empty() || region.cells[land[groups.back().first]].row != row)
-      groups.push_back({i, i, latitudeWeight(row)});
+    const RegionCell& cell = region.cells[land[i]];
+    if (groups.empty() || region.cells[land[groups.back().first]].row != cell.row ||
+        region.cells[land[groups.back().first]].cover != cell.cover)
+      groups.push_back({i, i, cellWeight(cell)});
     groups.back().end = i + 1;
   }
   return groups;
@@ -98,7 +102,7 @@ void sumAnySeries(const RegionData& region, const std::vector<int64_t>& land, co
     for (const RowGroup& g : groups) {
       for (int64_t i = g.first; i < g.end; ++i) {
         const float v = seriesValue(region.cells[land[i]].series, k);
-        if (v == kMissingValue || !std::isfinite(v)) continue;
+        if (v == MISSING_VALUE || !std::isfinite(v)) continue;
         weighted += g.weight * v;
         weights += g.weight;
         ++cells;
@@ -125,7 +129,7 @@ RegionMean computeRegionMean(const RegionData& region) {
   std::vector<int64_t> land;
   for (size_t i = 0; i < region.cells.size(); ++i) {
     const CellSeries& s = region.cells[i].series;
-    if (region.cells[i].land && (s.hundredths != nullptr || s.values != nullptr)) land.push_back(static_cast<int64_t>(i));
+    if (keptCell(region.cells[i]) && (s.hundredths != nullptr || s.values != nullptr)) land.push_back(static_cast<int64_t>(i));
   }
   out.landCells = static_cast<int64_t>(land.size());
   const std::vector<RowGroup> groups = rowGroups(region, land);

@@ -30,7 +30,7 @@ RegionPage regionPageLayout(const RegionData& region, const RegionMean& mean) {
   const bool wide = area.east - area.west >= kWideMap * (area.north - area.south);
   if (wide) page.map = regionMapFrame(region, kMapLeft, kMapTop, kWideMapMaxWidth, kMapMaxHeight);
   // Below the map: its longitude labels and, for a point without a land cell, the note that says so.
-  const double mapBottom = kMapTop + mapHeight(page.map) + 26 + (region.isPoint && region.cells.empty() ? 20 : 0);
+  const double mapBottom = kMapTop + mapHeight(page.map) + 26 + (region.cells.empty() && !region.emptyNote.empty() ? 20 : 0);
   page.legendColumnWidth = kLegendColumnWidth;
   page.legendRowHeight = kLegendRowHeight;
   double sectionBottom = 0;

@@ -5,21 +5,10 @@
 #include <string>
 #include <string_view>
 
-void appendInt(std::string& out, int64_t value);
-
-// `value` with at most `decimals` decimals, trailing zeros and a lone point dropped, and no "-0".
-void appendNumber(std::string& out, double value, int decimals = 2);
-
-// `value` with exactly `decimals` decimals, correctly rounded, and no "-0.00".
-void appendFixed(std::string& out, double value, int decimals);
+#include "text/number_text.h"
 
 // `text` with the characters XML gives a meaning escaped.
 void appendEscaped(std::string& out, std::string_view text);
-
-// A degree of latitude or longitude as a label: "10°N", "0.5°W", "0°", "180°". Longitudes outside
-// -180..180 are taken round the globe first.
-std::string latitudeLabel(double lat);
-std::string longitudeLabel(double lon);
 
 // The opening every SVG file of the run shares: SVG 1.1 on a white page of width x height pixels,
 // with a title, and only a generic font family, so the file draws alike wherever it is opened and

@@ -6,44 +6,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "text/io_error.h"
+Console::Console() { attachWriter(out, 1, "standard output", 16384); }
 
-namespace {
-
-// A console stream a parent left in non-blocking mode: wait until it is ready, then try again.
-void waitFor(int fd, short event) {
-  struct pollfd ready = {fd, event, 0};
-  while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
-  }
-}
-
-}  // namespace
-
-void flushConsole(Console& console) {
-  int done = 0;
-  while (done < console.outUsed) {
-    const ssize_t n = write(console.outFd, console.out + done, static_cast<size_t>(console.outUsed - done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        waitFor(console.outFd, POLLOUT);
-        continue;
-      }
-      const int error = errno;
-      console.outUsed = 0;  // the error end must not try to write it again
-      ioErrorEndErrno("writing", "standard output", error);
-    }
-    done += static_cast<int>(n);
-  }
-  console.outUsed = 0;
-}
-
-char* reserveRecord(Console& console, size_t maxLength) {
-  if (static_cast<size_t>(console.outUsed) + maxLength > sizeof console.out) flushConsole(console);
-  return console.out + console.outUsed;
-}
-
-void commitRecord(Console& console, size_t length) { console.outUsed += static_cast<int>(length); }
+bool flushConsole(Console& console) { return flush(console.out); }
 
 namespace {
 
@@ -56,10 +21,13 @@ bool refill(Console& console) {
     if (n >= 0) break;
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) break;
-    waitFor(console.inFd, POLLIN);
+    // A stream a parent left in non-blocking mode: wait until it has something.
+    struct pollfd ready = {console.inFd, POLLIN, 0};
+    while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
+    }
   }
-  if (n < 0) ioErrorEndErrno("reading", "standard input", errno);
-  if (n == 0) {
+  if (n < 0) console.inError = errno;
+  if (n <= 0) {
     console.inEnded = true;
     return false;
   }

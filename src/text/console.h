@@ -1,12 +1,12 @@
 // The console: standard output for every line the user sees, standard input read one line at a time.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
+
+#include "text/buffered_writer.h"
 
 struct Console {
   int inFd = 0;
-  int outFd = 1;
   // Input is read in blocks and kept here between lines, so answers typed ahead or piped in all at
   // once are never lost.
   char in[65536];
@@ -14,27 +14,21 @@ struct Console {
   int inLength = 0;
   bool inEnded = false;
   bool inLine = false;  // a line has been begun and its line feed not yet taken
+  int inError = 0;      // the system's error number of a failed read; the input then counts as ended
   // Output of one write is collected here and written out before the write returns.
-  char out[16384];
-  int outUsed = 0;
+  BufferedWriter out;
+
+  Console();
 };
 
-// Writes out what the console has collected; a failure ends the run in the I/O error end. A stream
-// left in non-blocking mode is waited for.
-void flushConsole(Console& console);
+// Writes out what the console has collected; false once a write to standard output has failed (the
+// writer keeps why). A stream left in non-blocking mode is waited for.
+bool flushConsole(Console& console);
 
 // Every end of a run: when standard input is seekable, what was read ahead of the last line used is
 // given back, so that a next run reading the same input starts at the next line. Pipes and
 // terminals cannot give anything back; there nothing changes.
 void giveBackUnreadInput(Console& console);
-
-// Room for `maxLength` characters, line end included, in the output block, as reserveRecord gives
-// for an output file.
-char* reserveRecord(Console& console, size_t maxLength);
-
-// The line of `length` characters (line end included) built at reserveRecord's pointer is done. It
-// reaches the screen with the next flushConsole.
-void commitRecord(Console& console, size_t length);
 
 // Reading one console line character by character. Carriage returns are dropped wherever they stand
 // and a tab becomes blanks up to the next multiple of 8 columns, so the caller sees only the
@@ -47,7 +41,7 @@ struct LineCursor {
 };
 
 // Starts the next line; false at the end of input (nothing left to read, not even a last line
-// without its line feed).
+// without its line feed) or when reading fails (then `inError` says why).
 bool beginLine(Console& console, LineCursor& cursor);
 
 // The next character of the line, or -1 once the line has ended.

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "text/buffered_writer.h"
 #include "text/console.h"
 #include "text/field_format.h"
-#include "text/output_file.h"
 
 namespace format_detail {
 void malformedFormatText(const char*) {}
@@ -13,14 +13,13 @@ void malformedFormatText(const char*) {}
 
 namespace {
 
-enum class SinkKind { Console, File, Text };
+enum class SinkKind { Writer, Text };
 
-// Where the records of one write go. Each record is built in place: in the console's output
-// block, in the output file's buffer, or in scratch space for a text.
+// Where the records of one write go. Each record is built in place: in the writer's buffer (the
+// console's or a file's), or in scratch space for a text.
 struct Sink {
   SinkKind kind;
-  Console* console = nullptr;
-  OutputFile* file = nullptr;
+  BufferedWriter* writer = nullptr;
   char* text = nullptr;
   int textLength = 0;
   bool textFilled = false;
@@ -28,26 +27,15 @@ struct Sink {
 };
 
 char* recordArea(Sink& sink) {
-  switch (sink.kind) {
-    case SinkKind::Console:
-      return reserveRecord(*sink.console, kMaxRecordLength + 1);
-    case SinkKind::File:
-      return reserveRecord(*sink.file, kMaxRecordLength + 1);
-    case SinkKind::Text:
-      break;
-  }
+  if (sink.kind == SinkKind::Writer) return reserve(*sink.writer, kMaxRecordLength + 1);
   return sink.scratch;
 }
 
 void endRecord(Sink& sink, char* line, int length, bool lineEnd) {
   switch (sink.kind) {
-    case SinkKind::Console:
+    case SinkKind::Writer:
       if (lineEnd) line[length++] = '\n';
-      commitRecord(*sink.console, static_cast<size_t>(length));
-      return;
-    case SinkKind::File:
-      if (lineEnd) line[length++] = '\n';
-      commitRecord(*sink.file, static_cast<size_t>(length));
+      commit(*sink.writer, static_cast<size_t>(length));
       return;
     case SinkKind::Text:
       // An internal record is the text itself: the first record fills it, blank-padded.
@@ -131,19 +119,19 @@ finished:
 
 }  // namespace
 
-void writeFormatted(Console& console, const Format& format, std::initializer_list<FormatValue> values) {
-  Sink sink{SinkKind::Console, &console};
+bool writeFormatted(Console& console, const Format& format, std::initializer_list<FormatValue> values) {
+  Sink sink{SinkKind::Writer, &console.out};
   runFormat(sink, format, values.begin(), static_cast<int>(values.size()));
-  flushConsole(console);
+  return flushConsole(console);
 }
 
-void writeFormatted(OutputFile& file, const Format& format, std::initializer_list<FormatValue> values) {
-  Sink sink{SinkKind::File, nullptr, &file};
+void writeFormatted(BufferedWriter& file, const Format& format, std::initializer_list<FormatValue> values) {
+  Sink sink{SinkKind::Writer, &file};
   runFormat(sink, format, values.begin(), static_cast<int>(values.size()));
 }
 
 void writeFormatted(char* text, int length, const Format& format, std::initializer_list<FormatValue> values) {
   char scratch[kMaxRecordLength + 1];
-  Sink sink{SinkKind::Text, nullptr, nullptr, text, length, false, scratch};
+  Sink sink{SinkKind::Text, nullptr, text, length, false, scratch};
   runFormat(sink, format, values.begin(), static_cast<int>(values.size()));
 }

@@ -136,16 +136,17 @@ struct FormatValue {
 };
 
 struct Console;
-struct OutputFile;
+struct BufferedWriter;
 
 // The longest record any format text of the program can build, with room to spare.
 constexpr int kMaxRecordLength = 1024;
 
 // Writes the records that `format` makes of `values` to the console (written out at once, also when
-// "$" leaves the line open), to a buffered output file, or into a text (an internal record: the
-// characters from its first position on, the rest blanks, no line end).
-void writeFormatted(Console& console, const Format& format, std::initializer_list<FormatValue> values = {});
-void writeFormatted(OutputFile& file, const Format& format, std::initializer_list<FormatValue> values = {});
+// "$" leaves the line open; false when that fails), to a buffered file (its writer keeps a failure),
+// or into a text (an internal record: the characters from its first position on, the rest blanks, no
+// line end).
+bool writeFormatted(Console& console, const Format& format, std::initializer_list<FormatValue> values = {});
+void writeFormatted(BufferedWriter& file, const Format& format, std::initializer_list<FormatValue> values = {});
 void writeFormatted(char* text, int length, const Format& format, std::initializer_list<FormatValue> values = {});
 
 template <int L>

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   console.inFd = memoryFile(data, size, tail);
   console.inPos = console.inLength = 0;
   console.inEnded = false;
-  console.outFd = -1;
+  console.out.fd = -1;
 
   for (int round = 0; round < 64; ++round) {
     // Coordinate: a line into the 8-column buffer; only an answer with a point is converted.

@@ -28,12 +28,12 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/run_state.h"
+#include "dialog/run_state.h"
 #include "grid/field.h"
 #include "grid/hundredths.h"
 #include "grid/land_rows.h"
 #include "grid/records.h"
-#include "grid/row_format.h"
+#include "driver/phases.h"
 #include "grid/row_read.h"
 
 namespace {
@@ -151,12 +151,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memcpy(&land, data + 7, sizeof land);
   static const size_t kBlocks[] = {1, 7, 64, 4096};
   const size_t blockSize = kBlocks[(mode >> 1) & 3];
-  // The file read through blocks, or mapped in windows of two or three pages or of the program's size.
-  static const size_t kWindows[] = {0, 1, 3 * 4096, kRecordWindowSize};
-  const size_t windowSize = kWindows[mode >> 6];
   static const int kRepeats[] = {1, 1, 1, 1, 1, 2, 5, 32};
   // Long files only where blocks are large enough to keep the system calls few.
-  const int repeats = windowSize > 0 || blockSize >= 64 ? kRepeats[(mode >> 3) & 7] : 1;
+  const int repeats = blockSize >= 64 ? kRepeats[(mode >> 3) & 7] : 1;
 
   // The window: ordinary from column a with b columns, or across the date line with a columns in
   // segment 1 and b in segment 2.
@@ -177,8 +174,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     items.push_back({false, b});
   }
   const int64_t valueCount = w.colCount1 + (w.crossesDateLine ? w.colCount2 : 0);
-  composeRowReadFormat(*state);
-  const RowReadPlan plan = parseRowReadFormat(view(state->rowReadFormat), valueCount);
+  composeRowRead(*state);
+  const RowReadPlan& plan = state->rowReadPlan;
   bool usable = true;
   int64_t reach = 0;
   for (const Item& item : items) {
@@ -208,7 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lseek(fd, 0, SEEK_SET);
   RecordReader reader;
   const size_t prefixLength = static_cast<size_t>(plan.valid ? plan.reach : 0);
-  openRecordReader(reader, fd, "fuzz", prefixLength, blockSize, windowSize);
+  openRecordReader(reader, fd, prefixLength, blockSize);
 
   // The row's values with a guard on either side; a value read is never a signalling NaN.
   constexpr uint32_t kGuard = 0x7FA5A5A5;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -16,7 +17,7 @@
 namespace fs = std::filesystem;
 
 StartedCommand startCommand(const std::string& program, const std::vector<std::string>& arguments,
-                            const std::string& folder) {
+                            const std::string& folder, const std::vector<std::string>& environment) {
   static std::atomic<int> counter{0};
   StartedCommand started;
   const std::string base = fs::temp_directory_path().string() + "/gs-command-" + std::to_string(getpid()) + "-" +
@@ -35,6 +36,10 @@ StartedCommand startCommand(const std::string& program, const std::vector<std::s
     const int err = open(started.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
     if (chdir(folder.c_str()) != 0) _exit(127);
+    for (const std::string& setting : environment) {
+      const size_t equals = setting.find('=');
+      setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+    }
     execv(program.c_str(), argv.data());
     _exit(127);
   }
@@ -66,8 +71,8 @@ CommandRun finishCommand(const StartedCommand& started) {
 }
 
 CommandRun runCommand(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::string& folder) {
-  return finishCommand(startCommand(program, arguments, folder));
+                      const std::string& folder, const std::vector<std::string>& environment) {
+  return finishCommand(startCommand(program, arguments, folder, environment));
 }
 
 std::vector<std::string> folderEntries(const std::string& folder) {

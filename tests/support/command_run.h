@@ -13,9 +13,10 @@ struct CommandRun {
   bool hung = false;
 };
 
-// Runs `program` with `arguments` in `folder` and waits for it (killed after 60 s).
+// Runs `program` with `arguments` in `folder` and waits for it (killed after 60 s); `environment`
+// adds NAME=VALUE settings to the test's own.
 CommandRun runCommand(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::string& folder);
+                      const std::string& folder, const std::vector<std::string>& environment = {});
 
 // The same, started in the background: the caller waits for it with finishCommand.
 struct StartedCommand {
@@ -24,7 +25,7 @@ struct StartedCommand {
   std::string errPath;
 };
 StartedCommand startCommand(const std::string& program, const std::vector<std::string>& arguments,
-                            const std::string& folder);
+                            const std::string& folder, const std::vector<std::string>& environment = {});
 CommandRun finishCommand(const StartedCommand& started);
 
 // The names in a folder, sorted; and every file in it with its content.

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/run_state.h"
+#include "dialog/run_state.h"
 
 struct ConsoleHarness {
   std::unique_ptr<RunState> state;

@@ -1,4 +1,4 @@
-#include "text/io_error.h"
+#include "dialog/run_ending.h"
 
 #include <unistd.h>
 
@@ -7,19 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "text/close_quietly.h"
+#include "dialog/run_state.h"
 
 namespace {
 RunFiles* attachedFiles = nullptr;
-void (*cleanupOnErrorEnd)() = nullptr;
 bool ending = false;
-}  // namespace
-
-void attachRunFiles(RunFiles* files) { attachedFiles = files; }
-
-void setErrorEndCleanup(void (*cleanup)()) { cleanupOnErrorEnd = cleanup; }
-
-namespace {
 
 // One report line, put together without allocating: the error end also reports a failed allocation.
 void report(std::string_view operation, std::string_view target, std::string_view reason) {
@@ -35,13 +27,16 @@ void report(std::string_view operation, std::string_view target, std::string_vie
   [[maybe_unused]] const ssize_t ignored = write(2, line, used);
 }
 
-// Writes out what `file` still holds and closes it; a failed write is reported as well, since
-// nothing else would tell that the file lacks its end.
-void closeReporting(OutputFile& file) {
-  if (const int error = io_detail::closeQuietly(file)) report("writing", file.name, std::strerror(error));
+// Writes out what `file` still holds and closes it. A write that fails now is reported as well, since
+// nothing else would tell that the file lacks its end; the failure being reported is not told twice.
+void closeReporting(BufferedWriter& file) {
+  const bool reported = failed(file);
+  if (!closeWriter(file) && !reported) report(file.failedOperation, file.name, file.reason);
 }
 
 }  // namespace
+
+void attachRunFiles(RunFiles* files) { attachedFiles = files; }
 
 void ioErrorEnd(std::string_view operation, std::string_view target, std::string_view reason) {
   if (!ending) {
@@ -54,13 +49,24 @@ void ioErrorEnd(std::string_view operation, std::string_view target, std::string
       closeReporting(attachedFiles->cellList);
       giveBackUnreadInput(attachedFiles->console);
     }
-    if (cleanupOnErrorEnd != nullptr) cleanupOnErrorEnd();
   }
   std::exit(2);
 }
 
 void ioErrorEndErrno(std::string_view operation, std::string_view target, int errorNumber) {
   ioErrorEnd(operation, target, std::strerror(errorNumber));
+}
+
+void ioErrorEndFor(const BufferedWriter& writer) {
+  ioErrorEnd(writer.failedOperation != nullptr ? writer.failedOperation : "writing", writer.name, writer.reason);
+}
+
+void show(Console& console, const Format& format, std::initializer_list<FormatValue> values) {
+  if (!writeFormatted(console, format, values)) ioErrorEndFor(console.out);
+}
+
+void checkWriter(const BufferedWriter& writer) {
+  if (failed(writer)) ioErrorEndFor(writer);
 }
 
 void closeDataFile(RunFiles& files) {
@@ -70,10 +76,21 @@ void closeDataFile(RunFiles& files) {
   if (close(fd) != 0) ioErrorEndErrno("closing", "the data file", errno);
 }
 
-void closeAllFiles(RunFiles& files) {
-  flushConsole(files.console);
+void stopRun(RunState& state) {
+  RunFiles& files = state.files;
+  if (!flushConsole(files.console)) ioErrorEndFor(files.console.out);
   closeDataFile(files);
-  closeOutputFile(files.timeSeries);
-  closeOutputFile(files.cellList);
+  if (!closeWriter(files.timeSeries)) ioErrorEndFor(files.timeSeries);
+  if (!closeWriter(files.cellList)) ioErrorEndFor(files.cellList);
   giveBackUnreadInput(files.console);
+  std::exit(0);
+}
+
+bool pauseForReturn(RunState& state, std::string_view text) {
+  Console& console = state.files.console;
+  show(console, "(1x,a)"_fmt, {text});
+  char ignored[1];
+  const bool line = readLine(console, ignored, 0) >= 0;
+  if (console.inError != 0) ioErrorEndErrno("reading", "standard input", console.inError);
+  return line;
 }

@@ -1,18 +1,18 @@
-// The one record that holds all state of a run. Every phase reads and writes its fields directly.
+// The one record that holds all state of an interactive run. Every phase of the dialog face reads and
+// writes its fields directly; the engine below it is handed small values taken from it.
 #pragma once
 
 #include <cstdint>
 
-#include "dialog/area_selection.h"
+#include "dialog/run_ending.h"
 #include "dialog/year_span.h"
+#include "grid/area_selection.h"
 #include "grid/cell_values.h"
+#include "grid/data_file_layout.h"
+#include "grid/missing_value.h"
 #include "grid/read_layout.h"
 #include "grid/selection_window.h"
 #include "text/fixed_text.h"
-#include "text/io_error.h"
-
-// The marker of a cell without data (sea), compared in single precision.
-inline constexpr float MISSING_VALUE = -99.99f;
 
 struct RunState {
   int32_t lastDataYear = 0;
@@ -32,7 +32,7 @@ struct RunState {
   float latCentres[kGridRows + 1] = {};     // index 1..360
   SelectionWindow window;
   int32_t cellsDefined = 0;
-  FixedText<65> rowReadFormat;
+  RowReadPlan rowReadPlan;  // how a record's box columns are read
   int32_t cellsSaved = 0;
   ReadLayout readLayout;  // the cells the reader takes from each month
   CellValues cellValues;

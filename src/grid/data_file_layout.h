@@ -1,13 +1,17 @@
-// The shape of the data file: what every part of the program that lays out, reads or makes records
-// agrees on.
+// The shape of the fixed-width text data file: what every part of the program that lays out, reads or
+// makes its records agrees on.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-// The grid: 720 columns west to east, 360 rows north to south; a record holds one row.
+#include "grid/grid.h"
+
+// The file's grid: 720 columns west to east from -179.75, 360 rows north to south from 89.75, every
+// 0.5 degrees; a record holds one row.
 inline constexpr int kGridColumns = 720;
 inline constexpr int kGridRows = 360;
+inline constexpr Grid kDataFileGrid{kGridColumns, kGridRows, -179.75, 0.5, 89.75, 0.5, true};
 
 // Characters of one value: 'sdd.dd'.
 inline constexpr int kFieldWidth = 6;
@@ -19,8 +23,12 @@ inline constexpr int kMonthsPerYear = 12;
 inline constexpr int32_t kRecordsPerYear = kMonthsPerYear * kGridRows;
 inline constexpr int64_t kRecordLength = int64_t{kGridColumns} * kFieldWidth + 1;
 
-// The first year of the file; its last year is the one the dialog is told.
+// The file's name, under which the program looks for it.
+inline constexpr const char* kDefaultDataFileName = "scPDSI.cru.3.25.GLOBAL.1901.2016.dat.new";
+
+// The years the file holds: from its first record on, 4320 records a year.
 inline constexpr int32_t kFirstDataYear = 1901;
+inline constexpr int32_t kLastDataYear = 2016;
 
 // The size of a huge page: blocks of a run's size are aligned to it and handed back in it.
 inline constexpr size_t kHugePage = size_t{2} << 20;

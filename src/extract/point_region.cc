@@ -1,0 +1,115 @@
+// A point: the cell whose square holds it, or, when that is sea, the nearest land cell within reach.
+#include <algorithm>
+#include <cmath>
+
+#include "extract/region_kinds.h"
+#include "text/number_text.h"
+
+namespace {
+
+int32_t wrapColumn(const Grid& grid, int32_t column) {
+  return (column - 1 + grid.columns * 2) % grid.columns + 1;
+}
+
+}  // namespace
+
+void resolvePoint(Region& region, const Grid& grid) {
+  // Squares have edges halfway between the centres: row r spans northEdge - dLat r .. northEdge -
+  // dLat (r - 1), and likewise for columns. On an edge the northern, then the western square takes the
+  // point; on a grid round the globe its west and east edges are one meridian, the east edge of the
+  // last column.
+  const double northEdge = grid.northLat + grid.dLat / 2;
+  const double westEdge = grid.westLon - grid.dLon / 2;
+  const int32_t row = std::clamp(static_cast<int32_t>(std::ceil((northEdge - region.pointLat) / grid.dLat)), 1, grid.rows);
+  int32_t column = static_cast<int32_t>(std::ceil((region.pointLon - westEdge) / grid.dLon));
+  if (column < 1) column = grid.columns;
+  const GridCell home{row, std::min(column, grid.columns)};
+  region.cellsDefined = 1;
+
+  // Rows within reach lie at most the reach away in latitude; along a row, the reach in longitude
+  // widens towards the poles, so near them every column of the row is looked at.
+  const double reachDegrees = kPointReachDegrees;
+  region.candidates.clear();
+  const int32_t rowSpan = static_cast<int32_t>(std::ceil(reachDegrees / grid.dLat)) + 1;
+  const int32_t halfGrid = grid.columns / 2;
+  for (int32_t r = std::max(1, row - rowSpan); r <= std::min(grid.rows, row + rowSpan); ++r) {
+    const double nearestLat = std::max(std::fabs(region.pointLat), std::fabs(cellLat(grid, r)));
+    const double cosine = std::cos(std::min(90.0, nearestLat + reachDegrees) * 3.14159265358979323846 / 180.0);
+    const int32_t columnSpan =
+        cosine < 1e-3 ? halfGrid
+                      : std::min(halfGrid, static_cast<int32_t>(std::ceil(reachDegrees / cosine / grid.dLon)) + 1);
+    for (int32_t dc = -columnSpan; dc <= columnSpan && dc < grid.columns - columnSpan; ++dc) {
+      const int32_t c = wrapColumn(grid, home.column + dc);
+      const double d = distanceKm(region.pointLat, region.pointLon, cellLat(grid, r), cellLon(grid, c));
+      if (d <= kPointReachKm) region.candidates.push_back({{r, c}, d});
+    }
+  }
+  const double lon = region.pointLon;
+  std::sort(region.candidates.begin(), region.candidates.end(), [&](const PointCandidate& a, const PointCandidate& b) {
+    if (a.distanceKm != b.distanceKm) return a.distanceKm < b.distanceKm;
+    if (a.cell.row != b.cell.row) return a.cell.row < b.cell.row;
+    return eastOf(cellLon(grid, a.cell.column), lon) < eastOf(cellLon(grid, b.cell.column), lon);
+  });
+  // The home cell is looked at first whatever its distance: the point lies in it.
+  region.candidates.insert(region.candidates.begin(),
+                           {home, distanceKm(region.pointLat, region.pointLon, cellLat(grid, home.row), cellLon(grid, home.column))});
+}
+
+std::string pointResolutionText(const Region& region, const GridAxes& axes) {
+  const PointCandidate& home = region.candidates.front();
+  return region.name + ": point " + shortNumber(region.pointLat) + "," + shortNumber(region.pointLon) + ": cell row " +
+         std::to_string(home.cell.row) + ", column " + std::to_string(home.cell.column) + " (" +
+         shortNumber(axes.lon[home.cell.column]) + ", " + shortNumber(axes.lat[home.cell.row]) + "), " +
+         shortNumber(std::round(home.distanceKm * 10) / 10) + " km away; if it is sea, the nearest land of " +
+         std::to_string(region.candidates.size() - 1) + " cells within 111 km (decided when the data are read)";
+}
+
+void choosePointCell(Region& region, const CellValues& cells, const std::vector<LaterMonths>& asTheDialog,
+                     std::vector<LaterMonths>& later) {
+  region.hasCell = false;
+  for (const PointCandidate& candidate : region.candidates) {
+    const int64_t at = boxIndex(cells, candidate.cell.row, candidate.cell.column);
+    if (asTheDialog[at] != LaterMonths::Store) continue;
+    region.hasCell = true;
+    region.chosen = candidate.cell;
+    region.distanceKm = candidate.distanceKm;
+    later[at] = LaterMonths::Store;
+    break;
+  }
+  // The point's region is its one chosen cell, as a window of one row and one column.
+  SelectionWindow& w = region.frame;
+  w = SelectionWindow{};
+  if (region.hasCell) {
+    w.rowFirst = w.rowLast = region.chosen.row;
+    w.colFirst = w.colLast = region.chosen.column;
+    w.rowCount = w.colCount1 = 1;
+  }
+}
+
+void describePoint(const Region& region, const Grid& grid, RegionData& data) {
+  data.kind = "point";
+  data.place = "point " + latitudeLabel(region.pointLat) + ", " + longitudeLabel(region.pointLon);
+  if (region.hasCell) {
+    data.place.append(" (cell ")
+        .append(latitudeLabel(cellLat(grid, region.chosen.row)))
+        .append(", ")
+        .append(longitudeLabel(cellLon(grid, region.chosen.column)))
+        .append(", ");
+    appendNumber(data.place, region.distanceKm, 1);
+    data.place.append(" km away)");
+  }
+  data.input = {{"lat", region.pointLat, false}, {"lon", region.pointLon, false}};
+  data.netcdfAttributes = {{"region_point_lat", region.pointLat, false},
+                           {"region_point_lon", region.pointLon, false},
+                           {"region_point_distance_km", region.distanceKm, false}};
+  data.choosesCell = true;
+  if (region.hasCell) {
+    data.chosen = ChosenCell{region.chosen.row, region.chosen.column,
+                             static_cast<float>(cellLon(grid, region.chosen.column)),
+                             static_cast<float>(cellLat(grid, region.chosen.row)), region.distanceKm};
+  }
+  data.marker = LonLat{region.pointLon, region.pointLat};
+  data.mapMargin = 2.0;
+  data.emptyNote = "no land cell within 1 degree";
+  data.noLandWarning = "has no land cell within 111 km of the point";
+}

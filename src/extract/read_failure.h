@@ -1,0 +1,12 @@
+// What to tell the user when the pass over the data file ends early: where the file ended or what
+// does not read, in the file's own terms (record, month, grid row, characters) and by the regions that
+// needed it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "extract/region.h"
+#include "grid/data_reader.h"
+
+std::string describeReadFailure(const ReadOutcome& outcome, const std::string& dataPath, const std::vector<Region>& regions);

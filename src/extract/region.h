@@ -1,0 +1,84 @@
+// The regions of an extraction from what the user gave to what the writers see: a box, a point or
+// (later) a polygon, laid on the grid as the cells one pass reads for it, narrowed to the cells it
+// keeps once the first month shows land and sea, and handed to the writers as RegionData. What
+// differs between the kinds of region is decided here, in one place for each step.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "extract/region_data.h"
+#include "grid/area_selection.h"
+#include "grid/data_reader.h"
+#include "grid/grid.h"
+#include "grid/read_layout.h"
+#include "grid/selection_window.h"
+
+enum class RegionKind : uint8_t { Box, Point };
+
+struct GridCell {
+  int32_t row = 0;
+  int32_t column = 0;
+};
+
+struct PointCandidate {
+  GridCell cell;
+  double distanceKm = 0;
+};
+
+struct Region {
+  std::string name;
+  RegionKind kind = RegionKind::Box;
+  std::string origin;  // where it was given, for messages: "--box", "--point", or "FILE:LINE"
+  // As the user gave it.
+  AreaSelection box;                  // north (latMax), south (latMin), east (lonMax), west (lonMin), as read
+  double pointLat = 0, pointLon = 0;  // a point
+
+  // On the grid, before the pass. The frame is the stretch of rows and columns the region's files lay
+  // out (a point's is its chosen cell, known after the first month).
+  SelectionWindow frame;
+  int32_t cellsDefined = 0;
+  // A point: the cell whose square holds it, then every cell within reach, nearest first.
+  std::vector<PointCandidate> candidates;
+
+  // After the first month.
+  bool hasCell = false;  // a point: a cell was chosen (the home cell, or the nearest land)
+  GridCell chosen;
+  double distanceKm = 0;
+  int32_t cellsSaved = 0;
+};
+
+// A sea point takes the nearest land cell whose centre lies within one degree of arc of it (about
+// 111 km), on any grid.
+inline constexpr double kEarthRadiusKm = 6371.0;
+inline constexpr double kPointReachDegrees = 1.0;
+inline constexpr double kPointReachKm = kPointReachDegrees * 3.14159265358979323846 / 180.0 * kEarthRadiusKm;
+
+// Great-circle distance between two points in degrees.
+double distanceKm(double lat1, double lon1, double lat2, double lon2);
+
+// Lays the region on the grid. False with `problem` set when it cannot be extracted at all (a box
+// that holds no cell centre).
+bool resolveRegion(Region& region, const Grid& grid, const GridAxes& axes, std::string& problem);
+
+// The cells one pass reads for all regions, each column of a row once however many regions share it.
+ReadLayout layoutForRegions(const std::vector<Region>& regions, const Grid& grid);
+
+// Whether the pass reads cell (row, column) for the region; column 0 asks for any cell of the row.
+bool regionReads(const Region& region, int32_t row, int32_t column);
+
+// After the first month: each point takes its home cell when it is land, else the nearest land
+// candidate. Later months read the cells of the boxes as the dialog does (land stored, sea checked)
+// and each point's chosen cell; they pass over the other candidates.
+void chooseKeptCells(std::vector<Region>& regions, const CellValues& cells, std::vector<LaterMonths>& later);
+
+// What the region is on the grid, before any value is read, as `--dry-run` shows it: one line.
+std::string resolutionText(const Region& region, const Grid& grid, const GridAxes& axes);
+
+// What the region says of itself in titles, outlines, attributes and the manifest, into `data`.
+void describeRegion(const Region& region, const Grid& grid, RegionData& data);
+
+// What the writers see of one region after the pass.
+RegionData regionData(const Region& region, const CellValues& cells, const Grid& grid, const GridAxes& axes,
+                      int32_t firstYear, int32_t yearCount);

@@ -1,0 +1,27 @@
+// The steps of the region model that differ between kinds of region, one file per kind; region.cc
+// picks the kind's step.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "extract/region.h"
+
+// How far east of `from` the longitude `to` lies, in -180 .. 180.
+double eastOf(double to, double from);
+
+// A number as printf's %g writes it, for the lines of a dry run.
+std::string shortNumber(double value);
+
+// A box: its window and the cells it holds, from the bounds exactly as given.
+bool resolveBox(Region& region, const GridAxes& axes, std::string& problem);
+std::string boxResolutionText(const Region& region, const GridAxes& axes);
+void describeBox(const Region& region, RegionData& data);
+
+// A point: its home cell (a point on an edge between cells belongs to the northern, then the western
+// one) and the cells within reach, nearest first (ties: north, then west).
+void resolvePoint(Region& region, const Grid& grid);
+std::string pointResolutionText(const Region& region, const GridAxes& axes);
+void choosePointCell(Region& region, const CellValues& cells, const std::vector<LaterMonths>& asTheDialog,
+                     std::vector<LaterMonths>& later);
+void describePoint(const Region& region, const Grid& grid, RegionData& data);

@@ -1,0 +1,11 @@
+// The tags every time-series header line and cell list line carries after the cell's centre: the
+// data set, the last year of the data, and the format of the year lines.
+#pragma once
+
+#include "text/fixed_text.h"
+
+struct LineTags {
+  FixedText<13> dataSet;
+  FixedText<27> lastYear;
+  FixedText<65> recordFormat;
+};
