@@ -29,6 +29,7 @@
 //   generator changes, to start over).
 // - The end is a summary table (Markdown) to paste into an issue note, headed by the host.
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -761,7 +762,7 @@ std::vector<Run> wholeFileRuns(const std::string& folder) {
   Target rate;
   rate.minMBPerSecond = 400;
   runs.push_back(extractRun(folder, "extract globe csv", "extract", {"--box", globe, "--format", "csv"}, rate));
-  runs.push_back(extractRun(folder, "extract globe nc", "extract", {"--box", globe, "--format", "nc"},
+  runs.push_back(extractRun(folder, "extract globe nc, default", "extract", {"--box", globe, "--format", "nc"},
                             against("extract globe tsf", 5)));
   runs.push_back(extractRun(folder, "extract globe nc level 1", "extract",
                             {"--box", globe, "--format", "nc", "--nc-deflate", "1"}, against("extract globe tsf")));
@@ -905,6 +906,9 @@ int main(int argc, char** argv) {
     }
   }
   std::signal(SIGPIPE, SIG_IGN);
+  // Every child's peak memory starts at the harness's size at the fork. glibc would keep the
+  // checksums' 1 MiB buffers in its heap once one had been freed; at a fixed threshold they go back.
+  mallopt(M_MMAP_THRESHOLD, 128 << 10);
 
   const std::string host = hostLine();
   std::printf("%s\n", host.c_str());
