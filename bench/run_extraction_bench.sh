@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Builds a Release program, makes a full-size sample data file (all 116 years) if there is none, and
-# times three complete extractions against `wc -l` on the same file.
-# Usage: bench/run_extraction_bench.sh [ROUNDS]   (default 5; the data lies in build/bench-data/)
-# The first run writes build/bench-data/reference.sums, the checksums of the three extractions' outputs;
-# later runs compare with it. Delete it (and the data file, when the generator changes) to start over.
+# runs the whole-program benchmark on it (bench/extraction_bench.cc says what it measures and how).
+# Usage: bench/run_extraction_bench.sh [ROUNDS] [--only PART,...]
+#   ROUNDS defaults to 5; PARTS are floors, dialog, extract, scattered, startup and cdo (default: all),
+#   e.g. `--only startup` for a quick check. The data lies in build/bench-data/.
+# The first run writes build/bench-data/reference.sums, the checksums of the runs' outputs; later
+# runs compare with it. Delete it (and the data file, when the generator changes) to start over.
+# With cdo on the PATH, the same grid as netCDF is kept there too (made once per data file).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
@@ -16,4 +19,4 @@ cp "$build/gridsifter" "$folder/gridsifter"
 if [ ! -e "$folder/scPDSI.cru.3.25.GLOBAL.1901.2016.dat.new" ]; then
   "$build/make_sample_data" "$folder/scPDSI.cru.3.25.GLOBAL.1901.2016.dat.new" --years 116
 fi
-"$build/bench/extraction_bench" "$folder" "${1:-5}"
+"$build/bench/extraction_bench" "$folder" "$@"
