@@ -64,15 +64,16 @@ std::string syntaxError(std::string_view json) {
   return "line " + std::to_string(at.line) + ", column " + std::to_string(at.column) + ": " + detail;
 }
 
-bool readRing(const Json& value, Ring& ring, std::string& why) {
+// `label` names the ring as checkShape does: "the outer ring of polygon 1", "hole 2 of polygon 1".
+bool readRing(const Json& value, Ring& ring, const std::string& label, std::string& why) {
   const auto* positions = array(&value);
-  if (!positions) return why = "a ring that is not an array of positions", false;
+  if (!positions) return why = label + " is not an array of positions", false;
   ring.points.clear();
   ring.points.reserve(positions->size());
   for (size_t i = 0; i < positions->size(); ++i) {
     const auto* xy = array(&(*positions)[i]);
     if (!xy || xy->size() < 2 || !(*xy)[0].is_number() || !(*xy)[1].is_number()) {
-      why = "position " + std::to_string(i + 1) + " of a ring is not an array of numbers [longitude, latitude]";
+      why = "position " + std::to_string(i + 1) + " of " + label + " is not an array of numbers [longitude, latitude]";
       return false;
     }
     ring.points.push_back({(*xy)[0].get<double>(), (*xy)[1].get<double>()});
@@ -82,13 +83,14 @@ bool readRing(const Json& value, Ring& ring, std::string& why) {
   return true;
 }
 
-bool readPolygon(const Json& value, Polygon& polygon, std::string& why) {
+bool readPolygon(const Json& value, size_t number, Polygon& polygon, std::string& why) {
+  const std::string ofPolygon = " of polygon " + std::to_string(number);
   const auto* rings = array(&value);
-  if (!rings || rings->empty()) return why = "a polygon that is not an array of rings", false;
-  if (!readRing((*rings)[0], polygon.outer, why)) return false;
+  if (!rings || rings->empty()) return why = "polygon " + std::to_string(number) + " is not an array of rings", false;
+  if (!readRing((*rings)[0], polygon.outer, "the outer ring" + ofPolygon, why)) return false;
   polygon.holes.resize(rings->size() - 1);
   for (size_t i = 1; i < rings->size(); ++i) {
-    if (!readRing((*rings)[i], polygon.holes[i - 1], why)) return false;
+    if (!readRing((*rings)[i], polygon.holes[i - 1], "hole " + std::to_string(i) + ofPolygon, why)) return false;
   }
   return true;
 }
@@ -100,7 +102,7 @@ bool readGeometry(const Json* geometry, Shape& shape, std::string& why) {
   const Json* coordinates = member(*geometry, "coordinates");
   if (*type == "Polygon") {
     shape.pieces.resize(1);
-    if (!coordinates || !readPolygon(*coordinates, shape.pieces[0], why)) {
+    if (!coordinates || !readPolygon(*coordinates, 1, shape.pieces[0], why)) {
       if (why.empty()) why = "a Polygon without coordinates";
       return false;
     }
@@ -110,7 +112,7 @@ bool readGeometry(const Json* geometry, Shape& shape, std::string& why) {
     if (polygons->empty()) return why = "a MultiPolygon without polygons", false;
     shape.pieces.resize(polygons->size());
     for (size_t i = 0; i < polygons->size(); ++i) {
-      if (!readPolygon((*polygons)[i], shape.pieces[i], why)) return false;
+      if (!readPolygon((*polygons)[i], i + 1, shape.pieces[i], why)) return false;
     }
   } else if (*type == "Point" || *type == "MultiPoint" || *type == "LineString" || *type == "MultiLineString" ||
              *type == "GeometryCollection") {
@@ -142,7 +144,9 @@ bool readFeature(const Json& value, size_t number, const std::string& nameField,
     feature.name = *nameText;
   } else if (name) {
     feature.nameProblem = std::string("its property '") + nameField + "' is " +
-                          (name->is_null() ? "null" : std::string("a ") + name->type_name()) + ", not text";
+                          (name->is_null()                         ? std::string("null")
+                           : name->is_array() || name->is_object() ? std::string("an ") + name->type_name()
+                                                                   : std::string("a ") + name->type_name()) + ", not text";
   } else {
     feature.nameProblem = "has no property '" + nameField + "'";
   }

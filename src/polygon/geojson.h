@@ -21,7 +21,8 @@ struct GeoJsonFeature {
 // Reads every feature of `text` in file order into `out` (cleared first); false at the first problem,
 // with `error` saying what is wrong:
 // - the JSON itself: "line 3, column 7: syntax error while parsing object - unexpected ','; ..." (both
-//   counting from 1, the column in characters; a UTF-8 byte order mark at the start is skipped);
+//   counting from 1, the column in characters, at the character where the fault showed: the last of
+//   an unexpected token; a UTF-8 byte order mark at the start is skipped);
 // - a feature: "feature 3 ('alps'; features count from 1): the outer ring of polygon 1 crosses
 //   itself near 12.5,45.25", or "feature 3 (features count from 1): a Point, not a Polygon or
 //   MultiPolygon", or for a bare geometry "the geometry: ...".
