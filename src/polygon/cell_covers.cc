@@ -5,12 +5,12 @@
 
 // The covers come from Green's theorem in grid units (u eastwards, v southwards, one unit a cell).
 // The area of a ring inside the cell [j, j+1] x [i, i+1] is, up to the ring's orientation, the
-// integral along the ring of F(u, v) du, where F is 0 north of the cell's row, v - i - 1 within it
-// and -1 south of it, restricted to the cell's column. So a stretch of an edge within one cell's
-// column and row adds dx * (t - 1) to that cell (t its mean depth into the row) and -dx to every cell
-// south of it. Kept as differences down each column, a stretch costs two additions, and one running
-// sum down the columns turns them into covers. Everything north of the cell, where F is 0, falls
-// away, and the edges of a closed ring add up to nothing in cells the ring does not reach.
+// integral of F(v) du along the stretches of the ring within the cell's column, where F is -1 at
+// points north of the cell's row, v - i - 1 within it and 0 south of it. So a stretch of an edge
+// within one column and row adds dx * (t - 1) to its own cell (t its mean depth into the row), -dx to
+// every cell south of it in the column and nothing to the cells north of it. Kept as differences
+// down each column, a stretch costs two additions, and one running sum down each column turns them
+// into covers. The stretches of a closed ring add up to nothing in the cells the ring does not reach.
 
 namespace {
 

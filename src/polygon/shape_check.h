@@ -19,5 +19,6 @@
 // Pieces of a shape may overlap each other (their covers add, capped at 1).
 //
 // Time: edges are sorted into latitude strips and compared only with those whose longitudes overlap
-// theirs within a strip, so a ring of 10^4 or more corners is checked in well under a second.
+// theirs within a strip. A wrinkled ring of 20,000 corners takes 5 ms so, 875 ms comparing every two
+// edges (200,000 corners: 67 ms; bench/polygon_bench).
 std::string checkShape(const Shape& shape);
