@@ -237,8 +237,8 @@ bool momentOf(double value, const NcTimeUnits& units, NcCalendar calendar, Momen
   out.monthIndex = date.year * 12 + date.month - 1;
   out.text = std::to_string(date.year) + "-" + twoDigits(date.month) + "-" + twoDigits(date.day);
   if (secondOfDay != 0) {
-    out.text += " " + twoDigits(secondOfDay / 3600) + ":" + twoDigits(secondOfDay / 60 % 60);
-    if (secondOfDay % 60 != 0) out.text += ":" + twoDigits(secondOfDay % 60);
+    out.text.append(" ").append(twoDigits(secondOfDay / 3600)).append(":").append(twoDigits(secondOfDay / 60 % 60));
+    if (secondOfDay % 60 != 0) out.text.append(":").append(twoDigits(secondOfDay % 60));
   }
   return true;
 }

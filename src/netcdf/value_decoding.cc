@@ -75,7 +75,7 @@ bool makeNcDecoding(const NcValueAttributes& a, const std::string& what, NcDecod
   // Attribute numbers of an _Unsigned variable are stored signed as well.
   const auto stored = [&](const NcNumbers& n, double v) { return a.unsignedFlag && n.type == a.type ? asUnsigned(v, a.type) : v; };
   std::string& text = d.description;
-  const auto add = [&](const std::string& part) { text += (text.empty() ? "" : ", ") + part; };
+  const auto add = [&](const std::string& part) { text.append(text.empty() ? "" : ", ").append(part); };
 
   if (a.fillValue.present && !a.fillValue.values.empty()) {
     d.missing[d.missingCount++] = stored(a.fillValue, a.fillValue.values[0]);
@@ -90,7 +90,7 @@ bool makeNcDecoding(const NcValueAttributes& a, const std::string& what, NcDecod
     std::string list;
     for (double v : a.missingValue.values) {
       d.missing[d.missingCount++] = stored(a.missingValue, v);
-      list += (list.empty() ? "" : " ") + number(d.missing[d.missingCount - 1]);
+      list.append(list.empty() ? "" : " ").append(number(d.missing[d.missingCount - 1]));
     }
     add("missing_value " + list);
   }
