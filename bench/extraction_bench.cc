@@ -57,7 +57,7 @@
 #include <string>
 #include <vector>
 
-#include "grid/geometry.h"
+#include "grid/data_file_layout.h"
 
 namespace {
 

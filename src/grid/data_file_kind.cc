@@ -1,0 +1,53 @@
+#include "grid/data_file_kind.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "grid/data_file_layout.h"
+
+namespace {
+
+bool startsWith(const unsigned char* head, size_t n, const char* magic, size_t length) {
+  return n >= length && std::memcmp(head, magic, length) == 0;
+}
+
+bool hasHdf5Signature(const unsigned char* head, size_t n) {
+  static constexpr char kSignature[] = "\x89HDF\r\n\x1a\n";
+  constexpr size_t kLength = sizeof kSignature - 1;
+  if (startsWith(head, n, kSignature, kLength)) return true;
+  for (size_t offset = 512; offset + kLength <= n; offset *= 2)
+    if (std::memcmp(head + offset, kSignature, kLength) == 0) return true;
+  return false;
+}
+
+bool looksLikeText(const unsigned char* head, size_t n) {
+  if (n < static_cast<size_t>(kFieldWidth) || head[3] != '.') return false;
+  const size_t end = std::min(n, static_cast<size_t>(kRecordLength));
+  return std::all_of(head, head + end, [](unsigned char c) {
+    return (c >= '0' && c <= '9') || c == ' ' || c == '-' || c == '+' || c == '.' || c == '\n' || c == '\r';
+  });
+}
+
+}  // namespace
+
+DataFileKind sniffDataFile(const unsigned char* head, size_t n) {
+  if (n >= 4 && std::memcmp(head, "CDF", 3) == 0 && (head[3] == 1 || head[3] == 2 || head[3] == 5))
+    return DataFileKind::Netcdf;
+  if (hasHdf5Signature(head, n)) return DataFileKind::Netcdf;
+  if (startsWith(head, n, "\x1f\x8b", 2)) return DataFileKind::Gzip;
+  if (looksLikeText(head, n)) return DataFileKind::Text;
+  return DataFileKind::Other;
+}
+
+const char* dataFileKindProblem(DataFileKind kind) {
+  switch (kind) {
+    case DataFileKind::Gzip:
+      return "is gzip-compressed: gunzip it first";
+    case DataFileKind::Other:
+      return "is neither the fixed-width text data file nor a netCDF file";
+    case DataFileKind::Text:
+    case DataFileKind::Netcdf:
+      break;
+  }
+  return nullptr;
+}

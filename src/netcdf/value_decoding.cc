@@ -1,0 +1,136 @@
+#include "netcdf/value_decoding.h"
+
+#include <charconv>
+
+namespace {
+
+std::string number(double value) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
+const char* typeName(nc_type type) {
+  switch (type) {
+    case NC_BYTE: return "byte";
+    case NC_UBYTE: return "unsigned byte";
+    case NC_SHORT: return "short";
+    case NC_USHORT: return "unsigned short";
+    case NC_INT: return "int";
+    case NC_UINT: return "unsigned int";
+    case NC_FLOAT: return "float";
+    case NC_DOUBLE: return "double";
+    case NC_INT64: return "int64";
+    case NC_UINT64: return "unsigned int64";
+    case NC_CHAR: return "char";
+    case NC_STRING: return "string";
+    default: return "a user-defined type";
+  }
+}
+
+nc_type unsignedOf(nc_type type) {
+  switch (type) {
+    case NC_BYTE: return NC_UBYTE;
+    case NC_SHORT: return NC_USHORT;
+    case NC_INT: return NC_UINT;
+    default: return type;
+  }
+}
+
+// A stored number read back from a signed attribute of a variable made unsigned by _Unsigned: the
+// attribute holds the same bits.
+double asUnsigned(double value, nc_type stored) {
+  if (value >= 0) return value;
+  switch (stored) {
+    case NC_BYTE: return value + 256.0;
+    case NC_SHORT: return value + 65536.0;
+    case NC_INT: return value + 4294967296.0;
+    default: return value;
+  }
+}
+
+}  // namespace
+
+size_t ncTypeBytes(nc_type type) {
+  switch (type) {
+    case NC_BYTE:
+    case NC_UBYTE: return 1;
+    case NC_SHORT:
+    case NC_USHORT: return 2;
+    case NC_INT:
+    case NC_UINT:
+    case NC_FLOAT: return 4;
+    case NC_DOUBLE: return 8;
+    default: return 0;
+  }
+}
+
+bool makeNcDecoding(const NcValueAttributes& a, const std::string& what, NcDecoding& out, std::string& error) {
+  NcDecoding d;
+  d.type = a.unsignedFlag ? unsignedOf(a.type) : a.type;
+  if (ncTypeBytes(d.type) == 0) {
+    error = what + " holds " + typeName(a.type) + " values; readable are byte, short, int, float and double";
+    return false;
+  }
+  // Attribute numbers of an _Unsigned variable are stored signed as well.
+  const auto stored = [&](const NcNumbers& n, double v) { return a.unsignedFlag && n.type == a.type ? asUnsigned(v, a.type) : v; };
+  std::string& text = d.description;
+  const auto add = [&](const std::string& part) { text.append(text.empty() ? "" : ", ").append(part); };
+
+  if (a.fillValue.present && !a.fillValue.values.empty()) {
+    d.missing[d.missingCount++] = stored(a.fillValue, a.fillValue.values[0]);
+    add("_FillValue " + number(d.missing[0]));
+  }
+  if (a.missingValue.present && !a.missingValue.values.empty()) {
+    if (a.missingValue.values.size() > kNcMaxMissing) {
+      error = what + " has " + std::to_string(a.missingValue.values.size()) + " missing values; at most " +
+              std::to_string(kNcMaxMissing) + " are read";
+      return false;
+    }
+    std::string list;
+    for (double v : a.missingValue.values) {
+      d.missing[d.missingCount++] = stored(a.missingValue, v);
+      list.append(list.empty() ? "" : " ").append(number(d.missing[d.missingCount - 1]));
+    }
+    add("missing_value " + list);
+  }
+
+  const bool packed = a.scaleFactor.present || a.addOffset.present;
+  if (a.validRange.present) {
+    if (a.validRange.values.size() != 2) {
+      error = what + " has a valid_range of " + std::to_string(a.validRange.values.size()) + " values, not 2";
+      return false;
+    }
+    d.hasMin = d.hasMax = true;
+    d.validMin = stored(a.validRange, a.validRange.values[0]);
+    d.validMax = stored(a.validRange, a.validRange.values[1]);
+    add("valid_range " + number(d.validMin) + " .. " + number(d.validMax));
+  } else {
+    if (a.validMin.present && !a.validMin.values.empty()) {
+      d.hasMin = true;
+      d.validMin = stored(a.validMin, a.validMin.values[0]);
+      add("valid_min " + number(d.validMin));
+    }
+    if (a.validMax.present && !a.validMax.values.empty()) {
+      d.hasMax = true;
+      d.validMax = stored(a.validMax, a.validMax.values[0]);
+      add("valid_max " + number(d.validMax));
+    }
+  }
+  if (packed) {
+    // Some writers give the valid range in unpacked units; they show it by its type, that of
+    // scale_factor rather than that of the values.
+    const nc_type unpackedType = a.scaleFactor.present ? a.scaleFactor.type : a.addOffset.type;
+    const NcNumbers& range = a.validRange.present ? a.validRange : a.validMin.present ? a.validMin : a.validMax;
+    d.rangeUnpacked = (d.hasMin || d.hasMax) && range.type != a.type && range.type == unpackedType;
+    if (d.rangeUnpacked) add("valid range in unpacked units");
+    d.unpack = true;
+    if (a.scaleFactor.present && !a.scaleFactor.values.empty()) d.scale = a.scaleFactor.values[0];
+    if (a.addOffset.present && !a.addOffset.values.empty()) d.offset = a.addOffset.values[0];
+    if (a.scaleFactor.present) add("scale_factor " + number(d.scale));
+    if (a.addOffset.present) add("add_offset " + number(d.offset));
+  }
+  add(std::string(typeName(d.type)) + " values");
+  out = d;
+  return true;
+}

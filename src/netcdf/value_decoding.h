@@ -1,0 +1,112 @@
+// How the stored numbers of a variable become index values or missing months, by the CF attributes:
+// _FillValue and missing_value (a value or a list) mark missing values, valid_min, valid_max and
+// valid_range bound the valid ones, and scale_factor and add_offset unpack them. NaN is missing too.
+// The checks are made on the stored (packed) numbers, as CF says; the unpacking is computed in double
+// and then rounded to float.
+//
+// Values that no attribute declares missing stay values, however large: a file that leaves its fill
+// undeclared (9.97e36 in unwritten parts, or 1e30 written out) yields those numbers. They are counted
+// (isUndeclaredHuge) so the user can be warned; above kNcHugeValue no drought index goes, and every
+// fill in use lies above it (1e20, 1e30, 9.97e36, infinity).
+#pragma once
+
+#include <netcdf.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+inline constexpr double kNcHugeValue = 1e15;
+
+// One attribute of the variable as read: its type and its values converted to double.
+struct NcNumbers {
+  bool present = false;
+  nc_type type = NC_NAT;
+  std::vector<double> values;
+};
+
+// What decides a variable's decoding: its type and attributes.
+struct NcValueAttributes {
+  nc_type type = NC_NAT;  // the variable's type
+  bool unsignedFlag = false;  // _Unsigned = "true": a classic file's bytes, shorts or ints are unsigned
+  NcNumbers fillValue, missingValue, validMin, validMax, validRange, scaleFactor, addOffset;
+};
+
+inline constexpr int kNcMaxMissing = 16;
+
+struct NcDecoding {
+  nc_type type = NC_NAT;  // the type values are read in: the variable's, made unsigned by _Unsigned
+  int missingCount = 0;
+  double missing[kNcMaxMissing + 1] = {};  // _FillValue and missing_value, as stored
+  bool hasMin = false, hasMax = false;
+  double validMin = 0, validMax = 0;
+  bool rangeUnpacked = false;  // valid_* are given in unpacked units (their type is that of scale_factor)
+  bool unpack = false;
+  double scale = 1, offset = 0;
+  std::string description;  // "_FillValue -99999, scale_factor 0.01, short"
+};
+
+// The decoding of a variable of `attributes`; false with `error` (naming the variable `what`) for a
+// type that holds no numbers, or attributes that make no sense (a valid_range of one value).
+bool makeNcDecoding(const NcValueAttributes& attributes, const std::string& what, NcDecoding& out,
+                    std::string& error);
+
+// The bytes of one stored value of `type` (0 for types that are not read).
+size_t ncTypeBytes(nc_type type);
+
+// A decoding for stored values of type T, with its numbers in T where they are compared in T.
+template <typename T>
+struct NcTypedDecoding {
+  int missingCount = 0;
+  T missing[kNcMaxMissing + 1] = {};
+  bool packedRange = false, unpackedRange = false;
+  double low = -INFINITY, high = INFINITY;
+  bool unpack = false;
+  double scale = 1, offset = 0;
+};
+
+template <typename T>
+NcTypedDecoding<T> typedDecoding(const NcDecoding& decoding) {
+  NcTypedDecoding<T> typed;
+  for (int i = 0; i < decoding.missingCount; ++i) {
+    const double m = decoding.missing[i];
+    if constexpr (std::is_integral_v<T>) {
+      // A missing value the type cannot hold matches no stored value.
+      if (!(m >= static_cast<double>(std::numeric_limits<T>::lowest()) &&
+            m <= static_cast<double>(std::numeric_limits<T>::max()) && m == std::floor(m)))
+        continue;
+    }
+    typed.missing[typed.missingCount++] = static_cast<T>(m);
+  }
+  if (decoding.hasMin || decoding.hasMax) {
+    (decoding.rangeUnpacked ? typed.unpackedRange : typed.packedRange) = true;
+    if (decoding.hasMin) typed.low = decoding.validMin;
+    if (decoding.hasMax) typed.high = decoding.validMax;
+  }
+  typed.unpack = decoding.unpack;
+  typed.scale = decoding.scale;
+  typed.offset = decoding.offset;
+  return typed;
+}
+
+// The value of stored number `raw`, or false when it is missing.
+template <typename T>
+inline bool decodeValue(const NcTypedDecoding<T>& d, T raw, float& out) {
+  if constexpr (std::is_floating_point_v<T>) {
+    if (raw != raw) return false;
+  }
+  for (int i = 0; i < d.missingCount; ++i)
+    if (raw == d.missing[i]) return false;
+  double value = static_cast<double>(raw);
+  if (d.packedRange && !(value >= d.low && value <= d.high)) return false;
+  if (d.unpack) value = value * d.scale + d.offset;
+  if (d.unpackedRange && !(value >= d.low && value <= d.high)) return false;
+  out = static_cast<float>(value);
+  return true;
+}
+
+inline bool isUndeclaredHuge(float value) { return !(std::fabs(value) < kNcHugeValue); }
