@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "support/temp_path.h"
 #include "support/program_run.h"
 
 namespace {
@@ -28,10 +29,6 @@ Parsed parse(std::vector<std::string> args) {
   Parsed p;
   p.ok = parseCommandLine(static_cast<int>(args.size()), argv.data(), p.command, p.error);
   return p;
-}
-
-std::string tempPath(const std::string& name) {
-  return ::testing::TempDir() + "gs-cli-" + std::to_string(getpid()) + "-" + name;
 }
 
 TEST(CommandLine, FormsOtherThanExtract) {

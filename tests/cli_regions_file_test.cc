@@ -10,13 +10,10 @@
 #include <vector>
 
 #include "cli/regions_file.h"
+#include "support/temp_path.h"
 #include "support/program_run.h"
 
 namespace {
-
-std::string tempPath(const std::string& name) {
-  return ::testing::TempDir() + "gs-regions-" + std::to_string(getpid()) + "-" + name;
-}
 
 struct Read {
   bool ok = false;

@@ -11,14 +11,11 @@
 #include <vector>
 
 #include "extract/csv_file.h"
+#include "support/temp_path.h"
 #include "support/exact_decimal.h"
 #include "support/program_run.h"
 
 namespace {
-
-std::string tempPath(const std::string& name) {
-  return ::testing::TempDir() + "gs-csv-" + std::to_string(getpid()) + "-" + name;
-}
 
 std::string trimmed(const std::string& field) { return field.substr(field.find_first_not_of(' ')); }
 

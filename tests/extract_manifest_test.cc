@@ -9,15 +9,12 @@
 #include <string>
 
 #include "extract/manifest.h"
+#include "support/temp_path.h"
 #include "support/program_run.h"
 
 namespace {
 
 constexpr const char* kPython = "/usr/bin/python3";
-
-std::string tempPath(const std::string& name) {
-  return ::testing::TempDir() + "gs-manifest-" + std::to_string(getpid()) + "-" + name;
-}
 
 // Every value of the JSON file as python's parser reads it, one "a.b.0.c=VALUE" line each in the
 // file's order, strings as python writes them back (non-ASCII kept as UTF-8).

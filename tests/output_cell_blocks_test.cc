@@ -16,6 +16,7 @@
 #include "dialog/run_files.h"
 #include "driver/phases.h"
 #include "output/cell_blocks.h"
+#include "support/temp_path.h"
 #include "support/console_harness.h"
 #include "support/program_run.h"
 
@@ -87,10 +88,6 @@ void fillCellValues(RunState& s, HandValues& h, const ValueOf& value) {
 }
 
 // A path of its own for every file a test makes, so that two runs of one test never share a file.
-std::string tempPath(const std::string& name) {
-  static int made = 0;
-  return ::testing::TempDir() + "gs-output-" + std::to_string(getpid()) + "-" + std::to_string(made++) + "-" + name;
-}
 
 // A run record as the driver and the reader leave it before the output phase.
 struct OutputRun {

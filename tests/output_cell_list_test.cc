@@ -11,6 +11,7 @@
 #include "dialog/run_files.h"
 #include "driver/phases.h"
 #include "output/cell_list.h"
+#include "support/temp_path.h"
 #include "support/console_harness.h"
 #include "support/program_run.h"
 #include "text/format.h"
@@ -18,10 +19,6 @@
 namespace {
 
 std::string pad(const std::string& text, size_t length) { return text + std::string(length - text.size(), ' '); }
-
-std::string tempPath(const std::string& name) {
-  return ::testing::TempDir() + "gs-list-" + std::to_string(getpid()) + "-" + name;
-}
 
 struct ListRun {
   ConsoleHarness harness;

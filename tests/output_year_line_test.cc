@@ -11,13 +11,10 @@
 #include "dialog/run_files.h"
 #include "grid/hundredths.h"
 #include "output/year_line.h"
+#include "support/temp_path.h"
 #include "support/program_run.h"
 
 namespace {
-
-std::string tempPath(const std::string& name) {
-  return ::testing::TempDir() + "gs-year-" + std::to_string(getpid()) + "-" + name;
-}
 
 TEST(YearLine, SameBytesAsItsFormatText) {
   const float inf = std::numeric_limits<float>::infinity();

@@ -16,15 +16,12 @@
 #include "picture/region_chart.h"
 #include "picture/region_mean.h"
 #include "picture_fixture.h"
+#include "support/temp_path.h"
 #include "support/program_run.h"
 
 using namespace picture_test;
 
 namespace {
-
-std::string tempPath(const std::string& name) {
-  return ::testing::TempDir() + "gs-picture-" + std::to_string(getpid()) + "-" + name;
-}
 
 // Values of every kind a month can hold: both signs, missing months here and there, and month 5 of
 // the span missing in every cell.
