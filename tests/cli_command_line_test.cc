@@ -63,8 +63,10 @@ TEST(CommandLine, ExtractDefaults) {
   const ExtractOptions& o = p.command.options;
   EXPECT_EQ(CommandKind::Extract, p.command.kind);
   EXPECT_EQ("", o.dataFile);
-  EXPECT_EQ(1901, o.firstYear);
-  EXPECT_EQ(2016, o.lastYear);
+  // Every year of the data file: which those are is known once the file is opened.
+  EXPECT_EQ(0, o.firstYear);
+  EXPECT_EQ(0, o.lastYear);
+  EXPECT_EQ("", o.yearsGiven);
   EXPECT_EQ(".", o.outDir);
   EXPECT_TRUE(o.formats[0] && o.formats[1] && o.formats[2]);
   EXPECT_FALSE(o.formats[3] || o.formats[4] || o.formats[5] || o.dryRun || o.quiet);
@@ -167,8 +169,6 @@ TEST(CommandLine, MistakesNameWhatIsWrongAndWhatIsAccepted) {
       {{"extract", "--box", "a=1,0,1,0", "--data="}, {"--data '': the file name is empty"}},
       {{"extract", "--box", "a=1,0,1,0", "--out="}, {"--out '': the folder name is empty"}},
       // Years.
-      {{"extract", "--box", "a=1,0,1,0", "--years", "1900-2000"}, {"--years '1900-2000': the year 1900 is not within 1901-2016"}},
-      {{"extract", "--box", "a=1,0,1,0", "--years", "2017"}, {"the year 2017 is not within 1901-2016"}},
       {{"extract", "--box", "a=1,0,1,0", "--years", "2000-1990"}, {"the first year 2000 is after the last 1990"}},
       {{"extract", "--box", "a=1,0,1,0", "--years", "1950-"}, {"--years '1950-': expected FIRST-LAST or YEAR"}},
       {{"extract", "--box", "a=1,0,1,0", "--years", "1950.5"}, {"expected FIRST-LAST or YEAR"}},
@@ -225,7 +225,7 @@ TEST(CommandLine, MistakesNameWhatIsWrongAndWhatIsAccepted) {
       {{"extract", "--regions", "/nonexistent/r.csv"},
        {"--regions '/nonexistent/r.csv': cannot read it: No such file or directory", ext}},
       // The first mistake is the one reported.
-      {{"extract", "--years", "1800", "--format", "pdf"}, {"the year 1800"}},
+      {{"extract", "--years", "1950-", "--format", "pdf"}, {"--years '1950-': expected FIRST-LAST or YEAR"}},
   };
   for (const Case& c : cases) {
     const Parsed p = parse(c.args);
@@ -271,7 +271,7 @@ TEST(CommandLine, HelpTextsFitAScreenAndCoverEveryOption) {
   const std::string help(extractUsageText());
   for (const char* item : {"--data FILE", "--years FIRST-LAST", "--box NAME=NORTH,SOUTH,EAST,WEST", "--point NAME=LAT,LON",
                            "--regions FILE", "--out DIR", "--format LIST", "--nc-deflate LEVEL", "--dry-run", "--quiet",
-                           "--help, -h", "scPDSI.cru.3.25.GLOBAL.1901.2016.dat.new", "default: 1901-2016",
+                           "--help, -h", "scPDSI.cru.3.25.GLOBAL.1901.2016.dat.new", "default: every year of the data file",
                            "default: tsf,xy,csv", "NAME.TSF", "NAME.XY", "NAME.csv", "NAME.nc", "NAME.svg",
                            "NAME.mean.csv", "overview.svg", "manifest.json", "0 all files written", "1 usage error",
                            "2 I/O error", "name,north,south,east,west", "name,lat,lon", "--regions regions.csv"}) {

@@ -185,6 +185,10 @@ TEST(Extract, BadInvocationsWriteNothing) {
       {{"--box", "b=30,45,20,-10"}, "--box"},
       {{"--box", "b=45.2,45,20,-10"}, "no cell centre"},
       {{"--box", "b=45,30,20,-10", "--years", "1900-1902"}, "1900"},
+      // The years are checked against the data file's own.
+      {{"--box", "b=45,30,20,-10", "--years", "1900-2000"},
+       "gridsifter extract: --years '1900-2000': the year 1900 is not within 1901-2016, the years of the data file\n"},
+      {{"--box", "b=45,30,20,-10", "--years", "2017"}, "the year 2017 is not within 1901-2016"},
       {{"--box", "b=45,30,20,-10", "--format", "tsf,xls"}, "xls"},
       {{"--box", "b=45,30,20,-10", "--box", "b=40,30,20,-10"}, "b"},
       {{"--frobnicate"}, "--frobnicate"},

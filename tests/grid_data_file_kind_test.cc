@@ -38,10 +38,14 @@ TEST(DataFileKind, EveryKindByItsFirstBytes) {
       {"gzip", std::string("\x1f\x8b\x08\0", 4), DataFileKind::Gzip},
       {"a text record", record + record, DataFileKind::Text},
       {"the start of a text record", "-99.99-99.99  1", DataFileKind::Text},
-      {"text with a letter in its first record", "-99.99 x1.23", DataFileKind::Other},
-      {"text whose first field is not f6.2", "-9.99 -99.99", DataFileKind::Other},
-      {"a CSV file", "name,north,south\n", DataFileKind::Other},
-      {"nothing", "", DataFileKind::Other},
+      // Text that does not read as data is the reader's to report, with its record and column.
+      {"text with a letter in its first record", "-99.99 x1.23", DataFileKind::Text},
+      {"text whose first field is not f6.2", "-9.99 -99.99", DataFileKind::Text},
+      {"a CSV file", "name,north,south\n", DataFileKind::Text},
+      {"nothing", "", DataFileKind::Text},
+      {"zeros", std::string(64, '\0'), DataFileKind::Other},
+      {"a picture", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR", DataFileKind::Other},
+      {"a tab-separated text", "1\t2\r\n", DataFileKind::Text},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(sniffDataFile(reinterpret_cast<const unsigned char*>(c.head.data()), c.head.size()), c.kind) << c.name;

@@ -198,8 +198,8 @@ TEST(NcSource, FilesThatAreNoNetcdfAreToldByTheirContent) {
   } cases[] = {
       {"spei.nc.gz", std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00", 8) + std::string(100, 'x'),
        " is gzip-compressed: gunzip it first"},
-      {"regions.csv", "name,north,south,east,west\nalps,48,43.5,16,5\n",
-       " is neither the fixed-width text data file nor a netCDF file"},
+      {"regions.csv", "name,north,south,east,west\nalps,48,43.5,16,5\n", " is not a netCDF file"},
+      {"zeros.nc", std::string(100, '\0'), " is neither the fixed-width text data file nor a netCDF file"},
   };
   for (const auto& c : cases) {
     const std::string path = folder + "/" + c.name;

@@ -84,15 +84,11 @@ std::string applyYears(std::string_view value, ExtractParse& parse) {
                         ? readYear(value, first) && readYear(value, last)
                         : readYear(value.substr(0, dash), first) && readYear(value.substr(dash + 1), last);
   if (!read) return "expected FIRST-LAST or YEAR, e.g. 1950-1980 or 1950";
-  for (int32_t year : {first, last}) {
-    if (year < kFirstDataYear || year > kLastDataYear) {
-      return "the year " + std::to_string(year) + " is not within " + std::to_string(kFirstDataYear) + "-" +
-             std::to_string(kLastDataYear) + ", the years of the data file";
-    }
-  }
   if (first > last) return "the first year " + std::to_string(first) + " is after the last " + std::to_string(last);
+  // Whether the data file holds them is known once it is opened.
   options.firstYear = first;
   options.lastYear = last;
+  options.yearsGiven = std::string(value);
   return {};
 }
 
@@ -160,8 +156,6 @@ std::string nameOfFile(std::string_view value, std::string& target, std::string_
   return {};
 }
 
-std::string yearsDefault(const ExtractOptions& o) { return std::to_string(o.firstYear) + "-" + std::to_string(o.lastYear); }
-
 std::string formatsDefault(const ExtractOptions& o) {
   std::string names;
   for (size_t i = 0; i < kOutputFormats.size(); ++i) {
@@ -172,17 +166,13 @@ std::string formatsDefault(const ExtractOptions& o) {
 
 const KnownOption kOptions[] = {
     {"--box", "NAME=NORTH,SOUTH,EAST,WEST", true, true, false,
-     "the cells whose centres lie in the box: latitudes -90..90,\n"
-     "longitudes -180..180, NORTH >= SOUTH; WEST > EAST crosses the 180-degree line",
+     "the cells whose centres lie in the box; WEST > EAST crosses the 180-degree line",
      nullptr, [](std::string_view v, ExtractParse& p) { return applyRegion(v, RegionKind::Box, p); }},
     {"--point", "NAME=LAT,LON", true, true, false,
-     "the cell whose 0.5-degree square holds the point; if that is sea, the\n"
-     "nearest land cell within 111 km (none: a warning)",
+     "the cell that holds the point or, if that is sea, the nearest land cell within 111 km",
      nullptr, [](std::string_view v, ExtractParse& p) { return applyRegion(v, RegionKind::Point, p); }},
     {"--regions", "FILE", true, true, true,
-     "a CSV file of boxes (header: name,north,south,east,west) or of points\n"
-     "(header: name,lat,lon); blank lines and blanks around fields are ignored;\n"
-     "a mistake in it is shown as FILE:LINE:COLUMN, COLUMN counting characters",
+     "a CSV file of boxes (header name,north,south,east,west) or of points (header name,lat,lon)",
      nullptr,
      [](std::string_view v, ExtractParse& p) -> std::string {
        if (v.empty()) return p.where + ": the file name is empty";
@@ -191,11 +181,14 @@ const KnownOption kOptions[] = {
        return problem;
      }},
     {"--data", "FILE", false, false, false,
-     "the data file (default: {} in the\ncurrent folder, else in the program's folder)",
+     "the text data file or a netCDF file (default: {} here, else beside the program)",
      [](const ExtractOptions&) { return std::string(kDefaultDataFileName); },
      [](std::string_view v, ExtractParse& p) { return nameOfFile(v, p.options.dataFile, "file"); }},
-    {"--years", "FIRST-LAST", false, false, false, "the span, or --years YEAR for one year (default: {})", yearsDefault,
-     applyYears},
+    {"--var", "NAME", false, false, false,
+     "a netCDF file's variable (default: the one on time, latitude and longitude)",
+     nullptr, [](std::string_view v, ExtractParse& p) { return nameOfFile(v, p.options.variable, "variable"); }},
+    {"--years", "FIRST-LAST", false, false, false,
+     "the span, or one YEAR (default: every year of the data file)", nullptr, applyYears},
     {"--out", "DIR", false, false, false, "the folder for the files, made if missing (default: the current folder)", nullptr,
      [](std::string_view v, ExtractParse& p) { return nameOfFile(v, p.options.outDir, "folder"); }},
     {"--format", "LIST", false, false, false, "comma-separated, of {formats} (default: {})", formatsDefault, applyFormats},
@@ -326,25 +319,34 @@ bool parseCommandLine(int argc, const char* const* argv, Command& command, std::
 std::string extractOptionLines(bool regionOptions) {
   const ExtractOptions defaults;
   constexpr size_t kHelpColumn = 22;  // where the help of every option starts
+  constexpr size_t kWidth = 98;       // lines are broken between words before this column
   std::string lines;
   for (const KnownOption& known : kOptions) {
     if (known.regionOption != regionOptions) continue;
-    std::string synopsis = "  " + std::string(known.name);
-    if (known.name == "--help") synopsis += ", -h";
-    if (!known.valueName.empty()) synopsis += " " + std::string(known.valueName);
-    synopsis += synopsis.size() + 2 <= kHelpColumn ? std::string(kHelpColumn - synopsis.size(), ' ') : "  ";
+    std::string line = "  " + std::string(known.name);
+    if (known.name == "--help") line += ", -h";
+    if (!known.valueName.empty()) line += " " + std::string(known.valueName);
+    line += line.size() + 2 <= kHelpColumn ? std::string(kHelpColumn - line.size(), ' ') : "  ";
     std::string help(known.help);
     if (const size_t at = help.find("{formats}"); at != std::string::npos) help.replace(at, 9, formatNames());
     if (const size_t at = help.find("{}"); at != std::string::npos && known.defaultText != nullptr) {
       help.replace(at, 2, known.defaultText(defaults));
     }
-    lines += synopsis;
+    bool first = true;
     for (size_t start = 0; start < help.size();) {
-      const size_t end = std::min(help.find('\n', start), help.size());
-      if (start > 0) lines += std::string(kHelpColumn, ' ');
-      lines.append(help, start, end - start).append("\n");
+      const size_t end = std::min(help.find(' ', start), help.size());
+      const std::string_view word = std::string_view(help).substr(start, end - start);
+      if (!first && line.size() + 1 + word.size() > kWidth) {
+        lines += line + "\n";
+        line = std::string(kHelpColumn, ' ');
+        first = true;
+      }
+      line += first ? "" : " ";
+      line += word;
+      first = false;
       start = end + 1;
     }
+    lines += line + "\n";
   }
   return lines;
 }

@@ -13,7 +13,9 @@
 
 struct ExtractOptions {
   std::string dataFile;  // empty: the default (looked for in the current folder, then the program's)
-  int32_t firstYear = kFirstDataYear, lastYear = kLastDataYear;
+  std::string variable;  // --var: the netCDF variable; empty: the one with time, latitude and longitude
+  int32_t firstYear = 0, lastYear = 0;  // 0: every year of the data file
+  std::string yearsGiven;  // --years as given, for messages; empty when not given
   std::vector<Region> regions;  // in the order given: --box/--point/--regions as they come on the line
   std::string outDir = ".";
   FormatSet formats = defaultFormats();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/data_file.h"
+#include "cli/data_source.h"
 #include "cli/progress.h"
 #include "extract/manifest.h"
 #include "extract/read_failure.h"
@@ -20,6 +21,7 @@
 #include "extract/staged_files.h"
 #include "grid/data_reader.h"
 #include "grid/first_month_land.h"
+#include "grid/series_store.h"
 #include "netcdf/netcdf_module.h"
 #include "output/year_line.h"
 #include "picture/picture_files.h"
@@ -47,15 +49,6 @@ int runFailure(const std::string& message) {
   return 2;
 }
 
-// The tags of the text data file's header and list lines.
-LineTags dataFileTags() {
-  LineTags tags;
-  assign(tags.dataSet, "scPDSI.dat.");
-  assign(tags.lastYear, "2016");
-  assign(tags.recordFormat, "RFMT=(1x,i4,12f6.2)");
-  return tags;
-}
-
 std::vector<std::string> plannedNames(const ExtractOptions& options, const std::vector<Region>& regions) {
   std::vector<std::string> names;
   for (const Region& region : regions) {
@@ -73,34 +66,129 @@ int64_t fileSize(const std::string& path) {
   return stat(path.c_str(), &status) == 0 ? status.st_size : -1;
 }
 
-Manifest manifestHead(const ExtractOptions& options, const std::string& dataPath, const struct stat& data) {
+Manifest manifestHead(const ExtractOptions& options, const DataSource& source, int32_t firstYear, int32_t lastYear) {
   Manifest manifest;
   manifest.version = kProgramVersion;
   manifest.commandLine = options.commandLine;
-  manifest.dataPath = dataPath;
-  manifest.dataSize = data.st_size;
-  manifest.dataModified = isoUtc(data.st_mtim.tv_sec);
-  manifest.firstYear = options.firstYear;
-  manifest.lastYear = options.lastYear;
+  manifest.dataPath = source.path;
+  manifest.dataSize = source.status.st_size;
+  manifest.dataModified = isoUtc(source.status.st_mtim.tv_sec);
+  if (source.kind == DataFileKind::Netcdf) {
+    manifest.dataVariable = source.info.variable;
+    manifest.dataDecoding = source.description;
+  }
+  manifest.firstYear = firstYear;
+  manifest.lastYear = lastYear;
   return manifest;
 }
 
+// The span: every year of the data file, or the years asked for when the file holds them.
+bool chooseSpan(const ExtractOptions& options, const DataSource& source, int32_t& firstYear, int32_t& lastYear,
+                std::string& problem) {
+  firstYear = options.yearsGiven.empty() ? source.firstYear : options.firstYear;
+  lastYear = options.yearsGiven.empty() ? source.lastYear : options.lastYear;
+  for (const int32_t year : {firstYear, lastYear}) {
+    if (year < source.firstYear || year > source.lastYear) {
+      problem = "--years '" + options.yearsGiven + "': the year " + std::to_string(year) + " is not within " +
+                std::to_string(source.firstYear) + "-" + std::to_string(source.lastYear) + ", the years of the data file";
+      return false;
+    }
+  }
+  return true;
+}
+
+// The land of a netCDF file's first month of the span over its whole grid, for the pictures: one more
+// read, of one month, made only for runs that draw. A file chunked in long series of small tiles gives
+// its first month only with all its chunks.
+bool readNetcdfLand(const DataSource& source, int32_t firstYear, GridLandMask& mask, std::string& error) {
+  const Grid& grid = source.grid;
+  const std::vector<CellRowRequest> whole = [&] {
+    std::vector<CellRowRequest> rows;
+    for (int32_t row = 1; row <= grid.rows; ++row) rows.push_back({row, {{1, grid.columns}}});
+    return rows;
+  }();
+  const int64_t fileStart = int64_t{source.firstYear} * 12 + source.firstMonth - 1;
+  const int64_t month = std::max<int64_t>(0, int64_t{firstYear} * 12 - fileStart);
+  SeriesStore land;
+  startSeriesStore(land, int64_t{grid.rows} * grid.columns, 1);
+  const CellReadResult read = source.module->readCells(source.netcdf, whole, month, 1, storeRef(land), nullptr, nullptr);
+  if (!read.ok) {
+    error = read.error;
+    return false;
+  }
+  mask.land.resize(land.series.size());
+  for (size_t i = 0; i < land.series.size(); ++i) mask.land[i] = land.series[i] != nullptr ? 1 : 0;
+  return true;
+}
+
+// The pass over the text file: the years before the span passed over, January of the first year
+// decides land and the points' cells, later months read the kept cells only.
+ReadOutcome passOverTextFile(const DataSource& source, std::vector<Region>& regions, const ReadLayout& layout,
+                             int32_t firstYear, int32_t yearCount, CellValues& cells, Progress& progress) {
+  const int64_t recordsToSkip = int64_t{firstYear - kFirstDataYear} * kRecordsPerYear;
+  progress.total = std::max<int64_t>(1, std::min<int64_t>(source.status.st_size, (recordsToSkip + int64_t{yearCount} * kRecordsPerYear) * kRecordLength));
+  return readCells(
+      source.fd, layout, recordsToSkip, yearCount, cells,
+      [&](const CellValues& read, std::vector<LaterMonths>& later) { chooseKeptCells(regions, read, later); },
+      [&](int64_t bytes) { reportProgress(progress, bytes); });
+}
+
+// The pass over a netCDF file: every month of every cell the layout holds, chunk by chunk in the file's
+// own order; the points choose their cells afterwards.
+CellReadResult passOverNetcdf(const DataSource& source, const ReadLayout& layout, int32_t firstYear, int32_t yearCount,
+                              SeriesStore& store, Progress& progress) {
+  std::vector<CellRowRequest> request;
+  for (const ReadRow& row : layout.rows) {
+    CellRowRequest& wanted = request.emplace_back();
+    wanted.row = row.row;
+    for (const ColumnRange& range : layout.reads[row.read].columns) wanted.ranges.push_back({range.first, range.count});
+  }
+  // The span's months that the file holds, and where the first of them lies in the span.
+  const int64_t spanStart = int64_t{firstYear} * 12;
+  const int64_t fileStart = int64_t{source.firstYear} * 12 + source.firstMonth - 1;
+  const int64_t first = std::max(spanStart, fileStart);
+  const int64_t end = std::min(spanStart + int64_t{yearCount} * 12, fileStart + source.monthCount);
+  startSeriesStore(store, layout.valueCount, int64_t{yearCount} * 12);
+  struct Offset {
+    SeriesStore* store;
+    int64_t months;
+  } offset{&store, first - spanStart};
+  const SeriesStoreRef ref{[](void* at, int64_t cell) {
+                             const Offset& o = *static_cast<const Offset*>(at);
+                             return seriesOf(*o.store, cell) + o.months;
+                           },
+                           &offset};
+  progress.total = 1000000;
+  return source.module->readCells(
+      source.netcdf, request, first - fileStart, std::max<int64_t>(0, end - first), ref,
+      [](void* shown, double fraction) {
+        Progress& p = *static_cast<Progress*>(shown);
+        reportProgress(p, static_cast<int64_t>(fraction * 1e6));
+      },
+      &progress);
+}
+
 int extract(const ExtractOptions& options) {
-  // The regions on the grid; a box without any cell centre is the user's to fix.
-  const Grid grid = kDataFileGrid;
+  std::string dataPath, error;
+  if (!findDataFile(options, dataPath, error)) return runFailure(error);
+  DataSource source;
+  if (!openDataSource(dataPath, options.variable, options.dryRun, source, error)) {
+    // Which variable to read is the user's to say: that is a usage error.
+    return source.info.variableUnclear ? usageFailure(error) : runFailure(error);
+  }
+  int32_t firstYear = 0, lastYear = 0;
+  if (!chooseSpan(options, source, firstYear, lastYear, error)) return usageFailure(error);
+  const int32_t yearCount = lastYear - firstYear + 1;
+
+  // The regions on the data's grid; a box without any cell centre is the user's to fix.
+  const Grid grid = source.grid;
   const OwnedGridAxes axes = gridAxes(grid);
   std::vector<Region> regions = options.regions;
-  std::string error;
   for (Region& region : regions) {
     if (!resolveRegion(region, grid, axes.view(), error)) return usageFailure(error);
   }
-
-  std::string dataPath;
-  if (!findDataFile(options, dataPath, error)) return runFailure(error);
   // A run that writes netCDF needs the module: it is loaded now, not after the pass.
   if (options.formats[kNetcdfFormat] && loadNetcdfModule(error) == nullptr) return runFailure(error);
-  const int32_t yearCount = options.lastYear - options.firstYear + 1;
-  const int64_t recordsToSkip = int64_t{options.firstYear - kFirstDataYear} * kRecordsPerYear;
   if (options.dryRun) {
     std::string text;
     for (const Region& region : regions) text += resolutionText(region, grid, axes.view()) + "\n";
@@ -108,60 +196,73 @@ int extract(const ExtractOptions& options) {
     return error.empty() ? 0 : runFailure(error);
   }
 
-  struct stat dataStatus;
-  const int fd = openDataFile(dataPath, dataStatus, error);
-  if (fd < 0) return runFailure(error);
-  struct DataFd {
-    int fd;
-    ~DataFd() { close(fd); }
-  } const dataFd{fd};
-
   StagedFiles staged;
   if (!openStage(staged, options.outDir, error)) return runFailure(error);
   planStagedNames(staged, plannedNames(options, regions));
 
   // The pictures show each region against the land of the data file's first month.
   GridLandMask mask;
-  if (options.formats[kSvgFormat]) {
+  if (options.formats[kSvgFormat] && source.kind == DataFileKind::Text) {
     std::string maskError;
-    const int maskFd = openDataFile(dataPath, dataStatus, maskError);
+    struct stat ignored;
+    const int maskFd = openDataFile(dataPath, ignored, maskError);
     if (maskFd < 0) return runFailure(maskError);
     const bool complete = readFirstMonthLand(maskFd, mask.land);
     close(maskFd);
     if (!complete) return runFailure("the data file " + dataPath + " ends within its first month");
+  } else if (options.formats[kSvgFormat] && !readNetcdfLand(source, firstYear, mask, error)) {
+    return runFailure(error);
   }
 
   // One pass over the data file for every region.
   const ReadLayout layout = layoutForRegions(regions, grid);
   CellValues cells;
-  Progress progress = startProgress(!options.quiet && isatty(2) != 0, dataPath,
-                                    std::min<int64_t>(dataStatus.st_size, (recordsToSkip + int64_t{yearCount} * kRecordsPerYear) * kRecordLength));
-  const ReadOutcome outcome = readCells(
-      fd, layout, recordsToSkip, yearCount, cells,
-      [&](const CellValues& read, std::vector<LaterMonths>& later) { chooseKeptCells(regions, read, later); },
-      [&](int64_t bytes) { reportProgress(progress, bytes); });
-  endProgress(progress);
-  if (outcome.kind != ReadOutcome::Kind::Done) return runFailure(describeReadFailure(outcome, dataPath, regions));
+  SeriesStore series;
+  PassValues values{&layout, nullptr, nullptr};
+  Progress progress = startProgress(!options.quiet && isatty(2) != 0, dataPath, 1);
+  if (source.kind == DataFileKind::Text) {
+    const ReadOutcome outcome = passOverTextFile(source, regions, layout, firstYear, yearCount, cells, progress);
+    endProgress(progress);
+    if (outcome.kind != ReadOutcome::Kind::Done) return runFailure(describeReadFailure(outcome, dataPath, regions));
+    values.text = &cells;
+  } else {
+    const CellReadResult read = passOverNetcdf(source, layout, firstYear, yearCount, series, progress);
+    endProgress(progress);
+    if (!read.ok) return runFailure(read.error);
+    values.series = &series;
+    chooseCellsWithValues(regions, values);
+    if (read.undeclaredHuge > 0) {
+      error = say(2, "gridsifter extract: warning: " + std::to_string(read.undeclaredHuge) + " values of " + dataPath +
+                         " are 1e15 or more, and no attribute declares them missing; they are kept as values\n");
+      if (!error.empty()) return runFailure(error);
+    }
+  }
 
   // Each region's files, from the values in memory.
   RunInfo info;
   info.version = kProgramVersion;
   info.commandLine = options.commandLine;
-  info.dataFile = dataPath;
-  info.dataFileSize = dataStatus.st_size;
+  info.dataFile = source.description;
+  info.dataFileSize = source.status.st_size;
   info.createdUtc = isoUtc(std::time(nullptr));
-  Manifest manifest = manifestHead(options, dataPath, dataStatus);
-  const LineTags tags = dataFileTags();
-  const YearLines lines = prepareYearLines(options.firstYear, yearCount);
+  if (source.kind == DataFileKind::Netcdf) {
+    info.variable = source.info.variable;
+    info.longName = source.info.longName.empty() ? source.info.variable : source.info.longName;
+    info.units = source.info.units.empty() ? "1" : source.info.units;
+    info.title = info.longName;
+  }
+  Manifest manifest = manifestHead(options, source, firstYear, lastYear);
+  const YearLines lines = prepareYearLines(firstYear, yearCount);
   const int deflate = options.ncDeflate < 0 ? kDefaultNetcdfDeflate : options.ncDeflate;
   std::vector<RegionData> pictured;
   std::string summary;
   for (Region& region : regions) {
-    RegionData data = regionData(region, cells, grid, axes.view(), options.firstYear, yearCount);
+    RegionData data = regionData(region, values, grid, axes.view(), firstYear, yearCount);
+    data.hundredths = source.hundredths;
     region.cellsSaved = static_cast<int32_t>(std::count_if(data.cells.begin(), data.cells.end(), keptCell));
     ManifestRegion entry = manifestRegion(data, region.cellsSaved);
     std::optional<RegionMean> mean;
-    const RegionOutput out{data, info, tags, lines, mask, deflate, &mean};
+    const RegionOutput out{data, info, source.tags, lines, mask, deflate, &mean};
     for (size_t f = 0; f < kOutputFormats.size(); ++f) {
       if (!options.formats[f]) continue;
       const std::string name = region.name + std::string(kOutputFormats[f].suffix);

@@ -22,9 +22,9 @@ constexpr std::string_view kExtractHead =
     "Regions (at least one; any mix, written in the order given):\n";
 
 constexpr std::string_view kNamesAndNumbers =
-    "  Numbers: digits with or without a decimal point (45, -6.25). Names: letters, digits, '_', '-'\n"
-    "  and '.', at most 100, not starting with '.' or '-', not ending in '.mean', unique (case\n"
-    "  counts); 'overview' and 'manifest' are reserved.\n"
+    "  Latitudes -90..90, longitudes -180..180, numbers with or without a decimal point (45, -6.25).\n"
+    "  Names: letters, digits, '_', '-' and '.', at most 100, not starting with '.' or '-', not\n"
+    "  ending in '.mean', unique (case counts); 'overview' and 'manifest' are reserved.\n"
     "\n"
     "Options:\n";
 

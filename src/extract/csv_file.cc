@@ -62,9 +62,10 @@ size_t placeCoordinate(char* at, float value) {
 constexpr char kMonthTexts[12][4] = {"1,", "2,", "3,", "4,", "5,", "6,", "7,", "8,", "9,", "10,", "11,", "12,"};
 
 // The longest row: "-179.750,-89.750," (17), a year of up to 11 characters and its comma, "12,", a
-// value of six, the line feed; and eight bytes of slack for the fixed-size copies.
+// value of up to 16 (a float's shortest form), the line feed; and eight bytes of slack for the
+// fixed-size copies.
 constexpr size_t kHeadRoom = 32;
-constexpr size_t kMaxRow = 17 + 12 + 3 + 6 + 1;
+constexpr size_t kMaxRow = 17 + 12 + 3 + 16 + 1;
 constexpr size_t kYearRoom = 12 * kMaxRow + 16;
 
 void writeCell(BufferedWriter& file, const RegionData& region, const RegionCell& cell) {
@@ -93,6 +94,13 @@ void writeCell(BufferedWriter& file, const RegionData& region, const RegionCell&
       std::memcpy(at, kMonthTexts[month], 4);
       at += month < 9 ? 2 : 3;
       ValueText value;
+      if (!region.hundredths) {
+        // Values of a netCDF file keep their precision: the shortest text that reads back as the value.
+        const float v = series.values[(january + month) * series.stride];
+        if (v != MISSING_VALUE) at = std::to_chars(at, at + 16, v).ptr;
+        *at++ = '\n';
+        continue;
+      }
       if (series.hundredths != nullptr) {
         value = table.texts[static_cast<uint16_t>(series.hundredths[(january + month) * series.stride])];
       } else {

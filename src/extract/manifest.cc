@@ -224,6 +224,10 @@ bool writeManifest(const Manifest& manifest, const std::string& path, std::strin
   openBlock(out, 1, "data_file", '{');
   member(out, 2, "path", manifest.dataPath);
   member(out, 2, "size", manifest.dataSize);
+  if (!manifest.dataVariable.empty()) {
+    member(out, 2, "variable", manifest.dataVariable);
+    member(out, 2, "decoding", manifest.dataDecoding);
+  }
   member(out, 2, "modified", manifest.dataModified, true);
   closeBlock(out, 1, '}');
   openBlock(out, 1, "span", '{');

@@ -36,6 +36,9 @@ struct Manifest {
   std::string dataPath;      // as given
   int64_t dataSize = 0;      // in bytes
   std::string dataModified;  // ISO 8601 UTC, e.g. "2017-06-30T12:00:00Z"
+  // A netCDF data file: the variable read, and how its values were decoded (empty for the text file).
+  std::string dataVariable;
+  std::string dataDecoding;
   int32_t firstYear = 0, lastYear = 0;
   std::vector<ManifestRegion> regions;
 };

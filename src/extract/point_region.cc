@@ -21,10 +21,16 @@ void resolvePoint(Region& region, const Grid& grid) {
   const double northEdge = grid.northLat + grid.dLat / 2;
   const double westEdge = grid.westLon - grid.dLon / 2;
   const int32_t row = std::clamp(static_cast<int32_t>(std::ceil((northEdge - region.pointLat) / grid.dLat)), 1, grid.rows);
-  int32_t column = static_cast<int32_t>(std::ceil((region.pointLon - westEdge) / grid.dLon));
-  if (column < 1) column = grid.columns;
-  const GridCell home{row, std::min(column, grid.columns)};
-  region.cellsDefined = 1;
+  double lon = region.pointLon;
+  // A grid whose columns go on past 180 takes the point's longitude there too.
+  if (lon < westEdge) lon += 360.0;
+  int32_t column = static_cast<int32_t>(std::ceil((lon - westEdge) / grid.dLon));
+  if (column < 1 && grid.global) column = grid.columns;
+  const GridCell home{row, grid.global ? std::min(column, grid.columns) : column};
+  // Off a grid that does not cover the whole globe, the point has no cell of its own.
+  const bool homeInside = home.column >= 1 && home.column <= grid.columns &&
+                          std::fabs(region.pointLat - cellLat(grid, row)) <= grid.dLat / 2;
+  region.cellsDefined = homeInside ? 1 : 0;
 
   // Rows within reach lie at most the reach away in latitude; along a row, the reach in longitude
   // widens towards the poles, so near them every column of the row is looked at.
@@ -39,51 +45,35 @@ void resolvePoint(Region& region, const Grid& grid) {
         cosine < 1e-3 ? halfGrid
                       : std::min(halfGrid, static_cast<int32_t>(std::ceil(reachDegrees / cosine / grid.dLon)) + 1);
     for (int32_t dc = -columnSpan; dc <= columnSpan && dc < grid.columns - columnSpan; ++dc) {
+      if (!grid.global && (home.column + dc < 1 || home.column + dc > grid.columns)) continue;
       const int32_t c = wrapColumn(grid, home.column + dc);
       const double d = distanceKm(region.pointLat, region.pointLon, cellLat(grid, r), cellLon(grid, c));
       if (d <= kPointReachKm) region.candidates.push_back({{r, c}, d});
     }
   }
-  const double lon = region.pointLon;
   std::sort(region.candidates.begin(), region.candidates.end(), [&](const PointCandidate& a, const PointCandidate& b) {
     if (a.distanceKm != b.distanceKm) return a.distanceKm < b.distanceKm;
     if (a.cell.row != b.cell.row) return a.cell.row < b.cell.row;
-    return eastOf(cellLon(grid, a.cell.column), lon) < eastOf(cellLon(grid, b.cell.column), lon);
+    return eastOf(cellLon(grid, a.cell.column), region.pointLon) < eastOf(cellLon(grid, b.cell.column), region.pointLon);
   });
   // The home cell is looked at first whatever its distance: the point lies in it.
+  if (!homeInside) return;
   region.candidates.insert(region.candidates.begin(),
                            {home, distanceKm(region.pointLat, region.pointLon, cellLat(grid, home.row), cellLon(grid, home.column))});
 }
 
 std::string pointResolutionText(const Region& region, const GridAxes& axes) {
+  if (region.cellsDefined == 0) {
+    return region.name + ": point " + shortNumber(region.pointLat) + "," + shortNumber(region.pointLon) +
+           ": outside the data's grid; the nearest land of " + std::to_string(region.candidates.size()) +
+           " cells within 111 km (decided when the data are read)";
+  }
   const PointCandidate& home = region.candidates.front();
   return region.name + ": point " + shortNumber(region.pointLat) + "," + shortNumber(region.pointLon) + ": cell row " +
          std::to_string(home.cell.row) + ", column " + std::to_string(home.cell.column) + " (" +
          shortNumber(axes.lon[home.cell.column]) + ", " + shortNumber(axes.lat[home.cell.row]) + "), " +
          shortNumber(std::round(home.distanceKm * 10) / 10) + " km away; if it is sea, the nearest land of " +
          std::to_string(region.candidates.size() - 1) + " cells within 111 km (decided when the data are read)";
-}
-
-void choosePointCell(Region& region, const CellValues& cells, const std::vector<LaterMonths>& asTheDialog,
-                     std::vector<LaterMonths>& later) {
-  region.hasCell = false;
-  for (const PointCandidate& candidate : region.candidates) {
-    const int64_t at = boxIndex(cells, candidate.cell.row, candidate.cell.column);
-    if (asTheDialog[at] != LaterMonths::Store) continue;
-    region.hasCell = true;
-    region.chosen = candidate.cell;
-    region.distanceKm = candidate.distanceKm;
-    later[at] = LaterMonths::Store;
-    break;
-  }
-  // The point's region is its one chosen cell, as a window of one row and one column.
-  SelectionWindow& w = region.frame;
-  w = SelectionWindow{};
-  if (region.hasCell) {
-    w.rowFirst = w.rowLast = region.chosen.row;
-    w.colFirst = w.colLast = region.chosen.column;
-    w.rowCount = w.colCount1 = 1;
-  }
 }
 
 void describePoint(const Region& region, const Grid& grid, RegionData& data) {

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "extract/region_kinds.h"
-#include "grid/missing_value.h"
 
 double distanceKm(double lat1, double lon1, double lat2, double lon2) {
   // The haversine form keeps its precision for the short distances that decide between neighbours.
@@ -41,6 +40,9 @@ bool resolveRegion(Region& region, const Grid& grid, const GridAxes& axes, std::
 }
 
 namespace {
+
+// Outputs give longitudes in -180..180, also for a grid whose columns go on past 180.
+float outputLongitude(float lon) { return lon > 180.0f ? lon - 360.0f : lon; }
 
 void addRange(std::vector<std::vector<ColumnRange>>& columnsOfRow, int32_t row, int32_t first, int32_t count) {
   if (count > 0) columnsOfRow[row].push_back({first, count});
@@ -108,7 +110,22 @@ void chooseKeptCells(std::vector<Region>& regions, const CellValues& cells, std:
         });
         break;
       case RegionKind::Point:
-        choosePointCell(region, cells, asTheDialog, later);
+        // The point's cell is the first candidate that is land; only that one is read on.
+        choosePointCell(region, [&](GridCell cell) {
+          return asTheDialog[boxIndex(cells, cell.row, cell.column)] == LaterMonths::Store;
+        });
+        if (region.hasCell) later[boxIndex(cells, region.chosen.row, region.chosen.column)] = LaterMonths::Store;
+        break;
+    }
+  }
+}
+
+void chooseCellsWithValues(std::vector<Region>& regions, const PassValues& values) {
+  for (Region& region : regions) {
+    switch (region.kind) {
+      case RegionKind::Box: break;
+      case RegionKind::Point:
+        choosePointCell(region, [&](GridCell cell) { return hasValues(values, cell.row, cell.column); });
         break;
     }
   }
@@ -129,7 +146,7 @@ void describeRegion(const Region& region, const Grid& grid, RegionData& data) {
   }
 }
 
-RegionData regionData(const Region& region, const CellValues& cells, const Grid& grid, const GridAxes& axes,
+RegionData regionData(const Region& region, const PassValues& values, const Grid& grid, const GridAxes& axes,
                       int32_t firstYear, int32_t yearCount) {
   RegionData data;
   data.name = region.name;
@@ -148,13 +165,11 @@ RegionData regionData(const Region& region, const CellValues& cells, const Grid&
     RegionCell cell;
     cell.row = row;
     cell.column = column;
-    cell.lon = axes.lon[column];
+    cell.lon = outputLongitude(axes.lon[column]);
     cell.lat = axes.lat[row];
     cell.inSegment2 = inSegment2;
-    // Only January of the first year decides, as in the time-series file; NaN counts as land.
-    const int64_t at = boxIndex(cells, row, column);
-    cell.land = cells.firstMonth[at] != MISSING_VALUE;
-    if (cell.land) cell.series = seriesAt(cells, at);
+    cell.land = hasValues(values, row, column);
+    if (cell.land) cell.series = seriesOfCell(values, row, column);
     data.cells.push_back(cell);
   });
   return data;

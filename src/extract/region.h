@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "extract/pass_values.h"
 #include "extract/region_data.h"
 #include "grid/area_selection.h"
 #include "grid/data_reader.h"
@@ -73,6 +74,10 @@ bool regionReads(const Region& region, int32_t row, int32_t column);
 // and each point's chosen cell; they pass over the other candidates.
 void chooseKeptCells(std::vector<Region>& regions, const CellValues& cells, std::vector<LaterMonths>& later);
 
+// After a pass over a file read cell by cell (netCDF), where every month of every candidate was read:
+// each point takes its home cell when it has values, else the nearest candidate that has.
+void chooseCellsWithValues(std::vector<Region>& regions, const PassValues& values);
+
 // What the region is on the grid, before any value is read, as `--dry-run` shows it: one line.
 std::string resolutionText(const Region& region, const Grid& grid, const GridAxes& axes);
 
@@ -80,5 +85,5 @@ std::string resolutionText(const Region& region, const Grid& grid, const GridAxe
 void describeRegion(const Region& region, const Grid& grid, RegionData& data);
 
 // What the writers see of one region after the pass.
-RegionData regionData(const Region& region, const CellValues& cells, const Grid& grid, const GridAxes& axes,
+RegionData regionData(const Region& region, const PassValues& values, const Grid& grid, const GridAxes& axes,
                       int32_t firstYear, int32_t yearCount);

@@ -70,6 +70,9 @@ struct RegionData {
   std::string emptyNote;      // said on the map of a region without any cell
   std::string noLandWarning;  // the warning for a region without a land cell: "holds no land cell"
   Grid grid;
+  // The values are the text file's hundredths: the CSV prints them with the .TSF's digits. Otherwise
+  // (a netCDF file) it prints the shortest decimal that reads back as the same single-precision value.
+  bool hundredths = true;
   int32_t firstYear = 0;
   int32_t yearCount = 0;
   int64_t cellsDefined = 0;
@@ -94,7 +97,12 @@ struct GridLandMask {
 struct RunInfo {
   std::string version;      // "1.1.0"
   std::string commandLine;  // as typed, arguments joined by blanks
-  std::string dataFile;     // as given
+  std::string dataFile;     // as given, and for a netCDF file what was read of it and how
   int64_t dataFileSize = 0;
   std::string createdUtc;   // ISO 8601, e.g. "2026-12-17T05:30:00Z"
+  // The variable the values are of, as the netCDF files name and describe it.
+  std::string variable = "scpdsi";
+  std::string longName = "self-calibrating Palmer Drought Severity Index";
+  std::string units = "1";
+  std::string title = "Self-calibrating Palmer Drought Severity Index";
 };

@@ -22,6 +22,24 @@ void describeBox(const Region& region, RegionData& data);
 // one) and the cells within reach, nearest first (ties: north, then west).
 void resolvePoint(Region& region, const Grid& grid);
 std::string pointResolutionText(const Region& region, const GridAxes& axes);
-void choosePointCell(Region& region, const CellValues& cells, const std::vector<LaterMonths>& asTheDialog,
-                     std::vector<LaterMonths>& later);
+// The point takes the first of its candidates `usable` accepts (the home cell first); its frame is that
+// cell, or nothing.
+template <typename Usable>
+void choosePointCell(Region& region, Usable usable) {
+  region.hasCell = false;
+  for (const PointCandidate& candidate : region.candidates) {
+    if (!usable(candidate.cell)) continue;
+    region.hasCell = true;
+    region.chosen = candidate.cell;
+    region.distanceKm = candidate.distanceKm;
+    break;
+  }
+  SelectionWindow& w = region.frame;
+  w = SelectionWindow{};
+  if (region.hasCell) {
+    w.rowFirst = w.rowLast = region.chosen.row;
+    w.colFirst = w.colLast = region.chosen.column;
+    w.rowCount = w.colCount1 = 1;
+  }
+}
 void describePoint(const Region& region, const Grid& grid, RegionData& data);

@@ -20,11 +20,11 @@ bool hasHdf5Signature(const unsigned char* head, size_t n) {
   return false;
 }
 
+// Text holds no control character but line ends and tabs. A text file that is not a data file (a
+// record cut short, a field that is no number) is the reader's to report, with its record and column.
 bool looksLikeText(const unsigned char* head, size_t n) {
-  if (n < static_cast<size_t>(kFieldWidth) || head[3] != '.') return false;
-  const size_t end = std::min(n, static_cast<size_t>(kRecordLength));
-  return std::all_of(head, head + end, [](unsigned char c) {
-    return (c >= '0' && c <= '9') || c == ' ' || c == '-' || c == '+' || c == '.' || c == '\n' || c == '\r';
+  return std::none_of(head, head + n, [](unsigned char c) {
+    return (c < 0x20 && c != '\n' && c != '\r' && c != '\t') || c == 0x7f;
   });
 }
 

@@ -12,9 +12,8 @@ inline constexpr size_t kDataFileHeadBytes = 65536;
 
 // The kind of a file whose first n bytes are head[0..n). Pure: reads nothing else.
 // netCDF: "CDF" and version 1, 2 or 5 at the start, or the HDF5 signature at offset 0, 512, 1024,
-// 2048, ... (HDF5 lets a user block precede it). Gzip: 1f 8b. Text: the first record's fields,
-// six characters with the decimal point fourth ("-99.99", "  1.23"), and nothing but digits, blanks,
-// signs, points and line ends in the first record (or all of `head` when it holds less).
+// 2048, ... (HDF5 lets a user block precede it). Gzip: 1f 8b. Text: no control character but line ends
+// and tabs (whether its records read is the reader's to tell, with their record and column).
 DataFileKind sniffDataFile(const unsigned char* head, size_t n);
 
 // What is wrong with a file of `kind`, to follow its name in a message ("x.nc.gz is gzip-compressed:

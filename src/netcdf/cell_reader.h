@@ -5,33 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "grid/cell_request.h"
 #include "netcdf/source_open.h"
 
-// Engine columns first .. first + count - 1 (1-based, west to east); a range does not wrap round.
-struct NcColumnRange {
-  int32_t first = 1;
-  int32_t count = 0;
-};
-// The wanted columns of engine row `row` (1-based, north to south). Rows come in ascending order.
-struct NcRowRequest {
-  int32_t row = 1;
-  std::vector<NcColumnRange> ranges;
-};
-
-// The engine's store. Cells are numbered 0, 1, ... over the request: rows in request order, within a
-// row its ranges in order, within a range its columns ascending. seriesOf(store, cell) returns the
-// series of a cell, monthCount floats with month k of the span at [k], made (and filled with the
-// missing marker) on first use; it is called only for a cell that has a value, and once per cell.
-struct NcSeriesStore {
-  float* (*seriesOf)(void* store, int64_t cell) = nullptr;
-  void* store = nullptr;
-};
-
-struct NcReadResult {
-  bool ok = true;
-  std::string error;           // one line naming the file, when not ok
-  int64_t undeclaredHuge = 0;  // values of at least kNcHugeValue no attribute declares missing, stored as values
-};
+// The request and the store are the engine's own (grid/cell_request.h).
+using NcColumnRange = CellColumnRange;
+using NcRowRequest = CellRowRequest;
+using NcSeriesStore = SeriesStoreRef;
+using NcReadResult = CellReadResult;
 
 // Reads months firstMonth .. firstMonth + monthCount - 1 (0-based on the file's time axis) of the
 // requested cells and stores every value that is not missing (missing values are not stored: the

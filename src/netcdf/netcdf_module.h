@@ -7,6 +7,25 @@
 #include <string>
 
 #include "extract/region_data.h"
+#include "grid/cell_request.h"
+#include "grid/grid.h"
+
+// An open netCDF file in the module; the program only holds it.
+struct NcSource;
+
+// What an open netCDF file offers: its variable, its grid in the engine's terms (rows north to south,
+// columns west to east), its months, and how its values were decoded (for the manifest).
+struct NetcdfSourceInfo {
+  Grid grid;
+  int32_t firstYear = 0;
+  int32_t firstMonth = 1;  // 1..12
+  int64_t monthCount = 0;
+  std::string variable, longName, units;
+  std::string decoding;  // fill values, packing, turned rows or columns, calendar
+  std::string storage;   // format, chunks, compression
+  std::string time;      // the axis: first and last month, units and calendar
+  bool variableUnclear = false;  // opening failed for want of one variable to read: the user's to name
+};
 
 // The module's entry points, as one table. A module built with another version of this table is not
 // used.
@@ -15,8 +34,18 @@ struct NetcdfModule {
   // Writes a region as a netCDF-4 classic-model file (see netcdf/region_netcdf.h).
   bool (*writeRegion)(const RegionData& region, const RunInfo& info, int deflateLevel, const std::string& path,
                       std::string& error);
+  // Opens a netCDF file and its variable (`variable`, or when empty the one with time, latitude and
+  // longitude dimensions); see netcdf/source_open.h. False with `error` set (one line naming the file).
+  bool (*openSource)(const std::string& path, const std::string& variable, NcSource** source, NetcdfSourceInfo& info,
+                     std::string& error);
+  // Reads months firstMonth .. firstMonth + monthCount - 1 (0-based on the file's axis) of the cells
+  // asked for into the store; see netcdf/cell_reader.h.
+  CellReadResult (*readCells)(NcSource* source, const std::vector<CellRowRequest>& cells, int64_t firstMonth,
+                              int64_t monthCount, const SeriesStoreRef& store, void (*progress)(void*, double),
+                              void* progressArg);
+  void (*closeSource)(NcSource* source);
 };
-inline constexpr int kNetcdfModuleTableVersion = 1;
+inline constexpr int kNetcdfModuleTableVersion = 2;
 
 // Deflate level (with shuffle) when the user names none; 0 writes the values uncompressed. Sea is never
 // written at any level, so uncompressed a whole globe over 1901-2016 takes about 600 MB instead of

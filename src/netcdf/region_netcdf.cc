@@ -58,7 +58,7 @@ bool defineGlobals(NcFile& file, const RegionData& region, const RunInfo& info) 
   const int lastYear = region.firstYear + region.yearCount - 1;
   const std::string span = std::to_string(region.firstYear) + "-" + std::to_string(lastYear);
   if (!(putText(file, NC_GLOBAL, "Conventions", "CF-1.8") &&
-        putText(file, NC_GLOBAL, "title", "Self-calibrating Palmer Drought Severity Index, region " + region.name + ", " + span) &&
+        putText(file, NC_GLOBAL, "title", info.title + ", region " + region.name + ", " + span) &&
         putText(file, NC_GLOBAL, "source", info.dataFile + " (" + std::to_string(info.dataFileSize) + " bytes)") &&
         putText(file, NC_GLOBAL, "history", info.createdUtc + ": " + info.commandLine) &&
         putText(file, NC_GLOBAL, "gridsifter_version", info.version) &&
@@ -88,12 +88,11 @@ bool define(NcFile& file, const RegionData& region, const RunInfo& info, int def
   const int dims[3] = {timeDim, latDim, lonDim};
   const ChunkShape shape = chunkShape(months, rows, columns);
   const size_t chunks[3] = {shape.months, shape.rows, shape.columns};
-  if (!(ok(file, nc_def_var(file.id, "scpdsi", NC_FLOAT, 3, dims, &ids.values)) &&
+  if (!(ok(file, nc_def_var(file.id, info.variable.c_str(), NC_FLOAT, 3, dims, &ids.values)) &&
         ok(file, nc_def_var_chunking(file.id, ids.values, NC_CHUNKED, chunks)) &&
         (deflateLevel == 0 || ok(file, nc_def_var_deflate(file.id, ids.values, 1, 1, deflateLevel))) &&
         ok(file, nc_put_att_float(file.id, ids.values, "_FillValue", NC_FLOAT, 1, &kFill)) &&
-        putText(file, ids.values, "long_name", "self-calibrating Palmer Drought Severity Index") &&
-        putText(file, ids.values, "units", "1") &&
+        putText(file, ids.values, "long_name", info.longName) && putText(file, ids.values, "units", info.units) &&
         // Every chunk is written whole, once, so the library has nothing to keep for later: without a
         // cache it compresses each chunk straight out of the caller's block.
         ok(file, nc_set_var_chunk_cache(file.id, ids.values, 0, 1, 1.0f))))
@@ -121,8 +120,8 @@ bool writeAxes(NcFile& file, const RegionData& region, const Ids& ids) {
   bounds.resize(2 * static_cast<size_t>(region.rowCount));
   for (int32_t i = 0; i < region.rowCount; ++i) {
     middle[i] = region.cells[static_cast<size_t>(i) * columns].lat;
-    bounds[2 * i] = middle[i] + 0.25;
-    bounds[2 * i + 1] = middle[i] - 0.25;
+    bounds[2 * i] = middle[i] + region.grid.dLat / 2;
+    bounds[2 * i + 1] = middle[i] - region.grid.dLat / 2;
   }
   if (!(ok(file, nc_put_var_double(file.id, ids.lat, middle.data())) &&
         ok(file, nc_put_var_double(file.id, ids.latBounds, bounds.data()))))
@@ -132,8 +131,8 @@ bool writeAxes(NcFile& file, const RegionData& region, const Ids& ids) {
   bounds.resize(2 * static_cast<size_t>(columns));
   for (int32_t j = 0; j < columns; ++j) {
     middle[j] = axisLon(region, j);
-    bounds[2 * j] = middle[j] - 0.25;
-    bounds[2 * j + 1] = middle[j] + 0.25;
+    bounds[2 * j] = middle[j] - region.grid.dLon / 2;
+    bounds[2 * j + 1] = middle[j] + region.grid.dLon / 2;
   }
   return ok(file, nc_put_var_double(file.id, ids.lon, middle.data())) &&
          ok(file, nc_put_var_double(file.id, ids.lonBounds, bounds.data()));

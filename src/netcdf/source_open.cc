@@ -49,7 +49,10 @@ std::string contentProblem(const std::string& path) {
   }
   close(fd);
   if (!head) return "";
-  const char* problem = dataFileKindProblem(sniffDataFile(head.get(), n));
+  const DataFileKind kind = sniffDataFile(head.get(), n);
+  // Text reaches the netCDF reader only when named as netCDF; it is the text reader's to read.
+  if (kind == DataFileKind::Text) return path + " is not a netCDF file";
+  const char* problem = dataFileKindProblem(kind);
   return problem ? path + " " + problem : "";
 }
 
@@ -154,7 +157,10 @@ bool readStorage(NcFile& file, NcSource& source) {
 
 bool openSource(NcFile& file, const std::string& wanted, NcSource& out) {
   NcChosenVariable chosen;
-  if (!chooseNcVariable(file.id, wanted, file.path, chosen, file.error)) return false;
+  if (!chooseNcVariable(file.id, wanted, file.path, chosen, file.error)) {
+    out.variableUnclear = true;
+    return false;
+  }
   out.varid = chosen.varid;
   out.variable = chosen.name;
   out.longName = ncTextAttribute(file.id, chosen.varid, "long_name");
@@ -212,7 +218,9 @@ bool openNcSource(const std::string& path, const std::string& variable, NcSource
   out.ncid = file.id;
   out.path = path;
   if (openSource(file, variable, out)) return true;
+  const bool unclear = out.variableUnclear;
   closeNcSource(out);
+  out.variableUnclear = unclear;
   out = NcSource{};
   return false;
 }

@@ -24,6 +24,7 @@ struct NcSource {
   NcStorage storage;
   NcDecoding values;
   bool hasChunkCache = false;  // a netCDF-4 (HDF5) file: its chunks pass through a cache
+  bool variableUnclear = false;  // opening failed for want of one variable to read (the user's to name)
 };
 
 // Opens `path` and finds its variable (`variable`, or when empty the one with a time, a latitude and
