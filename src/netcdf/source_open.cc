@@ -220,8 +220,8 @@ bool openNcSource(const std::string& path, const std::string& variable, NcSource
   if (openSource(file, variable, out)) return true;
   const bool unclear = out.variableUnclear;
   closeNcSource(out);
-  out.variableUnclear = unclear;
   out = NcSource{};
+  out.variableUnclear = unclear;
   return false;
 }
 
