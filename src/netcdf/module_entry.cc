@@ -1,5 +1,6 @@
 // The table of the netCDF module, the one symbol it exports.
 #include <memory>
+#include <new>
 
 #include "netcdf/cell_reader.h"
 #include "netcdf/netcdf_module.h"
@@ -8,8 +9,11 @@
 
 namespace {
 
+// Nothing is thrown across the module's edge: a failed allocation in it is a failure like any other.
+constexpr const char* kNoMemory = ": out of memory (Cannot allocate memory)";
+
 bool openSource(const std::string& path, const std::string& variable, NcSource** source, NetcdfSourceInfo& info,
-                std::string& error) {
+                std::string& error) try {
   auto opened = std::make_unique<NcSource>();
   if (!openNcSource(path, variable, *opened, error)) {
     info.variableUnclear = opened->variableUnclear;
@@ -28,12 +32,25 @@ bool openSource(const std::string& path, const std::string& variable, NcSource**
   info.time = opened->time.description;
   *source = opened.release();
   return true;
+} catch (const std::bad_alloc&) {
+  error = "reading " + path + kNoMemory;
+  return false;
 }
 
 CellReadResult readCells(NcSource* source, const std::vector<CellRowRequest>& cells, int64_t firstMonth,
                          int64_t monthCount, const SeriesStoreRef& store, void (*progress)(void*, double),
-                         void* progressArg) {
+                         void* progressArg) try {
   return readNcCells(*source, cells, firstMonth, monthCount, store, progress, progressArg);
+} catch (const std::bad_alloc&) {
+  return {false, "reading " + source->path + kNoMemory, 0};
+}
+
+bool writeRegion(const RegionData& region, const RunInfo& info, int deflateLevel, const std::string& path,
+                 std::string& error) try {
+  return writeRegionNetcdf(region, info, deflateLevel, path, error);
+} catch (const std::bad_alloc&) {
+  error = "writing " + path + kNoMemory;
+  return false;
 }
 
 void closeSource(NcSource* source) {
@@ -42,7 +59,7 @@ void closeSource(NcSource* source) {
   delete source;
 }
 
-const NetcdfModule kTable{kNetcdfModuleTableVersion, writeRegionNetcdf, openSource, readCells, closeSource};
+const NetcdfModule kTable{kNetcdfModuleTableVersion, writeRegion, openSource, readCells, closeSource};
 
 }  // namespace
 
