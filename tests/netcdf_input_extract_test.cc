@@ -55,10 +55,25 @@ std::map<std::string, double> csvValues(const std::string& text) {
   return rows;
 }
 
+// What ncdump prints of a variable's values (the lines after its name in the data section); empty when
+// ncdump is missing.
+std::string ncdumpValues(const std::string& path, const std::string& variable) {
+  const std::string command = "ncdump -v " + variable + " '" + path + "' 2>/dev/null";
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+  }
+  const size_t data = out.find("\n " + variable + " =");
+  return data == std::string::npos ? std::string() : out.substr(data + variable.size() + 4);
+}
+
 TEST(NetcdfInput, EveryLayoutGivesTheTextFilesCellsAndValues) {
   const std::string text = sampleTextFile(2);
   const std::string folder = inputTestFolder();
-  std::vector<std::string> fromText = {"--data", text, "--years", "1901-1902", "--out", folder + "/text", "--format", "tsf,xy,csv"};
+  std::vector<std::string> fromText = {"--data", text, "--years", "1901-1902", "--out", folder + "/text", "--format", "tsf,xy,csv,nc"};
   fromText.insert(fromText.end(), kRegions.begin(), kRegions.end());
   const CommandRun reference = extract(fromText);
   ASSERT_EQ(0, reference.exitStatus) << reference.err;
@@ -71,7 +86,7 @@ TEST(NetcdfInput, EveryLayoutGivesTheTextFilesCellsAndValues) {
                                Layout{"360_day", "scpdsi"}}) {
     SCOPED_TRACE(layout.name);
     const std::string out = folder + "/" + layout.name;
-    std::vector<std::string> arguments = {"--data", sampleNetcdfFile(layout.name, 2), "--out", out, "--format", "tsf,xy,csv"};
+    std::vector<std::string> arguments = {"--data", sampleNetcdfFile(layout.name, 2), "--out", out, "--format", "tsf,xy,csv,nc"};
     arguments.insert(arguments.end(), kRegions.begin(), kRegions.end());
     const CommandRun run = extract(arguments);
     ASSERT_EQ(0, run.exitStatus) << run.err;
@@ -83,6 +98,11 @@ TEST(NetcdfInput, EveryLayoutGivesTheTextFilesCellsAndValues) {
       EXPECT_EQ(withNetcdfTags(readFile(folder + "/text" + base + ".XY"), layout.variable, 1902), readFile(out + base + ".XY"))
           << region;
       EXPECT_EQ(csvValues(readFile(folder + "/text" + base + ".csv")), csvValues(readFile(out + base + ".csv"))) << region;
+      // The netCDF files hold the same values, read back by the field's own tool.
+      const std::string values = ncdumpValues(out + base + ".nc", layout.variable);
+      if (values.empty() && system("ncdump >/dev/null 2>&1") != 0) continue;
+      EXPECT_EQ(ncdumpValues(folder + "/text" + base + ".nc", "scpdsi"), values) << region;
+      EXPECT_FALSE(values.empty());
     }
   }
 }
