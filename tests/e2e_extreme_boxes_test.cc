@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/data_fixture.h"
+#include "support/file_contents.h"
 #include "support/program_run.h"
 
 namespace {

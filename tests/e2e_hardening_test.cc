@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "support/data_fixture.h"
+#include "support/console_texts.h"
+#include "support/file_contents.h"
 #include "support/program_run.h"
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/data_fixture.h"
+#include "support/file_contents.h"
 #include "support/program_run.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/data_fixture.h"
+#include "support/file_contents.h"
 #include "support/program_run.h"
 
 namespace {

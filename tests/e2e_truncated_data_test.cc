@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "support/data_fixture.h"
+#include "support/file_contents.h"
 #include "support/program_run.h"
 
 namespace {
