@@ -11,7 +11,7 @@
 
 #include "cli/command_line.h"
 #include "support/temp_path.h"
-#include "support/program_run.h"
+#include "support/file_contents.h"
 
 namespace {
 

@@ -11,12 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "support/console_texts.h"
 #include "support/data_fixture.h"
+#include "support/file_contents.h"
 #include "support/program_run.h"
 
 namespace {
 
-const std::string kPause = "  HIT RETURN to continue\n";
 const std::string kLatMax = "Enter Max Latitude  [TOP]   ==> ";
 const std::string kLatMin = "Enter Min Latitude  [BOTTOM]==> ";
 const std::string kLonMax = "Enter Max Longitude [RIGHT] ==> ";
@@ -33,7 +34,7 @@ struct ScriptLine {
 };
 
 const std::vector<ScriptLine> kScript = {
-    {"", kPause},
+    {"", kIntroPause},
     {"45", kLatMax},  // no decimal point
     {"45.0", kLatMax},
     {"50.0", kLatMin},  // above the maximum
@@ -42,7 +43,7 @@ const std::vector<ScriptLine> kScript = {
     {"-190.0", kLonMin},  // out of range
     {"-10.0", kLonMin},
     {"F", kConfirm},  // the box is rejected: the introduction again
-    {"", kPause},
+    {"", kIntroPause},
     {"45.0", kLatMax},
     {"30.0", kLatMin},
     {"20.0", kLonMax},

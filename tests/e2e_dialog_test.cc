@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/console_texts.h"
+#include "support/file_contents.h"
 #include "support/program_run.h"
 
 namespace {
@@ -48,12 +50,6 @@ const std::string kIntroduction =
     "  over (89.75,-179.75).\n\n"
     "  HIT RETURN to continue\n";
 
-// Prompts leave their line open; with piped input nothing is echoed, so what follows a prompt
-// continues its line.
-const std::string kLatMax = "        Enter Max Latitude  [TOP]   ==> ";
-const std::string kLatMin = "        Enter Min Latitude  [BOTTOM]==> ";
-const std::string kLonMax = "        Enter Max Longitude [RIGHT] ==> ";
-const std::string kLonMin = "        Enter Min Longitude [LEFT]  ==> ";
 const std::string kNoPoint = "\n        Value entered must contain a decimal place.\n         Try Again\n\n";
 
 std::string invalidLatMax(const std::string& value) {
@@ -85,8 +81,8 @@ std::string areaBox(const std::string& left, const std::string& right, const std
 }
 
 const std::string kSpanHeading = "\n Define the time span to select data from;\n Valid years are 1901-2016\n";
-const std::string kFirstYear = "\n        Enter the First Year Of Data.\n        FYOD ==> ";
-const std::string kLastYear = "\n        Enter the Last Year Of Data.\n        LYOD ==> ";
+const std::string kFirstYear = "\n        Enter the First Year Of Data.\n" + kFirstYearPrompt;
+const std::string kLastYear = "\n        Enter the Last Year Of Data.\n" + kLastYearPrompt;
 const std::string kFirstYearWarning = "\n        *WARNING* FYOD must be >= 1901 and <= 2016\n";
 std::string lastYearWarning(const std::string& first) {
   return "\n        *WARNING* LYOD must be >= " + first + " and <= 2016\n";
@@ -96,7 +92,7 @@ std::string spanShown(const std::string& first, const std::string& last) {
 }
 
 const std::string kTypicalBox = areaBox("  -10.00", "   20.00", "   45.00", "   30.00");
-const std::string kTypicalArea = kIntroduction + kLatMax + kLatMin + kLonMax + kLonMin + kTypicalBox;
+const std::string kTypicalArea = kIntroduction + kLatMaxPrompt + kLatMinPrompt + kLonMaxPrompt + kLonMinPrompt + kTypicalBox;
 const std::string kTypicalAreaAnswers = "\n45.0\n30.0\n20.0\n-10.0\nT\n";
 const std::string kTypicalDialogs =
     std::string(kBanner) + kTypicalArea + kSpanHeading + kFirstYear + kLastYear + spanShown(" 1950", " 1960");
@@ -149,10 +145,10 @@ TEST(Dialogs, RunEndsAtTheEndOfInputAtEveryPrompt) {
   };
   const Case cases[] = {
       {"", kIntroduction},
-      {"\n", kIntroduction + kLatMax},
-      {"\n45.0\n", kIntroduction + kLatMax + kLatMin},
-      {"\n45.0\n30.0\n", kIntroduction + kLatMax + kLatMin + kLonMax},
-      {"\n45.0\n30.0\n20.0\n", kIntroduction + kLatMax + kLatMin + kLonMax + kLonMin},
+      {"\n", kIntroduction + kLatMaxPrompt},
+      {"\n45.0\n", kIntroduction + kLatMaxPrompt + kLatMinPrompt},
+      {"\n45.0\n30.0\n", kIntroduction + kLatMaxPrompt + kLatMinPrompt + kLonMaxPrompt},
+      {"\n45.0\n30.0\n20.0\n", kIntroduction + kLatMaxPrompt + kLatMinPrompt + kLonMaxPrompt + kLonMinPrompt},
       {"\n45.0\n30.0\n20.0\n-10.0\n", kTypicalArea},
       {"\n45.0\n30.0\n20.0\n-10.0\n\n  \n", kTypicalArea},  // empty lines are passed over
       {"\n45.0\n30.0\n20.0\n-10.0\nF\n", kTypicalArea + kIntroduction},
@@ -166,38 +162,38 @@ TEST(Dialogs, RunEndsAtTheEndOfInputAtEveryPrompt) {
 }
 
 TEST(Dialogs, IllegalCharacterInACoordinateEndsTheRun) {
-  expectEndInDialog("\n45.5abc\nT\n", kIntroduction + kLatMax, "Illegal character in numeric input");
+  expectEndInDialog("\n45.5abc\nT\n", kIntroduction + kLatMaxPrompt, "Illegal character in numeric input");
   // 10 is no repeat count, so its asterisk is an illegal character.
-  expectEndInDialog("\n45.0\n30.0\n20.0\n10*45.0\n", kIntroduction + kLatMax + kLatMin + kLonMax + kLonMin,
+  expectEndInDialog("\n45.0\n30.0\n20.0\n10*45.0\n", kIntroduction + kLatMaxPrompt + kLatMinPrompt + kLonMaxPrompt + kLonMinPrompt,
                     "Illegal character in numeric input");
 }
 
 TEST(Dialogs, LatitudeMessages) {
   expectEndInDialog("\n45\n95.0\n-90.5\n45.0\n50.0\n95.0\n-90.5\n30\n",
-                    kIntroduction + kLatMax + kNoPoint + kLatMax + invalidLatMax(" 95.00") + kLatMax +
-                        invalidLatMax("-90.50") + kLatMax + kLatMin + minAboveMax(" 45.00") + kLatMin +
-                        minAboveMax(" 45.00") + kLatMin + invalidLatMin("-90.50", " 45.00") + kLatMin + kNoPoint +
-                        kLatMin);
+                    kIntroduction + kLatMaxPrompt + kNoPoint + kLatMaxPrompt + invalidLatMax(" 95.00") + kLatMaxPrompt +
+                        invalidLatMax("-90.50") + kLatMaxPrompt + kLatMinPrompt + minAboveMax(" 45.00") + kLatMinPrompt +
+                        minAboveMax(" 45.00") + kLatMinPrompt + invalidLatMin("-90.50", " 45.00") + kLatMinPrompt + kNoPoint +
+                        kLatMinPrompt);
   // The value fills all six columns after "Valid range is".
   expectEndInDialog("\n-45.0\n-40.0\n",
-                    kIntroduction + kLatMax + kLatMin + minAboveMax("-45.00") + kLatMin);
+                    kIntroduction + kLatMaxPrompt + kLatMinPrompt + minAboveMax("-45.00") + kLatMinPrompt);
   // A point beyond column 8 does not count.
-  expectEndInDialog("\n12345678.5\n", kIntroduction + kLatMax + kNoPoint + kLatMax);
+  expectEndInDialog("\n12345678.5\n", kIntroduction + kLatMaxPrompt + kNoPoint + kLatMaxPrompt);
 }
 
 TEST(Dialogs, LongitudeMessages) {
   // The maximum longitude has no range test; the minimum's message follows the answer line directly.
   expectEndInDialog("\n45.0\n30.0\n20\n500.0\n-190.0\n180.5\n-10\n",
-                    kIntroduction + kLatMax + kLatMin + kLonMax + kNoPoint + kLonMax + kLonMin +
-                        invalidLonMin("-190.00") + kLonMin + invalidLonMin(" 180.50") + kLonMin + kNoPoint +
-                        kLonMin);
+                    kIntroduction + kLatMaxPrompt + kLatMinPrompt + kLonMaxPrompt + kNoPoint + kLonMaxPrompt + kLonMinPrompt +
+                        invalidLonMin("-190.00") + kLonMinPrompt + invalidLonMin(" 180.50") + kLonMinPrompt + kNoPoint +
+                        kLonMinPrompt);
 }
 
 TEST(Dialogs, LimitsAreAcceptedAndARejectedBoxStartsAgainFromTheIntroduction) {
   expectEndInDialog("\n90.0\n-90.0\n200.0\n180.0\nF\n\n-90.0\n-90.0\n-500.0\n-180.0\n",
-                    kIntroduction + kLatMax + kLatMin + kLonMax + kLonMin +
-                        areaBox("  180.00", "  200.00", "   90.00", "  -90.00") + kIntroduction + kLatMax + kLatMin +
-                        kLonMax + kLonMin + areaBox(" -180.00", " -500.00", "  -90.00", "  -90.00"));
+                    kIntroduction + kLatMaxPrompt + kLatMinPrompt + kLonMaxPrompt + kLonMinPrompt +
+                        areaBox("  180.00", "  200.00", "   90.00", "  -90.00") + kIntroduction + kLatMaxPrompt + kLatMinPrompt +
+                        kLonMaxPrompt + kLonMinPrompt + areaBox(" -180.00", " -500.00", "  -90.00", "  -90.00"));
 }
 
 TEST(Dialogs, RestartedBoxKeepsValuesUntilReplaced) {
@@ -205,7 +201,7 @@ TEST(Dialogs, RestartedBoxKeepsValuesUntilReplaced) {
   // second confirmation keeps the flag the decimal-point rule left true, so the box is accepted.
   // The second box crosses the 180-degree meridian and is drawn as entered.
   expectDialogs("\n45.0\n30.0\n20.0\n-10.0\nno\n\n,45.\n2*30.0\n-170.0\n170.0\n,\n1950\n1960\nT\n",
-                kTypicalArea + kIntroduction + kLatMax + kLatMin + kLonMax + kLonMin +
+                kTypicalArea + kIntroduction + kLatMaxPrompt + kLatMinPrompt + kLonMaxPrompt + kLonMinPrompt +
                     areaBox("  170.00", " -170.00", "   45.00", "   30.00") + kSpanHeading + kFirstYear + kLastYear +
                     spanShown(" 1950", " 1960"));
 }

@@ -19,27 +19,20 @@
 #include "support/command_run.h"
 #include "support/extract_files.h"
 #include "support/data_fixture.h"
+#include "support/dialog_extraction.h"
+#include "support/file_contents.h"
 #include "support/program_run.h"
+#include "support/temp_path.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 // Two years of the sample data, made once for all tests of this process.
-const std::string& sampleFile() {
-  static const std::string path = [] {
-    const std::string folder = makeProgramFolder();
-    const std::string file = folder + "/sample.dat";
-    EXPECT_TRUE(makeSampleFile(file, 2));
-    return file;
-  }();
+std::string sampleFile() {
+  const std::string path = sharedSampleFile(2);
+  EXPECT_NE(path, "");
   return path;
-}
-
-std::string freshFolder() {
-  const std::string folder = makeProgramFolder();
-  fs::remove(folder + "/gridsifter");
-  return folder;
 }
 
 CommandRun extract(const std::vector<std::string>& arguments, const std::string& folder) {
@@ -58,8 +51,7 @@ struct DialogFiles {
 DialogFiles dialogFiles(const std::vector<std::string>& box, const std::string& yrmin, const std::string& yrmax) {
   const std::string folder = makeProgramFolder();
   fs::create_symlink(sampleFile(), folder + "/" + std::string(kDataFileName));
-  const std::string answers = "\n" + box[0] + "\n" + box[1] + "\n" + box[2] + "\n" + box[3] + "\nT\n" + yrmin + "\n" + yrmax + "\nT\n";
-  const ProgramRun run = runProgram(folder, answers);
+  const ProgramRun run = runProgram(folder, dialogAnswers(box, yrmin, yrmax));
   EXPECT_EQ(run.exitStatus, 0) << run.err;
   DialogFiles files;
   const std::string tsf = folder + "/" + std::string(kTimeSeriesFileName);
@@ -85,7 +77,7 @@ TEST(Extract, TimeSeriesAndCellListEqualTheDialogsForTheSameBox) {
       {"0.5", "0.0", "10.0", "10.2"},          // across the meridian, the segments touching
       {"60.0", "55.0", "-179.0", "179.0"},     // across the meridian at the sample's islands
   };
-  const std::string out = freshFolder();
+  const std::string out = makeTempFolder("out");
   for (const std::vector<std::string>& box : boxes) {
     SCOPED_TRACE(box[0] + " " + box[1] + " " + box[2] + " " + box[3]);
     const DialogFiles dialog = dialogFiles(box, "1901", "1902");
@@ -103,7 +95,7 @@ TEST(Extract, ManyRegionsInOnePassEqualOneRunEach) {
   const std::vector<std::string> regions = {
       "--box", "europe=60,35,30,-10", "--box", "overlap=50,40,10,0", "--box", "pacific=20,-20,-160,160",
       "--point", "london=51.5,-0.12", "--point", "sea=0,-140"};
-  const std::string together = freshFolder();
+  const std::string together = makeTempFolder("out");
   std::vector<std::string> all{"--data", sampleFile(), "--out", together, "--years", "1902"};
   all.insert(all.end(), regions.begin(), regions.end());
   const CommandRun run = extract(all, together);
@@ -112,7 +104,7 @@ TEST(Extract, ManyRegionsInOnePassEqualOneRunEach) {
     const std::string name = regions[k + 1].substr(0, regions[k + 1].find('='));
     SCOPED_TRACE(name);
     EXPECT_NE(run.out.find(name + ": "), std::string::npos) << run.out;
-    const std::string alone = freshFolder();
+    const std::string alone = makeTempFolder("out");
     ASSERT_EQ(extract({"--data", sampleFile(), "--out", alone, "--years", "1902", regions[k], regions[k + 1]}, alone).exitStatus, 0);
     for (const char* suffix : {".TSF", ".XY", ".csv"}) {
       EXPECT_EQ(readFile(together + "/" + name + suffix), readFile(alone + "/" + name + suffix)) << suffix;
@@ -125,7 +117,7 @@ TEST(Extract, ManyRegionsInOnePassEqualOneRunEach) {
 // row (columns 1 and 720, astride the 180-degree meridian); sea everywhere else.
 const std::string& pointsFile() {
   static const std::string path = [] {
-    const std::string folder = makeProgramFolder();
+    const std::string folder = makeTempFolder("points");
     const auto land = [](int row, int column) {
       return (row >= 100 && row <= 110 && column >= 300 && column <= 310) ||
              (row >= 170 && row <= 171 && (column == 1 || column == 720));
@@ -158,7 +150,7 @@ TEST(Extract, PointsTakeTheirCellOrTheNearestLandWithinReach) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.point);
-    const std::string out = freshFolder();
+    const std::string out = makeTempFolder("out");
     const CommandRun run = extract({"--data", pointsFile(), "--out", out, "--years", "1901", "--point", "p=" + c.point}, out);
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     const std::string list = readFile(out + "/p.XY");
@@ -198,7 +190,7 @@ TEST(Extract, BadInvocationsWriteNothing) {
     std::string line;
     for (const std::string& a : c.arguments) line += a + " ";
     SCOPED_TRACE(line);
-    const std::string folder = freshFolder();
+    const std::string folder = makeTempFolder("out");
     std::vector<std::string> arguments{"--data", sampleFile(), "--out", folder + "/out"};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     const CommandRun run = extract(arguments, folder);
@@ -212,7 +204,7 @@ TEST(Extract, BadInvocationsWriteNothing) {
 
 TEST(Extract, AFailingDataFileLeavesTheOutputFolderAsItWas) {
   // March 1901, row 95, column 350 of the sample turned into a bad field: inside the box below.
-  const std::string folder = freshFolder();
+  const std::string folder = makeTempFolder("out");
   std::string data = readFile(sampleFile());
   const size_t record = (2 * 360 + 94) * 4321;
   data.replace(record + 349 * 6, 6, " 1x.00");
@@ -231,7 +223,7 @@ TEST(Extract, AFailingDataFileLeavesTheOutputFolderAsItWas) {
 
 TEST(Extract, AnInterruptedRunLeavesTheOutputFolderAsItWas) {
   // The data file is a pipe that this test feeds: the run waits in its read until it is stopped.
-  const std::string folder = freshFolder();
+  const std::string folder = makeTempFolder("out");
   const std::string pipePath = folder + "/data.fifo";
   ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
   const std::string out = folder + "/out";
@@ -261,7 +253,7 @@ TEST(Extract, AnInterruptedRunLeavesTheOutputFolderAsItWas) {
 
 TEST(Extract, ADryRunReadsNothing) {
   // A pipe nobody writes to: a run that opened it to read would wait for ever.
-  const std::string folder = freshFolder();
+  const std::string folder = makeTempFolder("out");
   const std::string pipePath = folder + "/data.fifo";
   ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
   const CommandRun run = extract({"--data", pipePath, "--out", folder + "/out", "--dry-run", "--box",

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "support/data_fixture.h"
+#include "support/dialog_extraction.h"
+#include "support/file_contents.h"
 #include "support/program_run.h"
 
 namespace {
@@ -70,7 +72,7 @@ TEST(ExtremeBoxes, EveryBoxEndsInAnEndingOfTheProgramsOwn) {
   const std::string data = folder + "/" + std::string(kDataFileName);
   writeFile(data, dataFile());
   for (const std::vector<std::string>& box : boxes) {
-    const std::string answers = "\n" + box[0] + "\n" + box[1] + "\n" + box[2] + "\n" + box[3] + "\nT\n1901\n1901\nT\n";
+    const std::string answers = dialogAnswers(box, "1901", "1901");
     SCOPED_TRACE("box " + box[0] + " " + box[1] + " " + box[2] + " " + box[3]);
     std::remove((folder + "/" + std::string(kTimeSeriesFileName)).c_str());
     std::remove((folder + "/" + std::string(kCellListFileName)).c_str());

@@ -13,7 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "support/console_texts.h"
 #include "support/data_fixture.h"
+#include "support/file_contents.h"
 #include "support/program_run.h"
 
 namespace {
@@ -25,8 +27,6 @@ constexpr long kPeakLimitKib = 50 << 10;
 
 // Row 91 (44.75), columns 381..382 (10.25, 10.75), the year 1901.
 const std::string kBoxAnswers = "\n45.0\n44.5\n11.0\n10.0\nT\n1901\n1901\nT\n";
-const std::string kLatMinPrompt = "        Enter Min Latitude  [BOTTOM]==> ";
-const std::string kFirstYearPrompt = "        FYOD ==> ";
 
 // A stretch of input: `text` repeated until it fills `bytes` (or once, when `bytes` is 0).
 struct Stretch {

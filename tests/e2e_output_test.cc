@@ -9,52 +9,23 @@
 #include <vector>
 
 #include "support/data_fixture.h"
+#include "support/dialog_extraction.h"
+#include "support/file_contents.h"
+#include "support/padded_text.h"
 #include "support/program_run.h"
 
 namespace {
-
-const std::string kSpanConfirmation = " Is this ok? [T]rue or [F]alse ==> ";
-
-std::string pad(const std::string& text, size_t length) { return text + std::string(length - text.size(), ' '); }
-
-struct Extraction {
-  ProgramRun run;
-  std::string afterDialogs;  // standard output from the end of the span confirmation prompt on
-  std::string timeSeries;
-  std::string cellList;
-};
 
 // Runs a whole extraction in a fresh folder; earlier output files are laid down first when given.
 Extraction extract(const std::string& data, const std::string& answers,
                    const std::optional<std::string>& earlierTimeSeries = std::nullopt,
                    const std::optional<std::string>& earlierCellList = std::nullopt) {
   const std::string folder = makeProgramFolder();
-  writeFile(folder + "/" + std::string(kDataFileName), data);
-  const std::string tsf = folder + "/" + std::string(kTimeSeriesFileName);
-  const std::string xy = folder + "/" + std::string(kCellListFileName);
-  if (earlierTimeSeries) writeFile(tsf, *earlierTimeSeries);
-  if (earlierCellList) writeFile(xy, *earlierCellList);
-  Extraction e;
-  e.run = runProgram(folder, answers);
-  const size_t prompt = e.run.out.rfind(kSpanConfirmation);
-  EXPECT_NE(std::string::npos, prompt) << e.run.out;
-  if (prompt != std::string::npos) e.afterDialogs = e.run.out.substr(prompt + kSpanConfirmation.size());
-  EXPECT_TRUE(fileExists(tsf));
-  EXPECT_TRUE(fileExists(xy));
-  e.timeSeries = readFile(tsf);
-  e.cellList = readFile(xy);
+  const Extraction e = runExtraction(folder, data, answers, {earlierTimeSeries, earlierCellList});
+  EXPECT_TRUE(e.dialogsEnded) << e.run.out;
+  EXPECT_TRUE(fileExists(folder + "/" + std::string(kTimeSeriesFileName)));
+  EXPECT_TRUE(fileExists(folder + "/" + std::string(kCellListFileName)));
   return e;
-}
-
-// A data file of `years` years whose records of `rows` hold 720 fields made by `value`; all other
-// records are empty, since the reader passes over them.
-std::string dataFile(int years, std::vector<int> rows, const std::function<float(int year, int month, int row, int column)>& value) {
-  return makeDataText(years, [&](int year, int month, int row) {
-    for (int r : rows) {
-      if (r == row) return fieldsRecord(720, [&](int column) { return value(year, month, row, column); });
-    }
-    return std::string();
-  });
 }
 
 std::string header(const std::string& lonLat) {
@@ -87,7 +58,7 @@ float ordinaryValue(int year, int month, int row, int column) {
 const std::string kOrdinaryAnswers = "\n45.0\n44.0\n11.0\n10.0\nT\n1901\n1902\nT\n";
 
 TEST(Extraction, OrdinaryBoxInFreshAndLongerEarlierFiles) {
-  const std::string data = dataFile(2, {91, 92}, ordinaryValue);
+  const std::string data = rowsData(2, {91, 92}, ordinaryValue);
   const std::string expectedSeries =
       header("    10.250   44.750") +
       " 1901  0.10  0.20  0.30  0.40  0.50  0.60  0.70  0.80  0.90  1.00  1.10  1.20\n"
@@ -126,7 +97,7 @@ TEST(Extraction, DateLineBoxListsEastOfTheMeridianFirst) {
     if (sea(row, column)) return -99.99f;
     return static_cast<float>(column % 100) / 10.0f - static_cast<float>(month) + (row == 51 ? 0.5f : 0.0f);
   };
-  const Extraction e = extract(dataFile(1, {50, 51}, value), "\n65.5\n64.5\n-170.0\n170.0\nT\n1901\n1901\nT\n");
+  const Extraction e = extract(rowsData(1, {50, 51}, value), "\n65.5\n64.5\n-170.0\n170.0\nT\n1901\n1901\nT\n");
   expectCleanEnd(e);
 
   std::string series, list, console;
@@ -162,7 +133,7 @@ TEST(Extraction, OneYearSpanGivesBlocksOfTwoLines) {
   const auto value = [](int year, int month, int, int) {
     return year == 1901 ? -99.99f : 1.5f * static_cast<float>(month) - 9.0f;
   };
-  const Extraction e = extract(dataFile(2, {180}, value), "\n0.5\n0.0\n0.5\n0.0\nT\n1902\n1902\nT\n");
+  const Extraction e = extract(rowsData(2, {180}, value), "\n0.5\n0.0\n0.5\n0.0\nT\n1902\n1902\nT\n");
   expectCleanEnd(e);
   EXPECT_EQ(header("     0.250    0.250") +
                 " 1902 -7.50 -6.00 -4.50 -3.00 -1.50  0.00  1.50  3.00  4.50  6.00  7.50  9.00\n",
@@ -178,7 +149,7 @@ TEST(Extraction, CellWithLaterMissingValuesIsWrittenWithThem) {
     if (column == 361) return month == 1 ? -99.99f : 4.0f;
     return month == 1 ? 1.25f : month < 6 ? 2.5f : -99.99f;
   };
-  const Extraction e = extract(dataFile(1, {180}, value), "\n0.5\n0.0\n1.0\n0.0\nT\n1901\n1901\nT\n");
+  const Extraction e = extract(rowsData(1, {180}, value), "\n0.5\n0.0\n1.0\n0.0\nT\n1901\n1901\nT\n");
   expectCleanEnd(e);
   EXPECT_EQ(header("     0.750    0.250") +
                 " 1901  1.25  2.50  2.50  2.50  2.50-99.99-99.99-99.99-99.99-99.99-99.99-99.99\n",
@@ -190,7 +161,7 @@ TEST(Extraction, CellWithLaterMissingValuesIsWrittenWithThem) {
 TEST(Extraction, BoxWithoutLandLeavesTheFilesAsTheyWere) {
   // Rows 91..92, columns 381..383, all sea; an earlier time-series file stays, a new cell list file
   // stays empty.
-  const Extraction e = extract(dataFile(1, {91, 92}, [](int, int, int, int) { return -99.99f; }),
+  const Extraction e = extract(rowsData(1, {91, 92}, [](int, int, int, int) { return -99.99f; }),
                                "\n45.0\n44.0\n11.5\n10.0\nT\n1901\n1901\nT\n", std::string("earlier series\n1901\n"));
   expectCleanEnd(e);
   EXPECT_EQ("earlier series\n1901\n", e.timeSeries);

@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <set>
 #include <string>
+#include <vector>
 
+#include "support/console_texts.h"
 #include "support/data_fixture.h"
+#include "support/file_contents.h"
 #include "support/program_run.h"
 
 namespace fs = std::filesystem;
@@ -31,12 +33,6 @@ std::string oneLandCellFile() {
 }
 const std::string kOneCellAnswers = "\n0.5\n0.0\n0.5\n0.0\nT\n1901\n1901\nT\n";
 
-std::set<std::string> folderEntries(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
-
 unsigned modeOf(const std::string& path) {
   struct stat status;
   stat(path.c_str(), &status);
@@ -50,7 +46,7 @@ TEST(Startup, WithoutDataFileWarnsWaitsForOneLineAndCreatesNothing) {
     EXPECT_EQ(kNotFound, run.out) << "input '" << input << "'";
     EXPECT_EQ("", run.err);
     EXPECT_EQ(0, run.exitStatus);
-    EXPECT_EQ(std::set<std::string>{"gridsifter"}, folderEntries(folder));
+    EXPECT_EQ(std::vector<std::string>{"gridsifter"}, folderEntries(folder));
   }
 }
 

@@ -18,19 +18,15 @@
 #include <thread>
 #include <vector>
 
+#include "support/console_texts.h"
 #include "support/data_fixture.h"
+#include "support/dialog_extraction.h"
 #include "support/program_run.h"
 
 namespace {
 
 // Row 360 (-89.75), columns 1..2 (-179.75, -179.25), the year 1901.
 const std::string kAnswers = "\n-89.5\n-90.0\n-179.0\n-180.0\nT\n1901\n1901\nT\n";
-const std::string kSpanConfirmation = " Is this ok? [T]rue or [F]alse ==> ";
-const std::string kPrematureEnd =
-    "\n End Of File Reached Prematurely :scPDSI.cru.3.25.GLOBAL.1901.2016.dat.new                         \n"
-    " This should not happen.  Check file for complete content\n"
-    " Program Terminating \n"
-    "\n";
 
 constexpr int kRecordsPerMonth = 360;
 constexpr int kRecords = 12 * kRecordsPerMonth;
@@ -78,27 +74,12 @@ std::string shortFieldPrinted(const std::string& field) {
   return std::string(6 - text.size(), ' ') + text;
 }
 
-struct Run {
-  ProgramRun run;
-  std::string timeSeries;
-  std::string cellList;
-};
-
-Run extract(const std::string& folder, std::string_view data) {
-  writeFile(folder + "/" + std::string(kDataFileName), data);
-  const std::string tsf = folder + "/" + std::string(kTimeSeriesFileName);
-  const std::string xy = folder + "/" + std::string(kCellListFileName);
-  writeFile(tsf, kEarlierTimeSeries);
-  writeFile(xy, kEarlierCellList);
-  Run r;
-  r.run = runProgram(folder, kAnswers);
-  r.timeSeries = readFile(tsf);
-  r.cellList = readFile(xy);
-  return r;
+Extraction extract(const std::string& folder, std::string_view data) {
+  return runExtraction(folder, data, kAnswers, {kEarlierTimeSeries, kEarlierCellList});
 }
 
 // What a cut at `length` must give, from the records the cut leaves.
-std::string checkCut(const std::string& data, size_t length, const Run& complete, const Run& cut) {
+std::string checkCut(const std::string& data, size_t length, const Extraction& complete, const Extraction& cut) {
   const std::string dialogs =
       complete.run.out.substr(0, complete.run.out.rfind(kSpanConfirmation) + kSpanConfirmation.size());
   int records = 0;
@@ -123,7 +104,7 @@ std::string checkCut(const std::string& data, size_t length, const Run& complete
     expect(cut.cellList == kEarlierCellList, "cell list file changed");
     if (present % kRecordsPerMonth == kRecordsPerMonth - 1) {
       expect(cut.run.exitStatus == 0, "exit status " + std::to_string(cut.run.exitStatus) + " at a box row");
-      expect(cut.run.out == dialogs + kPrematureEnd, "not the premature-end messages");
+      expect(cut.run.out == dialogs + kEndOfFileLines, "not the premature-end messages");
       expect(cut.run.err.empty(), "error report at a box row");
     } else {
       expect(cut.run.exitStatus == 2, "exit status " + std::to_string(cut.run.exitStatus) + " in a passed-over row");
@@ -158,7 +139,7 @@ std::string checkCut(const std::string& data, size_t length, const Run& complete
 // `stride`th elsewhere; each cut runs in a folder of its worker, a few workers at once.
 void cutEverywhere(const std::string& lineEnd, size_t tailBytes, size_t stride) {
   const std::string data = dataFile(lineEnd);
-  const Run complete = extract(makeProgramFolder(), data);
+  const Extraction complete = extract(makeProgramFolder(), data);
   ASSERT_EQ(complete.run.exitStatus, 0) << complete.run.err;
   ASSERT_NE(complete.run.out.find("         2 Grids Selected and Saved"), std::string::npos) << complete.run.out;
   ASSERT_EQ(complete.timeSeries.substr(complete.timeSeries.find('\n') + 1, 18), " 1901  1.25  2.25 ");
@@ -189,7 +170,7 @@ void cutEverywhere(const std::string& lineEnd, size_t tailBytes, size_t stride) 
   auto worker = [&](const std::string& folder) {
     for (size_t k = next++; k < offsets.size(); k = next++) {
       const size_t length = offsets[k];
-      const Run cut = extract(folder, std::string_view(data).substr(0, length));
+      const Extraction cut = extract(folder, std::string_view(data).substr(0, length));
       const std::string problems = checkCut(data, length, complete, cut);
       if (cut.run.exitStatus == 2) {
         ++errorEnds;

@@ -13,7 +13,7 @@
 #include "extract/csv_file.h"
 #include "support/temp_path.h"
 #include "support/exact_decimal.h"
-#include "support/program_run.h"
+#include "support/file_contents.h"
 
 namespace {
 

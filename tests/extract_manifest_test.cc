@@ -10,11 +10,10 @@
 
 #include "extract/manifest.h"
 #include "support/temp_path.h"
-#include "support/program_run.h"
+#include "support/file_contents.h"
+#include "support/shell_tools.h"
 
 namespace {
-
-constexpr const char* kPython = "/usr/bin/python3";
 
 // Every value of the JSON file as python's parser reads it, one "a.b.0.c=VALUE" line each in the
 // file's order, strings as python writes them back (non-ASCII kept as UTF-8).
@@ -36,14 +35,7 @@ walk([], data)
 std::string flatten(const std::string& jsonPath) {
   const std::string script = tempPath("flatten.py");
   writeFile(script, kFlatten);
-  const std::string command = std::string(kPython) + " " + script + " " + jsonPath + " 2>&1";
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-  }
+  const std::string out = runShell(std::string(kPython) + " " + script + " " + jsonPath + " 2>&1").out;
   std::remove(script.c_str());
   return out;
 }
@@ -100,7 +92,7 @@ Manifest sampleManifest() {
 }
 
 TEST(Manifest, ParsesAndHoldsTheRunsValues) {
-  if (access(kPython, X_OK) != 0) GTEST_SKIP() << kPython << " is missing: the JSON is not checked";
+  if (!haveTool(kPython)) GTEST_SKIP() << kPython << " is missing: the JSON is not checked";
   const std::string path = tempPath("plain.json");
   std::string error;
   ASSERT_TRUE(writeManifest(sampleManifest(), path, error)) << error;
@@ -197,7 +189,7 @@ TEST(Manifest, ParsesAndHoldsTheRunsValues) {
 }
 
 TEST(Manifest, HostileTextStaysValidJson) {
-  if (access(kPython, X_OK) != 0) GTEST_SKIP() << kPython << " is missing: the JSON is not checked";
+  if (!haveTool(kPython)) GTEST_SKIP() << kPython << " is missing: the JSON is not checked";
   Manifest m;
   m.version = "1.1.0";
   // Quotes, backslashes, every kind of control character, DEL, UTF-8 of two to four bytes, and bytes

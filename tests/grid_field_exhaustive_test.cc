@@ -14,14 +14,9 @@
 
 #include "grid/field.h"
 #include "grid/hundredths.h"
+#include "support/float_bits.h"
 
 namespace {
-
-uint32_t bitsOf(float v) {
-  uint32_t b;
-  std::memcpy(&b, &v, sizeof b);
-  return b;
-}
 
 TEST(FieldExhaustive, FastPathAndWholeConversionMatchTheGeneralPath) {
   const char alphabet[] = {' ', '+', '-', '.', '/', '0', '1', '9', ':', 'E', 'd', 'q', 'N', 'i', 'x'};

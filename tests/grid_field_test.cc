@@ -9,14 +9,9 @@
 
 #include "dialog/run_state.h"
 #include "grid/field.h"
+#include "support/float_bits.h"
 
 namespace {
-
-uint32_t bitsOf(float v) {
-  uint32_t b;
-  std::memcpy(&b, &v, sizeof b);
-  return b;
-}
 
 // The value a field must give: the nearest double to the decimal, then single precision.
 float nearest(double decimal) { return static_cast<float>(decimal); }

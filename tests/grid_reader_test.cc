@@ -1,5 +1,5 @@
 // The reader on small data files: where every value of the box lands, the land-only storage, and
-// the two endings of its own with their exact lines and untouched output files.
+// every case of the table of endings with its exact lines and untouched output files.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -17,51 +17,19 @@
 #include "grid/selection_window.h"
 #include "support/console_harness.h"
 #include "support/data_fixture.h"
+#include "support/reader_endings.h"
+#include "support/temp_path.h"
 #include "text/field_format.h"
 
 namespace {
 
 using ValueOf = std::function<float(int year, int month, int row, int column)>;
 
-// A distinct value for every cell of every month; the first January of the span marks every third
-// cell as sea, and one cell holds NaN there, which counts as land.
-float patternValue(int firstYear, int year, int month, int row, int column) {
-  if (year == firstYear && month == 1) {
-    if ((row + column) % 3 == 0) return MISSING_VALUE;
-    if (row % 2 == 1 && column % 7 == 2) return std::nanf("");
-  }
-  return static_cast<float>((year - 1900) * 12 + month) + 0.1f * static_cast<float>(row % 10) +
-         0.01f * static_cast<float>(column % 10);
-}
-
 // What reading the field the fixture wrote for `v` gives: the nearest double, then single precision.
 float asRead(float v) {
   char text[7] = {};
   formatReal(text, v, 6, 2);
   return static_cast<float>(std::strtod(text, nullptr));
-}
-
-const char* const kBadField = " 12a.4";
-
-// Rows of the box are written in full; rows just north and south of it hold nothing but bad
-// fields, which a correct reader never looks at; all other rows are empty.
-std::string makeData(int years, int rowFirst, int rowLast, const ValueOf& value) {
-  return makeDataText(years, [&](int year, int month, int row) -> std::string {
-    if (row == rowFirst - 1 || row == rowLast + 1) {
-      std::string bad;
-      for (int c = 0; c < 720; ++c) bad += kBadField;
-      return bad;
-    }
-    if (row < rowFirst || row > rowLast) return "";
-    return fieldsRecord(720, [&](int column) { return value(year, month, row, column); });
-  });
-}
-
-// Where record `n` (counting from 0) starts.
-size_t recordStart(const std::string& data, int n) {
-  size_t at = 0;
-  for (int k = 0; k < n; ++k) at = data.find('\n', at) + 1;
-  return at;
 }
 
 std::string withCarriageReturns(const std::string& text) {
@@ -142,7 +110,7 @@ void expectBoxHolds(const RunState& s, int firstYear, const ValueOf& value) {
 TEST(GridReader, ReadsTheOrdinaryBoxOfEveryMonthOfTheSpan) {
   // Rows 91..92, columns 341..344; the span 1902..1903 passes over the 4320 records of 1901.
   const ValueOf value = [](int y, int m, int r, int c) { return patternValue(1902, y, m, r, c); };
-  const std::string data = makeData(3, 91, 92, value);
+  const std::string data = boxRowsAmidBadFields(3, 91, 92, value);
   for (const std::string& text : {data, withCarriageReturns(data)}) {
     ReaderRun run(text, {45.0f, 44.0f, -8.0f, -10.0f}, 1902, 1903);
     ASSERT_EQ(run.s.window.rowFirst, 91);
@@ -169,7 +137,7 @@ TEST(GridReader, ReadsBothSegmentsOfADateLineBox) {
   // Row 161, segment 1 columns 1..2, segment 2 columns 719..720: the first and the last field of
   // each record land in columns 1 and 720.
   const ValueOf value = [](int y, int m, int r, int c) { return patternValue(1901, y, m, r, c); };
-  ReaderRun run(makeData(1, 161, 161, value), {10.0f, 9.5f, -179.0f, 179.0f}, 1901, 1901);
+  ReaderRun run(boxRowsAmidBadFields(1, 161, 161, value), {10.0f, 9.5f, -179.0f, 179.0f}, 1901, 1901);
   ASSERT_TRUE(run.s.window.crossesDateLine);
   ASSERT_EQ(run.s.window.colLast, 2);
   ASSERT_EQ(run.s.window.colFirst2, 719);
@@ -186,7 +154,7 @@ TEST(GridReader, ReadsBothSegmentsOfADateLineBox) {
 TEST(GridReader, FieldsOutsideTheFilesOwnShapeAreReadExactly) {
   // Rows 91..92, columns 341..344 of 1901..1902. Sea cells: (91,341), (91,344), (92,343).
   const ValueOf plain = [](int y, int m, int r, int c) { return patternValue(1901, y, m, r, c); };
-  const std::string data = makeData(2, 91, 92, plain);
+  const std::string data = boxRowsAmidBadFields(2, 91, 92, plain);
   const auto field = [&](const std::string& text, int yearIndex, int month, int row, int column) {
     return recordStart(text, (yearIndex * 12 + month - 1) * 360 + row - 1) + static_cast<size_t>(column - 1) * 6;
   };
@@ -259,8 +227,7 @@ TEST(GridReader, ABoxWithoutRowsPassesOverEveryRecord) {
 struct ExistingOutputs {
   std::string folder;
   ExistingOutputs(RunState& s) {
-    char name[] = "/tmp/gridsifter-reader-XXXXXX";
-    folder = mkdtemp(name);
+    folder = makeTempFolder("reader");
     std::ofstream(folder + "/out.TSF") << "earlier time series\n";
     std::ofstream(folder + "/out.XY") << "earlier cell list\n";
     openOutputFile(s.files.timeSeries, folder + "/out.TSF");
@@ -273,99 +240,37 @@ struct ExistingOutputs {
     std::string a((std::istreambuf_iterator<char>(tsf)), {}), b((std::istreambuf_iterator<char>(xy)), {});
     EXPECT_EQ(a, "earlier time series\n");
     EXPECT_EQ(b, "earlier cell list\n");
-    std::filesystem::remove_all(folder);
   }
 };
 
-const std::string kEndOfFileLines =
-    "\n End Of File Reached Prematurely :scPDSI.cru.3.25.GLOBAL.1901.2016.dat.new                         \n"
-    " This should not happen.  Check file for complete content\n"
-    " Program Terminating \n"
-    "\n";
+class GridReaderEndingCases : public testing::TestWithParam<ReaderEnding> {};
 
-std::string readErrorLines(const char* which) {
-  return std::string("\n Error Reading Grid Values: ") + which +
-         "\n Program Terminating Without Completion\n"
-         " Try re-entering your search criteria again being sure to\n"
-         " enter values as real numbers\n";
-}
-
-const ValueOf kPlain = [](int, int m, int r, int c) { return static_cast<float>(m) + 0.01f * static_cast<float>(r % 100 + c % 7); };
-
-TEST(GridReaderEndings, EndOfFileInABoxRow) {
-  // The span 1901..1902, but the file stops after the rows north of the box in January 1902.
-  std::string data = makeData(1, 91, 92, kPlain) + std::string(90, '\n');
-  ReaderRun run(data, {45.0f, 44.0f, -8.0f, -10.0f}, 1901, 1902);
+TEST_P(GridReaderEndingCases, EndAsTheTableSays) {
+  const ReaderEnding& c = GetParam();
+  ReaderRun run(c.data(), c.box, c.firstYear, c.lastYear);
+  if (c.segment1Columns >= 0) {
+    ASSERT_EQ(run.s.window.colCount1, c.segment1Columns);
+  }
   ExistingOutputs outputs(run.s);
-  EXPECT_EXIT(readGridWindow(run.s), testing::ExitedWithCode(0), "^$");
-  EXPECT_EQ(run.harness.output(), kEndOfFileLines);
+  EXPECT_EXIT(readGridWindow(run.s), testing::ExitedWithCode(c.exitStatus),
+              c.errorReport.empty() ? std::string("^$") : c.errorReport);
+  EXPECT_EQ(run.harness.output(), c.consoleLines);
   outputs.expectUntouched(run.s);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, GridReaderEndingCases, testing::ValuesIn(readerEndings()),
+                         [](const testing::TestParamInfo<ReaderEnding>& info) { return std::string(info.param.name); });
 
 TEST(GridReaderEndings, ALastBoxRowWithoutItsLineFeedIsStillRead) {
   // The box is the last row of the grid, and December's record of it lacks its line feed: it is
   // read as if the line feed were there.
-  std::string data = makeData(1, 360, 360, kPlain);
+  std::string data = boxRowsAmidBadFields(1, 360, 360, plainValue);
   data.pop_back();
   ReaderRun run(data, {-89.5f, -90.0f, -8.0f, -10.0f}, 1901, 1901);
   ASSERT_EQ(run.s.window.rowFirst, 360);
   readGridWindow(run.s);
   EXPECT_EQ(run.s.cellValues.storedCells, 4);
-  EXPECT_EQ(cellValue(run.s.cellValues, 1, 12, 360, 344), asRead(kPlain(1901, 12, 360, 344)));
-}
-
-TEST(GridReaderEndings, EndOfFileWhilePassingOverIsTheErrorEnd) {
-  // The file stops in the rows south of the box of December 1901.
-  std::string data = makeData(1, 91, 92, kPlain);
-  data.resize(data.size() - 10);
-  ReaderRun run(data, {45.0f, 44.0f, -8.0f, -10.0f}, 1901, 1901);
-  EXPECT_EXIT(readGridWindow(run.s), testing::ExitedWithCode(2),
-              "reading scPDSI.cru.3.25.GLOBAL.1901.2016.dat.new: Attempt to read past end of file");
-  EXPECT_EQ(run.harness.output(), "");
-
-  // Also in the years before the span.
-  ReaderRun early(std::string(4000, '\n'), {45.0f, 44.0f, -8.0f, -10.0f}, 1902, 1902);
-  EXPECT_EXIT(readGridWindow(early.s), testing::ExitedWithCode(2), "Attempt to read past end of file");
-}
-
-TEST(GridReaderEndings, BadFieldInABoxRow) {
-  // A bad field in a sea cell of a later month is converted all the same.
-  const ValueOf value = [](int y, int m, int r, int c) { return patternValue(1901, y, m, r, c); };
-  std::string data = makeData(1, 91, 92, value);
-  const size_t march92 = recordStart(data, 2 * 360 + 91);  // March, row 92
-  ASSERT_EQ(patternValue(1901, 1901, 1, 92, 343), MISSING_VALUE);
-  data.replace(march92 + (343 - 1) * 6, 6, kBadField);
-  ReaderRun run(data, {45.0f, 44.0f, -8.0f, -10.0f}, 1901, 1901);
-  ExistingOutputs outputs(run.s);
-  EXPECT_EXIT(readGridWindow(run.s), testing::ExitedWithCode(0), "^$");
-  EXPECT_EQ(run.harness.output(), readErrorLines("R1"));
-  outputs.expectUntouched(run.s);
-}
-
-TEST(GridReaderEndings, BadFieldInADateLineBoxRow) {
-  std::string data = makeData(1, 161, 161, kPlain);
-  const size_t january161 = recordStart(data, 160);
-  data.replace(january161 + 719 * 6, 6, kBadField);  // column 720
-  ReaderRun run(data, {10.0f, 9.5f, -179.0f, 179.0f}, 1901, 1901);
-  ExistingOutputs outputs(run.s);
-  EXPECT_EXIT(readGridWindow(run.s), testing::ExitedWithCode(0), "^$");
-  EXPECT_EQ(run.harness.output(), readErrorLines("R2"));
-  outputs.expectUntouched(run.s);
-}
-
-TEST(GridReaderEndings, ABoxWithoutColumnsFailsAtItsFirstRow) {
-  // lonMin = lonMax gives a repeat count of 0: the read fails before its record is even needed,
-  // once the records before the box are passed over.
-  ReaderRun run(std::string(4320 + 90, '\n'), {45.0f, 44.0f, 45.0f, 45.0f}, 1902, 1902);
-  ASSERT_EQ(run.s.window.colCount1, 0);
-  EXPECT_EXIT(readGridWindow(run.s), testing::ExitedWithCode(0), "^$");
-  EXPECT_EQ(run.harness.output(), readErrorLines("R1"));
-
-  // A date-line box whose segment 1 is empty.
-  ReaderRun dateLine(std::string(90, '\n'), {45.0f, 44.0f, -180.0f, 170.0f}, 1901, 1901);
-  ASSERT_EQ(dateLine.s.window.colCount1, 0);
-  EXPECT_EXIT(readGridWindow(dateLine.s), testing::ExitedWithCode(0), "^$");
-  EXPECT_EQ(dateLine.harness.output(), readErrorLines("R2"));
+  EXPECT_EQ(cellValue(run.s.cellValues, 1, 12, 360, 344), asRead(plainValue(1901, 12, 360, 344)));
 }
 
 }  // namespace

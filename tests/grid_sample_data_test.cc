@@ -12,7 +12,8 @@
 
 #include "grid/data_file_layout.h"
 #include "grid/selection_window.h"
-#include "support/program_run.h"
+#include "support/file_contents.h"
+#include "support/temp_path.h"
 
 namespace fs = std::filesystem;
 
@@ -28,10 +29,7 @@ struct MakerRun {
 };
 
 fs::path scratchFolder() {
-  const char* base = std::getenv("TEST_TMPDIR");
-  fs::path folder = fs::path(base ? base : fs::temp_directory_path().string()) /
-                    ("sample-data-" + std::to_string(getpid()));
-  fs::create_directories(folder);
+  static const std::string folder = makeTempFolder("sample-data");
   return folder;
 }
 

@@ -14,7 +14,8 @@
 #include "netcdf_fixture.h"
 #include "support/command_run.h"
 #include "support/extract_files.h"
-#include "support/program_run.h"
+#include "support/file_contents.h"
+#include "support/temp_path.h"
 #include "text/field_format.h"
 
 namespace {
@@ -34,7 +35,7 @@ std::map<Key, std::string> timeSeriesValues(const std::string& text) {
 }
 
 TEST(NetcdfExtract, EveryValueIsTheTimeSeriesFilesValue) {
-  const std::string folder = makeTestFolder();
+  const std::string folder = makeTempFolder("nc");
   const std::string data = folder + "/sample.dat";
   ASSERT_TRUE(makeSampleFile(data, 2));
   // One cell with a month missing, as the real file has them: -99.99 touching the value before it.

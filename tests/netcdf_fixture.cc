@@ -3,15 +3,11 @@
 #include "grid/data_file_layout.h"
 
 #include <netcdf.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <limits>
-
-namespace fs = std::filesystem;
 
 bool syntheticLand(int32_t row, int32_t column) {
   // Bands and blocks, with land both sides of the 180-degree meridian and some sea cells in between.
@@ -135,42 +131,6 @@ std::vector<double> readDoubles(const std::string& path, const char* name) {
   nc_close(id);
   return values;
 }
-
-namespace {
-struct MadeFolders {
-  std::vector<fs::path> folders;
-  ~MadeFolders() {
-    std::error_code ignored;
-    for (const fs::path& folder : folders) fs::remove_all(folder, ignored);
-  }
-};
-MadeFolders madeFolders;
-}  // namespace
-
-std::string makeTestFolder() {
-  static int counter = 0;
-  const char* base = std::getenv("TEST_TMPDIR");
-  const fs::path folder = fs::path(base ? base : fs::temp_directory_path().string()) /
-                          ("gridsifter-nc-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  madeFolders.folders.push_back(folder);
-  return folder.string();
-}
-
-Command runCommand(const std::string& command) {
-  Command result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[1 << 16];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
-  const int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
-bool haveCommand(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
 
 float expectedValue(const RegionData& region, size_t index, int64_t k) {
   const RegionCell& cell = region.cells[index];

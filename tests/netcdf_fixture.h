@@ -41,17 +41,6 @@ std::vector<float> readValues(const std::string& path, std::string& error);
 // A one-dimensional double variable.
 std::vector<double> readDoubles(const std::string& path, const char* name);
 
-// A fresh folder for one test, removed when the test program ends.
-std::string makeTestFolder();
-
-// Standard output of a shell command and its exit status.
-struct Command {
-  std::string out;
-  int status = -1;
-};
-Command runCommand(const std::string& command);
-bool haveCommand(const std::string& path);
-
 // The value the file must hold for cell `index` of `region` in month k: the cell's own value, the fill
 // value for sea.
 float expectedValue(const RegionData& region, size_t index, int64_t k);

@@ -1,13 +1,10 @@
 #include "netcdf_input_fixture.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "grid/data_file_layout.h"
+#include "support/temp_path.h"
 
 namespace fs = std::filesystem;
 
@@ -103,36 +100,9 @@ SmallFile gridFile(const std::vector<double>& lats, const std::vector<double>& l
   return file;
 }
 
-namespace {
-struct Folder {
-  fs::path path;
-  ~Folder() {
-    std::error_code ignored;
-    if (!path.empty()) fs::remove_all(path, ignored);
-  }
-};
-}  // namespace
-
 std::string inputTestFolder() {
-  static Folder folder;
-  if (folder.path.empty()) {
-    const char* base = std::getenv("TEST_TMPDIR");
-    folder.path = fs::path(base ? base : fs::temp_directory_path().string()) /
-                  ("gridsifter-ncin-" + std::to_string(getpid()));
-    fs::remove_all(folder.path);
-    fs::create_directories(folder.path);
-  }
-  return folder.path.string();
-}
-
-std::string sampleTextFile(int years) {
-  const std::string path = inputTestFolder() + "/sample-" + std::to_string(years) + ".dat";
-  if (!fs::exists(path)) {
-    const std::string command = "'" + std::string(GRIDSIFTER_SAMPLE_MAKER) + "' '" + path + "' --years " +
-                                std::to_string(years) + " >/dev/null";
-    if (std::system(command.c_str()) != 0) return "";
-  }
-  return path;
+  static const std::string folder = makeTempFolder("netcdf-input");
+  return folder;
 }
 
 std::string sampleNetcdfFile(const std::string& layout, int years) {

@@ -47,9 +47,8 @@ SmallFile gridFile(const std::vector<double>& lats, const std::vector<double>& l
 std::vector<double> monthlyDays(int count);
 std::vector<double> evenAxis(double first, double step, int count);
 
-// The sample files, made once per test program in its folder: the text data file of `years` years
-// and the netCDF file of `layout`, seed 1.
-std::string sampleTextFile(int years);
+// The netCDF sample file of `layout` and `years` years, seed 1, made once per test program (the text
+// sample beside it is sharedSampleFile of support/extract_files.h); "" when the generator fails.
 std::string sampleNetcdfFile(const std::string& layout, int years);
 // Hundredths in field (year, month, row, column) of a text data file's contents (rows and columns
 // 1-based, from north and from -180).
@@ -68,5 +67,5 @@ float storedValue(const TestStore& store, int64_t cell, int64_t k);
 // A request of whole rows first..last, each with the given ranges.
 std::vector<NcRowRequest> rowsRequest(int32_t first, int32_t last, const std::vector<NcColumnRange>& ranges);
 
-// A folder of this test program, removed when it ends.
+// A folder of this test program (makeTempFolder), removed when it ends.
 std::string inputTestFolder();

@@ -8,6 +8,7 @@
 #include "netcdf/region_axes.h"
 #include "netcdf/region_netcdf.h"
 #include "netcdf_fixture.h"
+#include "support/temp_path.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ bool sameFloat(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 TEST(NetcdfRegion, EveryValueEqualsTheRegionsAtEveryLevel) {
   ASSERT_FALSE(syntheticLand(1, 1)) << "the sea point must lie in the sea";
   ASSERT_TRUE(syntheticLand(120, 400)) << "the point must lie on land";
-  const std::string folder = makeTestFolder();
+  const std::string folder = makeTempFolder("nc");
   for (const RegionCase& c : kRegions) {
     const SyntheticRegion s = makeRegion(c.name, c.box, c.firstYear, c.years, c.asFloats);
     const RegionData& region = s.region;
@@ -89,7 +90,7 @@ TEST(NetcdfRegion, EveryValueEqualsTheRegionsAtEveryLevel) {
 }
 
 TEST(NetcdfRegion, AxesRunNorthToSouthAndEastwardsPastTheMeridian) {
-  const std::string folder = makeTestFolder();
+  const std::string folder = makeTempFolder("nc");
   const SyntheticRegion s = makeRegion("dateline", {150, 3, 1, 2, 718, 3}, 1904, 1);
   const std::string path = folder + "/dateline.nc";
   std::string error;
@@ -105,7 +106,7 @@ TEST(NetcdfRegion, AxesRunNorthToSouthAndEastwardsPastTheMeridian) {
 }
 
 TEST(NetcdfRegion, FailuresNameTheFileAndLeaveNothingBehind) {
-  const std::string folder = makeTestFolder();
+  const std::string folder = makeTempFolder("nc");
   const SyntheticRegion s = makeRegion("box", {90, 2, 380, 2}, 1950, 1);
   std::string error;
 

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,15 +10,10 @@
 #include "netcdf/source_open.h"
 #include "netcdf_input_fixture.h"
 #include "sample_grid.h"
+#include "support/extract_files.h"
+#include "support/file_contents.h"
 
 namespace {
-
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 struct Layout {
   const char* name;
@@ -34,7 +27,7 @@ constexpr Layout kLayouts[] = {
 
 class SampleLayouts : public testing::Test {
  protected:
-  static void SetUpTestSuite() { text_ = new std::string(readAll(sampleTextFile(2))); }
+  static void SetUpTestSuite() { text_ = new std::string(readFile(sharedSampleFile(2))); }
   static void TearDownTestSuite() { delete text_; }
 
   // The text sample's value of engine cell (row, column) of a layout's grid in month k from January

@@ -7,17 +7,16 @@
 #include "netcdf/region_axes.h"
 #include "netcdf/region_netcdf.h"
 #include "netcdf_fixture.h"
+#include "support/shell_tools.h"
+#include "support/temp_path.h"
 
 namespace {
 
 #define SKIP_WITHOUT(program, package) \
-  if (!haveCommand(program)) GTEST_SKIP() << program << " is missing (Debian package " << package << ")"
-
-// Debian's own Python: the one on PATH may be another without xarray.
-const char* kPython = "/usr/bin/python3";
+  if (!haveTool(program)) GTEST_SKIP() << program << " is missing (Debian package " << package << ")"
 
 bool xarrayMissing() {
-  return runCommand(std::string(kPython) + " -c 'import xarray, netCDF4' 2>/dev/null").status != 0;
+  return runShell(std::string(kPython) + " -c 'import xarray, netCDF4' 2>/dev/null").status != 0;
 }
 
 // Compressed, so that the tools go through the filters as well.
@@ -30,9 +29,9 @@ std::string writeFile(const SyntheticRegion& s, const std::string& folder) {
 
 TEST(NetcdfTools, NcdumpShowsTheHeader) {
   SKIP_WITHOUT("/usr/bin/ncdump", "netcdf-bin");
-  const std::string folder = makeTestFolder();
+  const std::string folder = makeTempFolder("nc");
   const std::string path = writeFile(makeRegion("alps", {90, 2, 380, 3}, 2015, 2), folder);
-  const Command dump = runCommand("/usr/bin/ncdump -h " + path);
+  const ShellRun dump = runShell("/usr/bin/ncdump -h " + path);
   ASSERT_EQ(dump.status, 0);
   EXPECT_EQ(dump.out, R"header(netcdf alps {
 dimensions:
@@ -85,7 +84,7 @@ variables:
 )header");
   // A point names its own coordinates instead of a box's.
   const std::string point = writeFile(makeRegion("point", {120, 1, 400, 1}, 2015, 1), folder);
-  const std::string pointHeader = runCommand("/usr/bin/ncdump -h " + point).out;
+  const std::string pointHeader = runShell("/usr/bin/ncdump -h " + point).out;
   EXPECT_NE(pointHeader.find(":region_point_lat = 30.4 ;\n\t\t:region_point_lon = 19.7 ;\n"
                              "\t\t:region_point_distance_km = 17.5 ;\n"),
             std::string::npos)
@@ -106,7 +105,7 @@ const ToolCase kToolRegions[] = {
 
 TEST(NetcdfTools, CdoReadsEveryValue) {
   SKIP_WITHOUT("/usr/bin/cdo", "cdo");
-  const std::string folder = makeTestFolder();
+  const std::string folder = makeTempFolder("nc");
   for (const ToolCase& c : kToolRegions) {
     SCOPED_TRACE(c.name);
     const SyntheticRegion s = makeRegion(c.name, c.box, c.firstYear, c.years);
@@ -115,7 +114,7 @@ TEST(NetcdfTools, CdoReadsEveryValue) {
     const int32_t columns = region.columnCount1 + region.columnCount2;
     const int64_t months = int64_t{region.yearCount} * 12;
 
-    const Command info = runCommand("/usr/bin/cdo -s sinfon " + path);
+    const ShellRun info = runShell("/usr/bin/cdo -s sinfon " + path);
     ASSERT_EQ(info.status, 0) << info.out;
     EXPECT_NE(info.out.find("points=" + std::to_string(region.rowCount * columns) + " (" + std::to_string(columns) +
                             "x" + std::to_string(region.rowCount) + ")"),
@@ -125,7 +124,7 @@ TEST(NetcdfTools, CdoReadsEveryValue) {
     EXPECT_NE(info.out.find("Calendar = standard  Bounds = true"), std::string::npos) << info.out;
 
     // One line per month, row (north to south) and lon (increasing), as the file holds them.
-    const Command table = runCommand("/usr/bin/cdo -s outputtab,lon,lat,date,value " + path);
+    const ShellRun table = runShell("/usr/bin/cdo -s outputtab,lon,lat,date,value " + path);
     ASSERT_EQ(table.status, 0);
     std::istringstream lines(table.out);
     std::string line;
@@ -161,7 +160,7 @@ TEST(NetcdfTools, CdoReadsEveryValue) {
 TEST(NetcdfTools, XarrayDecodesMidMonthTimesAndSeries) {
   SKIP_WITHOUT(kPython, "python3");
   if (xarrayMissing()) GTEST_SKIP() << "xarray or netCDF4 is missing (Debian packages python3-xarray python3-netcdf4)";
-  const std::string folder = makeTestFolder();
+  const std::string folder = makeTempFolder("nc");
   const SyntheticRegion s = makeRegion("dateline", {150, 10, 1, 20, 701, 20}, 2015, 2);
   const RegionData& region = s.region;
   const std::string path = writeFile(s, folder);
@@ -177,7 +176,7 @@ TEST(NetcdfTools, XarrayDecodesMidMonthTimesAndSeries) {
     script += "print(' '.join(repr(float(v)) for v in ds.scpdsi.sel(lat=" + std::to_string(cell.lat) +
               ", lon=" + std::to_string(lon) + ").values))\n";
   }
-  const Command run = runCommand(std::string(kPython) + " - <<'EOF'\n" + script + "EOF\n");
+  const ShellRun run = runShell(std::string(kPython) + " - <<'EOF'\n" + script + "EOF\n");
   ASSERT_EQ(run.status, 0) << run.out;
   std::istringstream lines(run.out);
   std::string line;
@@ -209,7 +208,7 @@ TEST(NetcdfTools, XarrayDecodesMidMonthTimesAndSeries) {
 
 TEST(NetcdfTools, CdoCutsTheGlobeAsTheWriterWritesTheBox) {
   SKIP_WITHOUT("/usr/bin/cdo", "cdo");
-  const std::string folder = makeTestFolder();
+  const std::string folder = makeTempFolder("nc");
   const std::string globe = writeFile(makeRegion("globe", {1, 360, 1, 720}, 2015, 2), folder);
   struct Cut {
     const char* name;
@@ -224,7 +223,7 @@ TEST(NetcdfTools, CdoCutsTheGlobeAsTheWriterWritesTheBox) {
     SCOPED_TRACE(c.name);
     const std::string own = writeFile(makeRegion(c.name, c.box, 2015, 2), folder);
     const std::string cut = folder + "/" + c.name + "_cut.nc";
-    const Command run = runCommand("/usr/bin/cdo -s sellonlatbox," + std::string(c.lonLatBox) + " " + globe + " " + cut);
+    const ShellRun run = runShell("/usr/bin/cdo -s sellonlatbox," + std::string(c.lonLatBox) + " " + globe + " " + cut);
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(readDoubles(cut, "lon"), readDoubles(own, "lon"));
     EXPECT_EQ(readDoubles(cut, "lat"), readDoubles(own, "lat"));

@@ -18,7 +18,8 @@
 #include "output/cell_blocks.h"
 #include "support/temp_path.h"
 #include "support/console_harness.h"
-#include "support/program_run.h"
+#include "support/file_contents.h"
+#include "support/padded_text.h"
 
 namespace {
 
@@ -159,8 +160,6 @@ std::vector<std::string> linesOf(const std::string& text) {
   EXPECT_EQ(start, text.size()) << "text does not end with a line end";
   return lines;
 }
-
-std::string pad(const std::string& text, size_t length) { return text + std::string(length - text.size(), ' '); }
 
 const std::string kHeaderTags = "    scPDSI.dat.  2016                       RFMT=(1x,i4,12f6.2)";
 

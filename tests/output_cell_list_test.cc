@@ -13,12 +13,11 @@
 #include "output/cell_list.h"
 #include "support/temp_path.h"
 #include "support/console_harness.h"
-#include "support/program_run.h"
+#include "support/file_contents.h"
+#include "support/padded_text.h"
 #include "text/format.h"
 
 namespace {
-
-std::string pad(const std::string& text, size_t length) { return text + std::string(length - text.size(), ' '); }
 
 struct ListRun {
   ConsoleHarness harness;

@@ -12,7 +12,7 @@
 #include "grid/hundredths.h"
 #include "output/year_line.h"
 #include "support/temp_path.h"
-#include "support/program_run.h"
+#include "support/file_contents.h"
 
 namespace {
 

@@ -2,25 +2,20 @@
 // PNG read back as pixels. Also the XML check of Debian's python3.
 #pragma once
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/file_contents.h"
+#include "support/shell_tools.h"
 
 namespace picture_test {
 
 inline constexpr const char* kChromium = "/usr/bin/chromium";
-inline constexpr const char* kPython = "/usr/bin/python3";
-
-inline bool haveTool(const char* path) { return access(path, X_OK) == 0; }
-
 struct Image {
   int width = 0;
   int height = 0;
@@ -46,18 +41,6 @@ inline std::string hexColour(uint32_t rgb) {
   return text;
 }
 
-inline std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-inline int runCommand(const std::string& command) {
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // Python inflates the PNG's image data (zlib is all a PNG needs beyond its own simple framing) and
 // hands over the filtered scanlines; undoing the filters here is a few lines.
 inline constexpr const char* kInflatePng = R"(import struct, sys, zlib
@@ -80,11 +63,11 @@ inline bool readPng(const std::string& png, const std::string& folder, Image& im
   const std::string script = folder + "/inflate.py";
   const std::string raw = folder + "/image.raw";
   std::ofstream(script) << kInflatePng;
-  if (runCommand(std::string(kPython) + " '" + script + "' '" + png + "' '" + raw + "'") != 0) {
+  if (runShell(std::string(kPython) + " '" + script + "' '" + png + "' '" + raw + "'").status != 0) {
     error = "python3 could not read " + png;
     return false;
   }
-  const std::string data = slurp(raw);
+  const std::string data = readFile(raw);
   int width = 0, height = 0, depth = 0, colour = 0, interlace = 0, used = 0;
   if (std::sscanf(data.c_str(), "%d %d %d %d %d\n%n", &width, &height, &depth, &colour, &interlace, &used) != 5 ||
       depth != 8 || interlace != 0 || (colour != 2 && colour != 6)) {
@@ -148,7 +131,7 @@ inline bool renderSvg(const std::string& svg, int width, int height, const std::
                               " --user-data-dir='" + folder + "/profile' --window-size=" +
                               std::to_string(width + 2 * kPageOffset) + "," + std::to_string(height + 2 * kPageOffset) +
                               " --screenshot='" + png + "' 'file://" + html + "' >/dev/null 2>&1";
-  if (runCommand(command) != 0 || !std::filesystem::exists(png)) {
+  if (runShell(command).status != 0 || !std::filesystem::exists(png)) {
     error = "chromium did not render " + html;
     return false;
   }
@@ -162,7 +145,7 @@ inline std::string xmlProblems(const std::vector<std::string>& paths, const std:
   for (const std::string& p : paths) command += " '" + p + "'";
   const std::string messages = folder + "/xml.txt";
   command += " 2>'" + messages + "'";
-  return runCommand(command) == 0 ? "" : slurp(messages);
+  return runShell(command).status == 0 ? "" : readFile(messages);
 }
 
 }  // namespace picture_test

@@ -11,6 +11,7 @@
 
 #include "support/command_run.h"
 #include "support/extract_files.h"
+#include "support/file_contents.h"
 #include "support/program_run.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "picture/region_mean.h"
 #include "picture_fixture.h"
 #include "support/temp_path.h"
-#include "support/program_run.h"
+#include "support/file_contents.h"
 
 using namespace picture_test;
 

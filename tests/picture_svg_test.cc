@@ -2,10 +2,7 @@
 // real browser with every colour where it belongs.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,22 +14,12 @@
 #include "picture/region_page.h"
 #include "picture_browser.h"
 #include "picture_fixture.h"
-#include "support/program_run.h"
+#include "support/file_contents.h"
+#include "support/temp_path.h"
 
 using namespace picture_test;
 
 namespace {
-
-struct Folder {
-  std::string path;
-  Folder() {
-    static int counter = 0;
-    path = ::testing::TempDir() + "gs-svg-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
-  }
-  ~Folder() { std::filesystem::remove_all(path); }
-};
 
 CellValue constant(float value) {
   return [value](int32_t, int32_t, int64_t) { return value; };
@@ -82,7 +69,7 @@ float smallBoxValue(int32_t, int32_t column, int64_t k) {
 
 TEST(RegionSvg, EveryKindOfRegionIsWellFormedAndSelfContained) {
   if (!haveTool(kPython)) GTEST_SKIP() << "python3 is missing (Debian package python3): no XML parser to check with";
-  Folder folder;
+  const std::string folder = makeTempFolder("svg");
   std::vector<Fixture> fixtures;
   fixtures.push_back(makeBox("small <&> 'box'", kNorth, kSouth, kWest, kEast, 1901, 3, smallBoxLand, smallBoxValue));
   fixtures.push_back(makeBox("date line", 66.0, 62.0, 176.0, -176.0, 1990, 2, allLand, constant(-1.2f)));
@@ -96,16 +83,16 @@ TEST(RegionSvg, EveryKindOfRegionIsWellFormedAndSelfContained) {
   std::vector<std::string> paths;
   std::vector<RegionData> regions;
   for (size_t i = 0; i < fixtures.size(); ++i) {
-    paths.push_back(folder.path + "/" + std::to_string(i) + ".svg");
+    paths.push_back(folder + "/" + std::to_string(i) + ".svg");
     std::string error;
     ASSERT_TRUE(writeRegionSvg(fixtures[i].region, mask, paths.back(), error)) << error;
     regions.push_back(fixtures[i].region);
   }
-  paths.push_back(folder.path + "/overview.svg");
+  paths.push_back(folder + "/overview.svg");
   std::string error;
   ASSERT_TRUE(writeOverviewSvg(regions, mask, paths.back(), error)) << error;
 
-  EXPECT_EQ(xmlProblems(paths, folder.path), "");
+  EXPECT_EQ(xmlProblems(paths, folder), "");
   for (const std::string& path : paths) {
     SCOPED_TRACE(path);
     const std::string svg = readFile(path);
@@ -143,7 +130,7 @@ TEST(RegionSvg, WholeGlobeStaysUnderThreeMegabytes) {
 TEST(RegionSvgInBrowser, ColoursSitWhereTheCellsAre) {
   if (!haveTool(kChromium)) GTEST_SKIP() << "chromium is missing (Debian package chromium): nothing to render with";
   if (!haveTool(kPython)) GTEST_SKIP() << "python3 is missing (Debian package python3): no PNG reader";
-  Folder folder;
+  const std::string folder = makeTempFolder("svg");
   // A name longer than any line has room for: the titles must still keep to the page.
   const std::string name = "Western Equatorial Highlands and the Lake Basin Catchments, Upper Reaches (test)";
   const Fixture f = makeBox(name, kNorth, kSouth, kWest, kEast, 1901, 10, smallBoxLand, smallBoxValue);
@@ -155,7 +142,7 @@ TEST(RegionSvgInBrowser, ColoursSitWhereTheCellsAre) {
   const int height = svgHeight(svg);
   Image image;
   std::string error;
-  ASSERT_TRUE(renderSvg(svg, width, height, folder.path, image, error)) << error;
+  ASSERT_TRUE(renderSvg(svg, width, height, folder, image, error)) << error;
 
   EXPECT_EQ(drawnOutside(image, width, height), "");
   const Probe probes[] = {
@@ -191,7 +178,7 @@ TEST(RegionSvgInBrowser, ColoursSitWhereTheCellsAre) {
 TEST(RegionSvgInBrowser, BoxAcrossTheMeridianIsOnePiece) {
   if (!haveTool(kChromium)) GTEST_SKIP() << "chromium is missing (Debian package chromium): nothing to render with";
   if (!haveTool(kPython)) GTEST_SKIP() << "python3 is missing (Debian package python3): no PNG reader";
-  Folder folder;
+  const std::string folder = makeTempFolder("svg");
   // Five times as wide as high: the map takes the page's width, the legend goes below it.
   const Fixture f = makeBox("across", 66.0, 62.0, 170.0, -170.0, 1990, 2, allLand,
                             [](int32_t, int32_t column, int64_t) { return cellLon(column) > 0 ? -3.2f : 3.4f; });
@@ -200,7 +187,7 @@ TEST(RegionSvgInBrowser, BoxAcrossTheMeridianIsOnePiece) {
   const std::string svg = regionSvgText(f.region, mean, makeMask(allLand));
   Image image;
   std::string error;
-  ASSERT_TRUE(renderSvg(svg, static_cast<int>(kPageWidth), svgHeight(svg), folder.path, image, error)) << error;
+  ASSERT_TRUE(renderSvg(svg, static_cast<int>(kPageWidth), svgHeight(svg), folder, image, error)) << error;
   EXPECT_EQ(drawnOutside(image, static_cast<int>(kPageWidth), svgHeight(svg)), "");
 
   // West of the meridian, then straight on east of it, a cell's width further right.
@@ -230,7 +217,7 @@ TEST(RegionSvgInBrowser, BoxAcrossTheMeridianIsOnePiece) {
 TEST(OverviewSvgInBrowser, LandAndEveryRegionAreDrawn) {
   if (!haveTool(kChromium)) GTEST_SKIP() << "chromium is missing (Debian package chromium): nothing to render with";
   if (!haveTool(kPython)) GTEST_SKIP() << "python3 is missing (Debian package python3): no PNG reader";
-  Folder folder;
+  const std::string folder = makeTempFolder("svg");
   const Fixture box = makeBox("box", 40.0, 20.0, -100.0, -60.0, 1990, 1, allLand, constant(1));
   const Fixture across = makeBox("across", 66.0, 62.0, 170.0, -170.0, 1990, 1, allLand, constant(1));
   const Fixture point = makePoint("a point with a long name near the east edge", -30.2, 170.1, true, 1990, 1,
@@ -240,7 +227,7 @@ TEST(OverviewSvgInBrowser, LandAndEveryRegionAreDrawn) {
   const int height = svgHeight(svg);
   Image image;
   std::string error;
-  ASSERT_TRUE(renderSvg(svg, width, height, folder.path, image, error)) << error;
+  ASSERT_TRUE(renderSvg(svg, width, height, folder, image, error)) << error;
   EXPECT_EQ(drawnOutside(image, width, height), "");
 
   auto colourAt = [&](double x, double y) { return image.at(kPageOffset + pixelOf(x - 0.5), kPageOffset + pixelOf(y - 0.5)); };

@@ -6,10 +6,9 @@
 #include <vector>
 
 #include "polygon/shape_check.h"
+#include "support/polygon_rings.h"
 
 namespace {
-
-Ring ring(std::initializer_list<LonLat> points) { return Ring{points}; }
 
 TEST(CheckShape, Table) {
   struct Case {

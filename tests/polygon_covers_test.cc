@@ -12,6 +12,7 @@
 #include "polygon/cell_covers.h"
 #include "polygon/geojson.h"
 #include "polygon/shape.h"
+#include "support/polygon_rings.h"
 
 namespace {
 
@@ -23,7 +24,6 @@ Covers coverMap(const std::vector<CellCover>& cells) {
   return out;
 }
 
-Ring ring(std::initializer_list<LonLat> points) { return Ring{points}; }
 Shape shapeOf(std::initializer_list<Polygon> pieces) { return Shape{pieces}; }
 
 // The signed area of the part of a ring inside a rectangle: the ring clipped to each side of the

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds Gridsifter with its tests and runs them all.
+# Builds Gridsifter with its tests and runs them all, the slow ones (ctest label `slow`) included.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh --tests

@@ -5,25 +5,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
-#include "support/program_run.h"
+#include "support/file_contents.h"
+#include "support/temp_path.h"
 
 namespace fs = std::filesystem;
 
 StartedCommand startCommand(const std::string& program, const std::vector<std::string>& arguments,
                             const std::string& folder, const std::vector<std::string>& environment) {
-  static std::atomic<int> counter{0};
   StartedCommand started;
-  const std::string base = fs::temp_directory_path().string() + "/gs-command-" + std::to_string(getpid()) + "-" +
-                           std::to_string(counter++);
-  started.outPath = base + ".out";
-  started.errPath = base + ".err";
+  started.outPath = tempPath("command.out");
+  started.errPath = tempPath("command.err");
   std::vector<std::string> words{program};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -73,14 +69,4 @@ CommandRun finishCommand(const StartedCommand& started) {
 CommandRun runCommand(const std::string& program, const std::vector<std::string>& arguments,
                       const std::string& folder, const std::vector<std::string>& environment) {
   return finishCommand(startCommand(program, arguments, folder, environment));
-}
-
-std::vector<std::string> folderEntries(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }

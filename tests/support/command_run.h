@@ -27,6 +27,3 @@ struct StartedCommand {
 StartedCommand startCommand(const std::string& program, const std::vector<std::string>& arguments,
                             const std::string& folder, const std::vector<std::string>& environment = {});
 CommandRun finishCommand(const StartedCommand& started);
-
-// The names in a folder, sorted; and every file in it with its content.
-std::vector<std::string> folderEntries(const std::string& folder);

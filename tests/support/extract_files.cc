@@ -2,13 +2,26 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 
-#include "support/program_run.h"
+#include "support/file_contents.h"
+#include "support/temp_path.h"
 
 bool makeSampleFile(const std::string& path, int years) {
   const std::string command =
       "'" + std::string(GRIDSIFTER_SAMPLE_MAKER) + "' '" + path + "' --years " + std::to_string(years) + " >/dev/null";
   return std::system(command.c_str()) == 0;
+}
+
+std::string sharedSampleFile(int years) {
+  static std::mutex lock;
+  static std::map<int, std::string> made;
+  std::lock_guard<std::mutex> guard(lock);
+  const auto found = made.find(years);
+  if (found != made.end()) return found->second;
+  const std::string path = makeTempFolder("sample") + "/sample-" + std::to_string(years) + ".dat";
+  return made[years] = makeSampleFile(path, years) ? path : "";
 }
 
 void markMonthMissing(const std::string& path, int yearSlot, int month, int row, int column) {

@@ -8,6 +8,10 @@
 // the generator fails.
 bool makeSampleFile(const std::string& path, int years);
 
+// A sample data file of `years` years made once per test program (in a folder of makeTempFolder)
+// and shared by its tests, which must not change it; "" when the generator fails.
+std::string sharedSampleFile(int years);
+
 // Turns the field of (year slot from 0, month 1..12, row, column) of a complete sample file into
 // "-99.99", a missing month as the real file has them.
 void markMonthMissing(const std::string& path, int yearSlot, int month, int row, int column);

@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -16,9 +15,10 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <sstream>
 #include <thread>
 #include <vector>
+
+#include "support/temp_path.h"
 
 namespace fs = std::filesystem;
 
@@ -46,35 +46,8 @@ long residentKib() {
 }
 }  // namespace
 
-namespace {
-
-// The program folders of this test process, removed when it ends (never by a child it forked,
-// which may still be using them for another run).
-struct MadeFolders {
-  std::mutex lock;
-  std::vector<fs::path> folders;
-  pid_t owner = getpid();
-  ~MadeFolders() {
-    if (getpid() != owner) return;
-    std::error_code ignored;
-    for (const fs::path& folder : folders) fs::remove_all(folder, ignored);
-  }
-};
-MadeFolders madeFolders;
-
-}  // namespace
-
 std::string makeProgramFolder() {
-  static std::atomic<int> counter{0};
-  const char* base = std::getenv("TEST_TMPDIR");
-  fs::path folder = fs::path(base ? base : fs::temp_directory_path().string()) /
-                    ("gridsifter-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  {
-    std::lock_guard<std::mutex> guard(madeFolders.lock);
-    madeFolders.folders.push_back(folder);
-  }
+  const fs::path folder = makeTempFolder("program");
   fs::permissions(folder, fs::perms::all);  // reachable for the unprivileged runs as well
   fs::copy_file(GRIDSIFTER_PROGRAM, folder / "gridsifter");
   fs::permissions(folder / "gridsifter", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
@@ -285,21 +258,4 @@ ProgramRun runProgramMeasured(const std::string& folder, const InputPieces& inpu
 
 ProgramRun runProgramOnStreams(const std::string& folder, std::string_view input, const ConsoleStreams& streams) {
   return runWithPieces(folder, inOnePiece(input), false, 022, streams, false);
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-void writeFile(const std::string& path, std::string_view content) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(content.data(), static_cast<std::streamsize>(content.size()));
-}
-
-bool fileExists(const std::string& path) {
-  struct stat status;
-  return lstat(path.c_str(), &status) == 0;
 }

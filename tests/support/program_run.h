@@ -21,8 +21,8 @@ struct ProgramRun {
 
 inline constexpr int kProgramTimeoutSeconds = 30;
 
-// A fresh empty folder under the test's temporary directory, holding a copy of the program (the
-// program works in the folder that holds it).
+// A fresh folder from makeTempFolder, holding a copy of the program (the program works in the
+// folder that holds it).
 std::string makeProgramFolder();
 
 // Runs the program copy in `folder` with `input` on standard input and the file-creation mask
@@ -48,17 +48,8 @@ struct ConsoleStreams {
 };
 ProgramRun runProgramOnStreams(const std::string& folder, std::string_view input, const ConsoleStreams& streams);
 
-std::string readFile(const std::string& path);
-void writeFile(const std::string& path, std::string_view content);
-bool fileExists(const std::string& path);
-
 // The data file's and the output files' names.
 inline constexpr std::string_view kDataFileName = "scPDSI.cru.3.25.GLOBAL.1901.2016.dat.new";
 inline constexpr std::string_view kTimeSeriesFileName = "scPDSI.cru.3.25.GLOBAL.1901.2016.dat.new.TSF";
 inline constexpr std::string_view kCellListFileName = "scPDSI.cru.3.25.GLOBAL.1901.2016.dat.new.XY";
 
-// The ten banner lines every run starts with.
-inline constexpr std::string_view kBanner =
-    "\n Program Gridsifter\n\n\n This program serves the gridded 0.5x0.5 degree \n"
-    " LAND AREA ONLY CRU TS3.25 scPDSI data in file \n scPDSI.cru.3.25.GLOBAL.1901.2016.dat.new\n"
-    " University of East Anglia, U.K \n\n Last Update - 5/2017 -rvm:\n";
