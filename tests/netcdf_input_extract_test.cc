@@ -13,6 +13,8 @@
 
 #include "netcdf_input_fixture.h"
 #include "support/command_run.h"
+#include "support/extract_files.h"
+#include "support/file_contents.h"
 #include "support/program_run.h"
 
 namespace fs = std::filesystem;
@@ -71,7 +73,7 @@ std::string ncdumpValues(const std::string& path, const std::string& variable) {
 }
 
 TEST(NetcdfInput, EveryLayoutGivesTheTextFilesCellsAndValues) {
-  const std::string text = sampleTextFile(2);
+  const std::string text = sharedSampleFile(2);
   const std::string folder = inputTestFolder();
   std::vector<std::string> fromText = {"--data", text, "--years", "1901-1902", "--out", folder + "/text", "--format", "tsf,xy,csv,nc"};
   fromText.insert(fromText.end(), kRegions.begin(), kRegions.end());
@@ -120,7 +122,7 @@ TEST(NetcdfInput, ACoarseGridAndTheYearsAfter2016) {
   EXPECT_NE(std::string::npos, tsf.find("\n 2017 ")) << tsf;
   EXPECT_NE(std::string::npos, tsf.find("\n 2018 ")) << tsf;
   // 2016 agrees with the text file's last year.
-  const CommandRun fromText = extract({"--data", sampleTextFile(116), "--point", "p=46.25,8.75", "--years", "2016",
+  const CommandRun fromText = extract({"--data", sharedSampleFile(116), "--point", "p=46.25,8.75", "--years", "2016",
                                        "--out", folder + "/coarse-text", "--format", "tsf"});
   ASSERT_EQ(0, fromText.exitStatus) << fromText.err;
   const std::string textLine = readFile(folder + "/coarse-text/p.TSF").substr(129, 78);
