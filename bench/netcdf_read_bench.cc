@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -237,10 +238,79 @@ int compareCommand(int argc, char** argv, const std::string& self) {
   return 0;
 }
 
+// The program's own extractions from each layout: one small box (as netCDF, as CDO writes it) against
+// CDO cutting the same box, the many-regions set (when FOLDER/points.csv and FOLDER/boxes.csv exist)
+// against the small box, and one whole globe for its peak memory.
+int extractCommand(int argc, char** argv) {
+  const std::string program = argv[2];
+  const std::string folder = argv[3];
+  const int rounds = argc > 4 ? std::atoi(argv[4]) : 5;
+  std::vector<std::string> layouts;
+  for (int i = 5; i < argc; ++i) layouts.push_back(argv[i]);
+  if (layouts.empty()) layouts = {"index", "spei", "classic", "packed", "lon360", "coarse", "noleap", "360_day"};
+  const std::string cdoOut = folder + "/cdo-box.nc";
+  const std::string ours = folder + "/extract-out";
+  struct stat regionsInfo {};
+  const bool many = stat((folder + "/points.csv").c_str(), &regionsInfo) == 0 && stat((folder + "/boxes.csv").c_str(), &regionsInfo) == 0;
+  std::printf("%-8s %9s %9s %9s %9s %9s %9s %9s %9s %9s\n", "layout", "file MB", "box s", "CDO s", "x CDO", "box MB",
+              "many s", "x box", "many MB", "globe MB");
+  for (const std::string& layout : layouts) {
+    const std::string path = folder + "/" + layout + ".nc";
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) continue;
+    const auto ourRun = [&](std::vector<std::string> regions, const std::string& formats) {
+      std::vector<std::string> args = {program, "extract", "--data", path, "--out", ours, "--format", formats, "--quiet"};
+      args.insert(args.end(), regions.begin(), regions.end());
+      std::filesystem::remove_all(ours);
+      return runProgram(args);
+    };
+    std::vector<double> box, cdo, ratios, manyTimes, manyRatios;
+    long boxPeak = 0, manyPeak = 0;
+    bool ok = true;
+    for (int round = 0; round < rounds; ++round) {
+      Measured cdoRun, boxRun, manyRun;
+      for (int i = 0; i < 3; ++i) {
+        const int which = round % 2 == 0 ? i : 2 - i;  // alternate the order
+        warm(path);
+        if (which == 0) {
+          std::remove(cdoOut.c_str());
+          cdoRun = runProgram({"cdo", "-s", "sellonlatbox,-10,20,30,45", path, cdoOut});
+        } else if (which == 1) {
+          boxRun = ourRun({"--box", "small=45,30,20,-10"}, "nc");
+        } else if (many) {
+          manyRun = ourRun({"--regions", folder + "/points.csv", "--regions", folder + "/boxes.csv"}, "tsf,xy,csv");
+        }
+      }
+      ok = ok && cdoRun.ok && boxRun.ok && (!many || manyRun.ok);
+      box.push_back(boxRun.seconds);
+      cdo.push_back(cdoRun.seconds);
+      ratios.push_back(boxRun.seconds / cdoRun.seconds);
+      boxPeak = std::max(boxPeak, boxRun.peakKilobytes);
+      if (many) {
+        manyTimes.push_back(manyRun.seconds);
+        manyRatios.push_back(manyRun.seconds / boxRun.seconds);
+        manyPeak = std::max(manyPeak, manyRun.peakKilobytes);
+      }
+    }
+    warm(path);
+    const Measured globe = ourRun({"--box", "globe=90,-90,180,-180"}, "tsf");
+    std::printf("%-8s %9.0f %9.3f %9.3f %9.2f %9.1f %9.3f %9.2f %9.1f %9.1f%s\n", layout.c_str(),
+                static_cast<double>(info.st_size) / 1e6, median(box), median(cdo), median(ratios),
+                static_cast<double>(boxPeak) / 1024, median(manyTimes), median(manyRatios),
+                static_cast<double>(manyPeak) / 1024, static_cast<double>(globe.peakKilobytes) / 1024,
+                ok && globe.ok ? "" : "  (a run failed)");
+    std::fflush(stdout);
+  }
+  std::remove(cdoOut.c_str());
+  std::filesystem::remove_all(ours);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "read") == 0) return readCommand(argc, argv);
+  if (argc >= 4 && std::strcmp(argv[1], "extract") == 0) return extractCommand(argc, argv);
   if (argc >= 3 && std::strcmp(argv[1], "compare") == 0) {
     char self[4096];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -250,6 +320,7 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr,
                "usage: netcdf_read_bench read FILE [NORTH,SOUTH,EAST,WEST]\n"
-               "       netcdf_read_bench compare FOLDER [ROUNDS] [LAYOUT...]\n");
+               "       netcdf_read_bench compare FOLDER [ROUNDS] [LAYOUT...]\n"
+               "       netcdf_read_bench extract PROGRAM FOLDER [ROUNDS] [LAYOUT...]\n");
   return 2;
 }
