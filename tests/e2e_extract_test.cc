@@ -221,6 +221,26 @@ TEST(Extract, AFailingDataFileLeavesTheOutputFolderAsItWas) {
   EXPECT_EQ(readFile(out + "/europe.TSF"), "an earlier run's file\n");
 }
 
+TEST(Extract, ADataFileCutShortWhileItIsReadEndsWhereTheShorterFileEnds) {
+  // Ten years of the sample, cut to one year right after the run has started: whenever the cut comes
+  // before the run has read the first year, the run ends at the first record of the second year.
+  const std::string folder = makeTempFolder("out");
+  const std::string data = folder + "/long.dat";
+  ASSERT_TRUE(makeSampleFile(data, 10));
+  const std::string out = folder + "/out";
+  fs::create_directory(out);
+  writeFile(out + "/europe.TSF", "an earlier run's file\n");
+  const StartedCommand started = startCommand(
+      GRIDSIFTER_PROGRAM, {"extract", "--data", data, "--years", "1901-1910", "--out", out, "--box", "europe=50,40,0,-10"},
+      folder);
+  fs::resize_file(data, 4320 * 4321);
+  const CommandRun run = finishCommand(started);
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_NE(run.err.find("ends at record 4321 (January 1902, grid row 1)"), std::string::npos) << run.err;
+  EXPECT_EQ(folderEntries(out), std::vector<std::string>{"europe.TSF"});
+  EXPECT_EQ(readFile(out + "/europe.TSF"), "an earlier run's file\n");
+}
+
 TEST(Extract, AnInterruptedRunLeavesTheOutputFolderAsItWas) {
   // The data file is a pipe that this test feeds: the run waits in its read until it is stopped.
   const std::string folder = makeTempFolder("out");
