@@ -180,9 +180,9 @@ const KnownOption kOptions[] = {
      "nearest land cell within 111 km (none: a warning)",
      nullptr, [](std::string_view v, ExtractParse& p) { return applyRegion(v, RegionKind::Point, p); }},
     {"--regions", "FILE", true, true, true,
-     "a CSV file of boxes (header: name,north,south,east,west) or of points\n"
-     "(header: name,lat,lon); blank lines and blanks around fields are ignored;\n"
-     "a mistake in it is shown as FILE:LINE:COLUMN, COLUMN counting characters",
+     "a CSV file of boxes (columns name,north,south,east,west) or of points\n"
+     "(name,lat,lon), named in its header in any order; other columns, blank\n"
+     "lines and '#' lines are skipped; a mistake shows as FILE:LINE:COLUMN",
      nullptr,
      [](std::string_view v, ExtractParse& p) -> std::string {
        if (v.empty()) return p.where + ": the file name is empty";

@@ -14,6 +14,8 @@
 
 #include "cli/data_file.h"
 #include "cli/progress.h"
+#include "cli/run_checks.h"
+#include "cli/run_tables.h"
 #include "extract/manifest.h"
 #include "extract/read_failure.h"
 #include "extract/region.h"
@@ -60,9 +62,12 @@ std::vector<std::string> plannedNames(const ExtractOptions& options, const std::
   std::vector<std::string> names;
   for (const Region& region : regions) {
     for (size_t f = 0; f < kOutputFormats.size(); ++f) {
-      if (options.formats[f]) names.push_back(region.name + std::string(kOutputFormats[f].suffix));
+      if (options.formats[f] && kOutputFormats[f].scope == FormatScope::Region) {
+        names.push_back(region.name + std::string(kOutputFormats[f].suffix));
+      }
     }
   }
+  for (std::string& table : runTableNames(options.formats)) names.push_back(std::move(table));
   if (options.formats[kSvgFormat]) names.push_back("overview.svg");
   names.push_back("manifest.json");
   return names;
@@ -77,7 +82,7 @@ Manifest manifestHead(const ExtractOptions& options, const std::string& dataPath
   Manifest manifest;
   manifest.version = kProgramVersion;
   manifest.commandLine = options.commandLine;
-  manifest.dataPath = dataPath;
+  manifest.dataPath = absoluteDataPath(dataPath);
   manifest.dataSize = data.st_size;
   manifest.dataModified = isoUtc(data.st_mtim.tv_sec);
   manifest.firstYear = options.firstYear;
@@ -95,10 +100,9 @@ int extract(const ExtractOptions& options) {
     if (!resolveRegion(region, grid, axes.view(), error)) return usageFailure(error);
   }
 
+  // A dry run stops after the checks, and so fails wherever the run would before reading a value.
   std::string dataPath;
-  if (!findDataFile(options, dataPath, error)) return runFailure(error);
-  // A run that writes netCDF needs the module: it is loaded now, not after the pass.
-  if (options.formats[kNetcdfFormat] && loadNetcdfModule(error) == nullptr) return runFailure(error);
+  if (!checkBeforeReading(options, dataPath, error)) return runFailure(error);
   const int32_t yearCount = options.lastYear - options.firstYear + 1;
   const int64_t recordsToSkip = int64_t{options.firstYear - kFirstDataYear} * kRecordsPerYear;
   if (options.dryRun) {
@@ -119,6 +123,8 @@ int extract(const ExtractOptions& options) {
   StagedFiles staged;
   if (!openStage(staged, options.outDir, error)) return runFailure(error);
   planStagedNames(staged, plannedNames(options, regions));
+  RunTables tables;
+  if (!openRunTables(tables, options.formats, staged, error)) return runFailure(error);
 
   // The pictures show each region against the land of the data file's first month.
   GridLandMask mask;
@@ -163,23 +169,29 @@ int extract(const ExtractOptions& options) {
     std::optional<RegionMean> mean;
     const RegionOutput out{data, info, tags, lines, mask, deflate, &mean};
     for (size_t f = 0; f < kOutputFormats.size(); ++f) {
-      if (!options.formats[f]) continue;
+      if (!options.formats[f] || kOutputFormats[f].scope != FormatScope::Region) continue;
       const std::string name = region.name + std::string(kOutputFormats[f].suffix);
       if (!kOutputFormats[f].write(out, stagedPath(staged, name), error)) return runFailure(error);
       // A format may write nothing for a region (netCDF for a region without any cell).
       if (const int64_t size = fileSize(stagedPath(staged, name)); size >= 0) entry.files.push_back({name, size});
     }
-    manifest.regions.push_back(std::move(entry));
+    if (!addRegionToTables(tables, out, error)) return runFailure(error);
     if (region.cellsSaved == 0) {
-      error = say(2, "gridsifter extract: warning: region " + region.name + " " + data.noLandWarning + "\n");
+      entry.warning = region.name + " " + data.noLandWarning + "; written without values: " +
+                      withoutLandText(options.formats, region.name);
+      error = say(2, "gridsifter extract: warning: region " + entry.warning + "\n");
       if (!error.empty()) return runFailure(error);
     }
+    manifest.regions.push_back(std::move(entry));
     summary += region.name + ": " + std::to_string(region.cellsDefined) + " cells defined, " +
-               std::to_string(region.cellsSaved) + " saved\n";
+               std::to_string(region.cellsSaved) + " saved" +
+               (data.summaryNote.empty() ? "" : " (" + data.summaryNote + ")") + "\n";
     if (options.formats[kSvgFormat]) pictured.push_back(std::move(data));
   }
-  if (options.formats[kSvgFormat] && !writeOverviewSvg(pictured, mask, stagedPath(staged, "overview.svg"), error)) {
-    return runFailure(error);
+  if (!closeRunTables(tables, manifest.files, error)) return runFailure(error);
+  if (options.formats[kSvgFormat]) {
+    if (!writeOverviewSvg(pictured, mask, stagedPath(staged, "overview.svg"), error)) return runFailure(error);
+    manifest.files.push_back({"overview.svg", fileSize(stagedPath(staged, "overview.svg"))});
   }
   if (!writeManifest(manifest, stagedPath(staged, "manifest.json"), error)) return runFailure(error);
   if (!commitStage(staged, error)) return runFailure(error);

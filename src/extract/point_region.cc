@@ -61,7 +61,7 @@ std::string pointResolutionText(const Region& region, const GridAxes& axes) {
          std::to_string(home.cell.row) + ", column " + std::to_string(home.cell.column) + " (" +
          shortNumber(axes.lon[home.cell.column]) + ", " + shortNumber(axes.lat[home.cell.row]) + "), " +
          shortNumber(std::round(home.distanceKm * 10) / 10) + " km away; if it is sea, the nearest land of " +
-         std::to_string(region.candidates.size() - 1) + " cells within 111 km (decided when the data are read)";
+         std::to_string(region.candidates.size() - 1) + " cells " + kPointReachText + " (decided when the data are read)";
 }
 
 void choosePointCell(Region& region, const CellValues& cells, const std::vector<LaterMonths>& asTheDialog,
@@ -76,14 +76,15 @@ void choosePointCell(Region& region, const CellValues& cells, const std::vector<
     later[at] = LaterMonths::Store;
     break;
   }
-  // The point's region is its one chosen cell, as a window of one row and one column.
+  // The point's region is its one chosen cell, as a window of one row and one column. Without land
+  // within reach it is the cell the point lies in, as a box at sea is its cells: its files are laid
+  // out alike (a netCDF file of fill values, a time series without any block).
+  const GridCell cell = region.hasCell ? region.chosen : region.candidates.front().cell;
   SelectionWindow& w = region.frame;
   w = SelectionWindow{};
-  if (region.hasCell) {
-    w.rowFirst = w.rowLast = region.chosen.row;
-    w.colFirst = w.colLast = region.chosen.column;
-    w.rowCount = w.colCount1 = 1;
-  }
+  w.rowFirst = w.rowLast = cell.row;
+  w.colFirst = w.colLast = cell.column;
+  w.rowCount = w.colCount1 = 1;
 }
 
 void describePoint(const Region& region, const Grid& grid, RegionData& data) {
@@ -99,17 +100,28 @@ void describePoint(const Region& region, const Grid& grid, RegionData& data) {
     data.place.append(" km away)");
   }
   data.input = {{"lat", region.pointLat, false}, {"lon", region.pointLon, false}};
-  data.netcdfAttributes = {{"region_point_lat", region.pointLat, false},
-                           {"region_point_lon", region.pointLon, false},
-                           {"region_point_distance_km", region.distanceKm, false}};
+  data.netcdfAttributes = {{"region_point_lat", region.pointLat, false}, {"region_point_lon", region.pointLon, false}};
   data.choosesCell = true;
+  const std::string noLand = std::string("no land cell ") + kPointReachText + " of the point";
   if (region.hasCell) {
+    data.netcdfAttributes.push_back({"region_point_distance_km", region.distanceKm, false});
     data.chosen = ChosenCell{region.chosen.row, region.chosen.column,
                              static_cast<float>(cellLon(grid, region.chosen.column)),
                              static_cast<float>(cellLat(grid, region.chosen.row)), region.distanceKm};
+    const GridCell& home = region.candidates.front().cell;
+    const bool moved = home.row != region.chosen.row || home.column != region.chosen.column;
+    data.summaryNote = moved ? "its cell is sea: moved to the nearest land cell, " : "its cell: ";
+    data.summaryNote.append(latitudeLabel(cellLat(grid, region.chosen.row)))
+        .append(" ")
+        .append(longitudeLabel(cellLon(grid, region.chosen.column)))
+        .append(", ");
+    appendNumber(data.summaryNote, region.distanceKm, 1);
+    data.summaryNote.append(" km from the point");
+  } else {
+    data.summaryNote = noLand;
   }
   data.marker = LonLat{region.pointLon, region.pointLat};
   data.mapMargin = 2.0;
-  data.emptyNote = "no land cell within 1 degree";
-  data.noLandWarning = "has no land cell within 111 km of the point";
+  data.emptyNote = noLand;
+  data.noLandWarning = "has " + noLand;
 }
