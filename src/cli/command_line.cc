@@ -200,7 +200,7 @@ const KnownOption kOptions[] = {
      [](std::string_view v, ExtractParse& p) { return nameOfFile(v, p.options.outDir, "folder"); }},
     {"--format", "LIST", false, false, false, "comma-separated, of {formats} (default: {})", formatsDefault, applyFormats},
     {"--nc-deflate", "LEVEL", false, false, false, "compression of NAME.nc, 0 (none) to 9 (default: {})",
-     [](const ExtractOptions&) { return std::to_string(kDefaultNetcdfDeflate); },
+     [](const ExtractOptions& o) { return std::to_string(o.ncDeflate); },
      [](std::string_view v, ExtractParse& p) -> std::string {
        if (v.size() != 1 || v[0] < '0' || v[0] > '9') return "expected a level from 0 (none) to 9";
        p.options.ncDeflate = v[0] - '0';

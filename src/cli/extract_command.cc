@@ -22,7 +22,6 @@
 #include "extract/staged_files.h"
 #include "grid/data_reader.h"
 #include "grid/first_month_land.h"
-#include "netcdf/netcdf_module.h"
 #include "output/year_line.h"
 #include "picture/picture_files.h"
 #include "picture/region_mean.h"
@@ -159,7 +158,6 @@ int extract(const ExtractOptions& options) {
   Manifest manifest = manifestHead(options, dataPath, dataStatus);
   const LineTags tags = dataFileTags();
   const YearLines lines = prepareYearLines(options.firstYear, yearCount);
-  const int deflate = options.ncDeflate < 0 ? kDefaultNetcdfDeflate : options.ncDeflate;
   std::vector<RegionData> pictured;
   std::string summary;
   for (Region& region : regions) {
@@ -167,7 +165,7 @@ int extract(const ExtractOptions& options) {
     region.cellsSaved = static_cast<int32_t>(std::count_if(data.cells.begin(), data.cells.end(), keptCell));
     ManifestRegion entry = manifestRegion(data, region.cellsSaved);
     std::optional<RegionMean> mean;
-    const RegionOutput out{data, info, tags, lines, mask, deflate, &mean};
+    const RegionOutput out{data, info, tags, lines, mask, options.ncDeflate, &mean};
     for (size_t f = 0; f < kOutputFormats.size(); ++f) {
       if (!options.formats[f] || kOutputFormats[f].scope != FormatScope::Region) continue;
       const std::string name = region.name + std::string(kOutputFormats[f].suffix);

@@ -41,7 +41,13 @@ bool isDecimal(std::string_view text) {
   return digits > 0 && at == text.size();
 }
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// A name or a number as given, in quotes; a control character in it (a line break in a quoted field of
+// a regions file) is shown as '?', so that a message stays one line.
+std::string quoted(std::string_view text) {
+  std::string out = "'";
+  for (const char c : text) out.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c);
+  return out + "'";
+}
 
 }  // namespace
 

@@ -108,8 +108,9 @@ void describePoint(const Region& region, const Grid& grid, RegionData& data) {
     data.chosen = ChosenCell{region.chosen.row, region.chosen.column,
                              static_cast<float>(cellLon(grid, region.chosen.column)),
                              static_cast<float>(cellLat(grid, region.chosen.row)), region.distanceKm};
-    const GridCell& home = region.candidates.front().cell;
-    const bool moved = home.row != region.chosen.row || home.column != region.chosen.column;
+    // The first candidate is the cell the point lies in.
+    const bool moved = !region.candidates.empty() && (region.candidates.front().cell.row != region.chosen.row ||
+                                                      region.candidates.front().cell.column != region.chosen.column);
     data.summaryNote = moved ? "its cell is sea: moved to the nearest land cell, " : "its cell: ";
     data.summaryNote.append(latitudeLabel(cellLat(grid, region.chosen.row)))
         .append(" ")
