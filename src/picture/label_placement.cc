@@ -53,6 +53,11 @@ constexpr double kBesideDistance = 9;
 constexpr double kRingStep = 8;
 constexpr double kReach = 320;
 constexpr int kDirections = 24;
+// A column of labels from a crowded place starts this far beyond its outermost anchor.
+constexpr double kColumnGap = 16;
+// Markers this close to another (across, down) are in a crowded place.
+constexpr double kCrowdedWidth = 40;
+constexpr double kCrowdedHeight = 16;
 
 }  // namespace
 
@@ -61,66 +66,117 @@ std::vector<PlacedLabel> placeLabels(const std::vector<LabelRequest>& requests, 
   std::vector<PlacedLabel> placed(requests.size());
   std::vector<PageRect> taken;    // labels placed so far
   std::vector<Segment> leaders;   // their leader lines
-  for (size_t i = 0; i < requests.size(); ++i) {
+  const auto rectOf = [](const LabelRequest& q, double left, double baseline) {
+    return PageRect{left, baseline - q.above, left + q.width, baseline + q.below};
+  };
+  const auto isFree = [&](const PageRect& r) {
+    if (!inside(r, page)) return false;
+    for (const PageRect& o : obstacles)
+      if (overlaps(r, o)) return false;
+    for (const PageRect& o : taken)
+      if (overlaps(r, o)) return false;
+    for (const Segment& s : leaders)
+      if (crosses(s, r)) return false;
+    return true;
+  };
+  // The label of request i at (left, baseline), when it and the leader line it needs are free.
+  const auto tryPlace = [&](size_t i, double left, double baseline) {
     const LabelRequest& q = requests[i];
-    const auto rectAt = [&](double left, double baseline) {
-      return PageRect{left, baseline - q.above, left + q.width, baseline + q.below};
-    };
-    // Whether the label may stand there; when it may, the leader line it needs, if any.
-    const auto tryPlace = [&](double left, double baseline) {
-      const PageRect r = rectAt(left, baseline);
-      if (!inside(r, page)) return false;
-      for (const PageRect& o : obstacles)
-        if (overlaps(r, o)) return false;
+    const PageRect r = rectOf(q, left, baseline);
+    if (!isFree(r)) return false;
+    double nx = 0, ny = 0;
+    nearestPoint(r, q.anchorX, q.anchorY, nx, ny);
+    const double distance = std::hypot(nx - q.anchorX, ny - q.anchorY);
+    PlacedLabel p;
+    p.placed = true;
+    p.left = left;
+    p.baseline = baseline;
+    if (distance > kBesideDistance + q.anchorRadius) {
+      const double along = q.anchorRadius / distance;
+      const Segment s{q.anchorX + (nx - q.anchorX) * along, q.anchorY + (ny - q.anchorY) * along, nx, ny};
+      // The line must not run through another label; over a marker of a crowded place it may pass.
       for (const PageRect& o : taken)
-        if (overlaps(r, o)) return false;
-      for (const Segment& s : leaders)
-        if (crosses(s, r)) return false;
-      double nx = 0, ny = 0;
-      nearestPoint(r, q.anchorX, q.anchorY, nx, ny);
-      const double distance = std::hypot(nx - q.anchorX, ny - q.anchorY);
-      PlacedLabel p;
-      p.placed = true;
-      p.left = left;
-      p.baseline = baseline;
-      if (distance > kBesideDistance + q.anchorRadius) {
-        const double along = q.anchorRadius / distance;
-        const Segment s{q.anchorX + (nx - q.anchorX) * along, q.anchorY + (ny - q.anchorY) * along, nx, ny};
-        // The line must not run through another label or an obstacle other than the anchor's own.
-        for (const PageRect& o : taken)
-          if (crosses(s, o)) return false;
-        for (const PageRect& o : obstacles) {
-          const bool own = q.anchorX >= o.left && q.anchorX <= o.right && q.anchorY >= o.top && q.anchorY <= o.bottom;
-          if (!own && crosses(s, o)) return false;
-        }
-        p.leader = true;
-        p.x1 = s.x1;
-        p.y1 = s.y1;
-        p.x2 = s.x2;
-        p.y2 = s.y2;
-      }
-      placed[i] = p;
-      return true;
-    };
-
-    bool done = false;
-    for (size_t k = 0; k < q.preferredLefts.size() && !done; ++k) done = tryPlace(q.preferredLefts[k], q.preferredBaselines[k]);
+        if (crosses(s, o)) return false;
+      p.leader = true;
+      p.x1 = s.x1;
+      p.y1 = s.y1;
+      p.x2 = s.x2;
+      p.y2 = s.y2;
+    }
+    placed[i] = p;
+    taken.push_back(r);
+    if (p.leader) leaders.push_back({p.x1, p.y1, p.x2, p.y2});
+    return true;
+  };
+  // Places round the anchor, ring by ring out to `reach`, right of it first.
+  const auto tryRings = [&](size_t i, double from, double reach) {
+    const LabelRequest& q = requests[i];
     const double height = q.above + q.below;
-    for (double ring = kRingStep; ring <= kReach && !done; ring += kRingStep) {
-      for (int d = 0; d < kDirections && !done; ++d) {
-        // Right of the anchor first, then round it; the label's side nearest the anchor lies `ring` away.
+    for (double ring = from; ring <= reach; ring += kRingStep) {
+      for (int d = 0; d < kDirections; ++d) {
+        // The label's side nearest the anchor lies `ring` away.
         const double angle = 2 * 3.14159265358979323846 * d / kDirections;
         const double dx = std::cos(angle) * ring, dy = std::sin(angle) * ring;
         const double left = dx > 0.3 * ring ? q.anchorX + dx : dx < -0.3 * ring ? q.anchorX + dx - q.width
                                                                                  : q.anchorX + dx - q.width / 2;
         const double top = dy > 0.3 * ring ? q.anchorY + dy : dy < -0.3 * ring ? q.anchorY + dy - height
                                                                                 : q.anchorY + dy - height / 2;
-        done = tryPlace(left, top + q.above);
+        if (tryPlace(i, left, top + q.above)) return true;
       }
     }
-    if (!done) continue;
-    taken.push_back(rectAt(placed[i].left, placed[i].baseline));
-    if (placed[i].leader) leaders.push_back({placed[i].x1, placed[i].y1, placed[i].x2, placed[i].y2});
+    return false;
+  };
+
+  // First every label beside its anchor where there is room: a marker with others close by is in a
+  // crowded place, where a name beside one marker leaves no way out for the others' leader lines.
+  std::vector<size_t> crowded;
+  for (size_t i = 0; i < requests.size(); ++i) {
+    const LabelRequest& q = requests[i];
+    const bool near = q.anchorRadius > 0 && std::any_of(requests.begin(), requests.end(), [&](const LabelRequest& o) {
+                        return &o != &q && o.anchorRadius > 0 && std::fabs(o.anchorX - q.anchorX) < kCrowdedWidth &&
+                               std::fabs(o.anchorY - q.anchorY) < kCrowdedHeight;
+                      });
+    if (near) {
+      crowded.push_back(i);
+      continue;
+    }
+    bool done = false;
+    for (size_t k = 0; k < q.preferredLefts.size() && !done; ++k) done = tryPlace(i, q.preferredLefts[k], q.preferredBaselines[k]);
+    if (!done) done = tryRings(i, kRingStep, kRingStep);
+    if (!done) crowded.push_back(i);
+  }
+  // The others of a crowded place in a column beside it, on its east or west side by where their
+  // anchors lie, in the order of their anchors from north to south, so that their leader lines run
+  // side by side instead of across each other.
+  if (!crowded.empty()) {
+    double meanX = 0;
+    for (const size_t i : crowded) meanX += requests[i].anchorX;
+    meanX /= static_cast<double>(crowded.size());
+    for (const bool east : {true, false}) {
+      std::vector<size_t> side;
+      double edge = east ? page.left : page.right;  // the column's inner edge: beyond every anchor of the side
+      for (const size_t i : crowded) {
+        if ((requests[i].anchorX >= meanX) != east) continue;
+        side.push_back(i);
+        edge = east ? std::max(edge, requests[i].anchorX) : std::min(edge, requests[i].anchorX);
+      }
+      std::sort(side.begin(), side.end(), [&](size_t a, size_t b) { return requests[a].anchorY < requests[b].anchorY; });
+      double lowest = page.top;  // the bottom of the column's last label
+      for (const size_t i : side) {
+        const LabelRequest& q = requests[i];
+        const double height = q.above + q.below;
+        bool done = false;
+        for (double out = kColumnGap; out <= kReach && !done; out += kRingStep) {
+          const double left = east ? edge + out : edge - out - q.width;
+          for (double top = std::max(q.anchorY - height / 2, lowest); top + height <= page.bottom && !done; top += 2) {
+            done = tryPlace(i, left, top + q.above);
+          }
+        }
+        // Far from the column's place: anywhere round the anchor.
+        if (!done) done = tryRings(i, 2 * kRingStep, kReach);
+        if (done) lowest = std::max(lowest, placed[i].baseline + q.below);
+      }
+    }
   }
   return placed;
 }

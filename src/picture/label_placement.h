@@ -24,8 +24,8 @@ struct PlacedLabel {
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
 
-// Places the labels one after another in their order. Nothing placed lies over an obstacle (markers,
-// tick labels, titles: `obstacles`), over a label placed before or across a leader line drawn before,
-// and all of it lies within `page`.
+// Places the labels one after another in their order. No label lies over an obstacle (markers, tick
+// labels, titles: `obstacles`), over a label placed before or across a leader line drawn before, and
+// no leader line runs through a label; all of it lies within `page`.
 std::vector<PlacedLabel> placeLabels(const std::vector<LabelRequest>& requests, const std::vector<PageRect>& obstacles,
                                      const PageRect& page);

@@ -91,7 +91,7 @@ std::string overviewSvgText(const std::vector<RegionData>& regions, const GridLa
   }
   out.append("<path fill=\"none\" stroke=\"#000000\" stroke-opacity=\"0.15\" stroke-width=\"0.6\" d=\"")
       .append(lines)
-      .append("\"/>\n<g font-size=\"11\" fill=\"#333333\">\n")
+      .append("\"/>\n<g id=\"ticks\" font-size=\"11\" fill=\"#333333\">\n")
       .append(ticks)
       .append("</g>\n<rect x=\"");
   appendNumber(out, overviewX(-180));
