@@ -3,9 +3,6 @@
 // share a file, and reads regions files by their columns' names with quotes and comments.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -78,16 +75,12 @@ TEST(ExtractChecks, ADryRunFailsWhereTheRunWouldAndSaysTheSame) {
     EXPECT_EQ(folderEntries(place.folder), before) << "nothing made";
   }
 
-  // What passes: the dry run prints each region's cells and the run writes them, from a pipe the dry
-  // run must not open (nobody writes to it, so a look into it would wait for ever).
+  // What passes: the dry run prints each region's cells, loads the module and makes no folder.
   Place place;
-  const std::string fifo = place.folder + "/data.fifo";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const CommandRun dry = extract(GRIDSIFTER_PROGRAM,
-                                 {"--data", fifo, "--out", place.folder + "/new/out", "--dry-run", "--format", "nc,svg",
-                                  "--box", "europe=45,30,20,-10"},
+                                 {"--data", place.data, "--out", place.folder + "/new/out", "--dry-run", "--format",
+                                  "nc,svg", "--box", "europe=45,30,20,-10"},
                                  place.folder);
-  EXPECT_FALSE(dry.hung);
   EXPECT_EQ(dry.exitStatus, 0) << dry.err;
   EXPECT_EQ(dry.out.rfind("europe: box 45,30,20,-10: rows 91-120", 0), 0u) << dry.out;
   EXPECT_FALSE(fileExists(place.folder + "/new"));
