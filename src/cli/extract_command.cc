@@ -175,8 +175,8 @@ int extract(const ExtractOptions& options) {
     }
     if (!addRegionToTables(tables, out, error)) return runFailure(error);
     if (region.cellsSaved == 0) {
-      entry.warning = region.name + " " + data.noLandWarning + "; written without values: " +
-                      withoutLandText(options.formats, region.name);
+      const std::string files = withoutLandText(options.formats, region.name);
+      entry.warning = region.name + " " + data.noLandWarning + (files.empty() ? "" : "; written without values: " + files);
       error = say(2, "gridsifter extract: warning: region " + entry.warning + "\n");
       if (!error.empty()) return runFailure(error);
     }
