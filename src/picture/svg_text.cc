@@ -56,6 +56,21 @@ constexpr double kWidthMargin = 1.06;
 // The length of the UTF-8 character that starts with `lead`.
 size_t characterLength(unsigned char lead) { return lead < 0xc0 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4; }
 
+// The other characters the pictures write themselves, in thousandths of the font size (regular,
+// bold); any other is taken as a full em.
+struct WideWidth {
+  std::string_view character;
+  uint16_t regular, bold;
+};
+constexpr WideWidth kOtherWidths[] = {
+    {"\xC2\xB0", 500, 500},        // degree sign
+    {"\xC2\xB7", 318, 380},        // middle dot
+    {"\xE2\x80\x93", 500, 500},    // en dash
+    {"\xE2\x80\x94", 1000, 1000},  // em dash
+    {"\xE2\x80\xA6", 1000, 1000},  // ellipsis
+    {"\xE2\x89\xA4", 838, 838},    // less than or equal
+};
+
 }  // namespace
 
 double estimatedTextWidth(std::string_view text, double fontSize, bool bold) {
@@ -63,9 +78,17 @@ double estimatedTextWidth(std::string_view text, double fontSize, bool bold) {
   int64_t thousandths = 0;
   for (size_t at = 0; at < text.size();) {
     const unsigned char c = static_cast<unsigned char>(text[at]);
-    // Any other character (a degree sign, a dash, a letter with an accent) is taken as a full em.
-    thousandths += c >= 32 && c < 127 ? widths[c - 32] : 1000;
-    at += characterLength(c);
+    const size_t length = characterLength(c);
+    if (c >= 32 && c < 127) {
+      thousandths += widths[c - 32];
+    } else {
+      uint16_t width = 1000;
+      for (const WideWidth& w : kOtherWidths) {
+        if (text.substr(at, length) == w.character) width = bold ? w.bold : w.regular;
+      }
+      thousandths += width;
+    }
+    at += length;
   }
   return static_cast<double>(thousandths) / 1000.0 * fontSize * kWidthMargin;
 }
