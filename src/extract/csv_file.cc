@@ -72,7 +72,7 @@ template <size_t Room>
 void writeCell(BufferedWriter& file, const RegionData& region, const RegionCell& cell, std::string_view prefix) {
   // "lon,lat," once per cell, and "lon,lat,year," once per year: each row then copies it whole.
   char head[Room + 16] = {};
-  std::memcpy(head, prefix.data(), prefix.size());
+  if (!prefix.empty()) std::memcpy(head, prefix.data(), prefix.size());  // an empty view may hold no pointer
   size_t place = prefix.size();
   place += placeCoordinate(head + place, cell.lon);
   head[place++] = ',';
