@@ -138,7 +138,12 @@ int extract(const ExtractOptions& options) {
 
   // One pass over the data file for every region.
   const ReadLayout layout = layoutForRegions(regions, grid);
-  CellValues cells;
+  // The values go back however the run ends, so that a leak check at its end finds nothing lost.
+  struct HeldValues {
+    CellValues cells;
+    ~HeldValues() { releaseCellValues(cells); }
+  } held;
+  CellValues& cells = held.cells;
   Progress progress = startProgress(!options.quiet && isatty(2) != 0, dataPath,
                                     std::min<int64_t>(dataStatus.st_size, (recordsToSkip + int64_t{yearCount} * kRecordsPerYear) * kRecordLength));
   const ReadOutcome outcome = readCells(
