@@ -70,7 +70,7 @@ TEST(CommandLine, ExtractDefaults) {
   EXPECT_EQ(".", o.outDir);
   EXPECT_TRUE(o.formats[0] && o.formats[1] && o.formats[2]);
   EXPECT_FALSE(o.formats[3] || o.formats[4] || o.formats[5] || o.dryRun || o.quiet);
-  EXPECT_EQ(-1, o.ncDeflate);
+  EXPECT_EQ(0, o.ncDeflate);
   ASSERT_EQ(1u, o.regions.size());
   EXPECT_EQ("alps", o.regions[0].name);
   EXPECT_EQ(RegionKind::Box, o.regions[0].kind);
@@ -79,6 +79,51 @@ TEST(CommandLine, ExtractDefaults) {
   EXPECT_EQ(16.0f, o.regions[0].box.lonMax);
   EXPECT_EQ(5.0f, o.regions[0].box.lonMin);
   EXPECT_EQ("--box", o.regions[0].origin);
+}
+
+// Every default the help tells is the one a run gets: given as the option's value, it changes nothing.
+TEST(CommandLine, HelpTellsTheDefaultsARunGets) {
+  const ExtractOptions defaults = parse({"extract", "--box", "a=1,0,1,0"}).command.options;
+  struct Case {
+    std::string option;
+    std::string told;  // what the help must say after "default: ", for a default that is not a value
+    bool (*same)(const ExtractOptions& given, const ExtractOptions& defaults);
+  };
+  const std::vector<Case> cases = {
+      {"--years", "every year of the data file", nullptr},
+      {"--var", "the one on time, latitude and longitude", nullptr},
+      {"--format", "", [](const ExtractOptions& g, const ExtractOptions& d) { return g.formats == d.formats; }},
+      {"--nc-deflate", "", [](const ExtractOptions& g, const ExtractOptions& d) { return g.ncDeflate == d.ncDeflate; }},
+      {"--out", "the current folder", nullptr},
+      {"--data", std::string(kDefaultDataFileName) + " here, else beside the program", nullptr},
+  };
+  // The help's option lines joined, so that a default wrapped onto the next line reads whole.
+  std::string help = extractUsageText();
+  for (size_t at = help.find("\n                      "); at != std::string::npos;
+       at = help.find("\n                      ", at)) {
+    help.replace(at, 23, " ");
+  }
+  size_t told = 0;
+  for (size_t at = help.find("(default: "); at != std::string::npos; at = help.find("(default: ", at + 1)) ++told;
+  EXPECT_EQ(told, cases.size()) << "a default the table below does not check:\n" << help;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    const size_t line = help.find("\n  " + c.option + " ");
+    ASSERT_NE(line, std::string::npos);
+    const std::string text = help.substr(line, help.find('\n', line + 1) - line);
+    const size_t start = text.find("(default: ");
+    ASSERT_NE(start, std::string::npos) << text;
+    const std::string told = text.substr(start + 10, text.find(')', start) - start - 10);
+    if (c.same == nullptr) {
+      EXPECT_EQ(told, c.told);
+      continue;
+    }
+    const Parsed given = parse({"extract", "--box", "a=1,0,1,0", c.option, told});
+    ASSERT_TRUE(given.ok) << given.error;
+    EXPECT_TRUE(c.same(given.command.options, defaults));
+  }
+  EXPECT_EQ("", defaults.dataFile);  // the default file is looked for, not named
+  EXPECT_EQ(".", defaults.outDir);
 }
 
 TEST(CommandLine, EveryOptionInBothSpellings) {
@@ -215,6 +260,10 @@ TEST(CommandLine, MistakesNameWhatIsWrongAndWhatIsAccepted) {
       {{"extract", "--point", "a.MEAN=1,0"}, {"must not end in '.mean'"}},
       {{"extract", "--box", "overview=1,0,1,0"}, {"name 'overview' is reserved"}},
       {{"extract", "--box", "Manifest=1,0,1,0"}, {"name 'Manifest' is reserved"}},
+      {{"extract", "--box", "Table=1,0,1,0"}, {"name 'Table' is reserved for the run's own files (overview, manifest and table)"}},
+      {{"extract", "--box", "a=1,0,1,0", "--point", "A=1,0"},
+       {"--point 'A=1,0': name 'A' is given twice: first as 'a' at --box 'a=1,0,1,0' (names must differ in more than "
+        "letter case"}},
       {{"extract", "--box", std::string(101, 'n') + "=1,0,1,0"}, {"has 101 characters; at most 100 are allowed"}},
       {{"extract", "--box", "a=1,0,1,0", "--point", "a=1,0"},
        {"--point 'a=1,0': name 'a' is given twice: first at --box 'a=1,0,1,0'"}},
@@ -257,7 +306,7 @@ TEST(CommandLine, HelpTextsFitAScreenAndCoverEveryOption) {
     ASSERT_FALSE(text.empty());
     EXPECT_EQ('\n', text.back());
     const std::vector<std::string> all = lines(text);
-    EXPECT_LE(all.size(), 45u);
+    EXPECT_LE(all.size(), 60u);  // a terminal page, the example included
     for (const std::string& line : all) {
       EXPECT_LE(line.size(), 100u) << line;
       EXPECT_EQ(std::string::npos, line.find('\t')) << line;

@@ -161,7 +161,7 @@ TEST(Extract, PointsTakeTheirCellOrTheNearestLandWithinReach) {
       EXPECT_EQ(lat, c.lat);
       EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 1);
     }
-    EXPECT_EQ(run.out, c.hasCell ? "p: 1 cells defined, 1 saved\n" : "p: 1 cells defined, 0 saved\n");
+    EXPECT_EQ(run.out.substr(0, run.out.find(" (")), c.hasCell ? "p: 1 cells defined, 1 saved" : "p: 1 cells defined, 0 saved");
     EXPECT_EQ(run.err.find("warning") != std::string::npos, !c.hasCell) << run.err;
   }
 }

@@ -75,6 +75,7 @@ Manifest sampleManifest() {
   sea.kind = "point";
   sea.input = {{"lat", -0.1, false}, {"lon", 1e-7, false}};
   sea.choosesCell = true;
+  sea.warning = "sea-pt has no land cell within 111 km of the point";
   ManifestRegion pacific;
   pacific.name = "pacific";
   pacific.kind = "box";
@@ -88,6 +89,7 @@ Manifest sampleManifest() {
   pacific.crossesDateLine = true;
   pacific.cellsDefined = 1600;
   m.regions = {alps, point, sea, pacific};
+  m.files = {{"table.csv", 42}, {"overview.svg", 1234}};
   return m;
 }
 
@@ -163,6 +165,7 @@ TEST(Manifest, ParsesAndHoldsTheRunsValues) {
       "regions.2.cells_defined=0\n"
       "regions.2.cells_saved=0\n"
       "regions.2.cell=null\n"
+      "regions.2.warning=\"sea-pt has no land cell within 111 km of the point\"\n"
       "regions.2.files=[]\n"
       "regions.3.name=\"pacific\"\n"
       "regions.3.kind=\"box\"\n"
@@ -179,7 +182,11 @@ TEST(Manifest, ParsesAndHoldsTheRunsValues) {
       "regions.3.window.crosses_date_line=true\n"
       "regions.3.cells_defined=1600\n"
       "regions.3.cells_saved=0\n"
-      "regions.3.files=[]\n",
+      "regions.3.files=[]\n"
+      "files.0.name=\"table.csv\"\n"
+      "files.0.size=42\n"
+      "files.1.name=\"overview.svg\"\n"
+      "files.1.size=1234\n",
       flatten(path));
 
   // The file is new: an existing one is left alone, and the reason is given.

@@ -116,7 +116,7 @@ TEST(NetcdfInput, ACoarseGridAndTheYearsAfter2016) {
   const CommandRun run = extract({"--data", coarse, "--point", "p=46.25,8.75", "--years", "2016-2018", "--out",
                                   folder + "/coarse", "--format", "tsf,csv,nc"});
   ASSERT_EQ(0, run.exitStatus) << run.err;
-  EXPECT_EQ("p: 1 cells defined, 1 saved\n", run.out);
+  EXPECT_EQ("p: 1 cells defined, 1 saved (its cell: 46.25°N 8.75°E, 0 km from the point)\n", run.out);
   const std::string tsf = readFile(folder + "/coarse/p.TSF");
   EXPECT_EQ(0u, tsf.find("     8.750   46.250    scpdsi       2018")) << tsf;
   EXPECT_NE(std::string::npos, tsf.find("\n 2017 ")) << tsf;
@@ -145,7 +145,8 @@ TEST(NetcdfInput, ARegionalGridKeepsToItsOwnCells) {
   const CommandRun run = extract({"--data", path, "--box", "b=42,30,20,-5", "--point", "far=10,10", "--out", out,
                                   "--format", "tsf,xy"});
   EXPECT_EQ(0, run.exitStatus) << run.err;
-  EXPECT_EQ("b: 80 cells defined, 80 saved\nfar: 0 cells defined, 0 saved\n", run.out);
+  EXPECT_EQ("b: 80 cells defined, 80 saved\nfar: 0 cells defined, 0 saved (no land cell within 111 km of the point)\n",
+            run.out);
   const std::string xy = readFile(out + "/b.XY");
   EXPECT_EQ(0u, xy.find("     0.250   41.750    v               1901")) << xy;
   EXPECT_NE(std::string::npos, xy.find("     9.750   40.250")) << xy;

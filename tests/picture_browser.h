@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sstream>
+#include <utility>
 #include <vector>
 
 #include "support/file_contents.h"
@@ -136,6 +138,79 @@ inline bool renderSvg(const std::string& svg, int width, int height, const std::
     return false;
   }
   return readPng(png, folder, image, error);
+}
+
+// What a browser drew of an SVG: the box of every text and circle in page pixels, with the id of the
+// nearest group around it that has one, its fill and its text.
+struct DrawnBox {
+  std::string tag;    // "text" or "circle"
+  std::string group;  // "" outside any group with an id
+  double left = 0, top = 0, right = 0, bottom = 0;
+  std::string fill;
+  std::string text;
+};
+
+inline bool boxesOverlap(const DrawnBox& a, const DrawnBox& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Lays `svg` out in headless Chromium at the page's top-left corner and reads back where each text
+// and circle landed, as the browser measures them (the font it has for sans-serif, real widths).
+inline bool measureSvg(const std::string& svg, const std::string& folder, std::vector<DrawnBox>& boxes,
+                       std::string& error) {
+  std::string body = svg;
+  if (body.rfind("<?xml", 0) == 0) body.erase(0, body.find('\n') + 1);
+  const std::string html = folder + "/measure.html";
+  const std::string dom = folder + "/measure.txt";
+  std::ofstream(html) << "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>html,body{margin:0}svg{position:"
+                         "absolute;left:0;top:0}</style></head><body>"
+                      << body
+                      << "<script>const out=[];document.querySelectorAll('svg text, svg circle').forEach(e=>{"
+                         "const r=e.getBoundingClientRect();const g=e.parentElement.closest('g[id]');"
+                         "out.push([e.tagName,g?g.id:'',r.left,r.top,r.right,r.bottom,e.getAttribute('fill')||'',"
+                         "(e.textContent||'').replace(/[\\t\\n]/g,' ')].join('\\t'));});"
+                         "const p=document.createElement('pre');p.id='measured';p.textContent=out.join('\\n');"
+                         "document.body.appendChild(p);</script></body></html>";
+  const std::string command = std::string("timeout 120 ") + kChromium +
+                              " --headless --no-sandbox --disable-gpu --user-data-dir='" + folder +
+                              "/profile' --dump-dom 'file://" + html + "' >'" + dom + "' 2>/dev/null";
+  if (runShell(command).status != 0) {
+    error = "chromium did not lay out " + html;
+    return false;
+  }
+  std::string text = readFile(dom);
+  const std::string opening = "<pre id=\"measured\">";
+  const size_t start = text.find(opening);
+  const size_t end = text.find("</pre>", start);
+  if (start == std::string::npos || end == std::string::npos) {
+    error = "no measurements in " + dom;
+    return false;
+  }
+  text = text.substr(start + opening.size(), end - start - opening.size());
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""},
+                                 {"&amp;", "&"}}) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+      text.replace(at, from.size(), to);
+  }
+  boxes.clear();
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string> parts;
+    std::istringstream fields(line);
+    for (std::string part; std::getline(fields, part, '\t');) parts.push_back(part);
+    if (parts.size() < 7) continue;
+    DrawnBox b;
+    b.tag = parts[0];
+    b.group = parts[1];
+    b.left = std::atof(parts[2].c_str());
+    b.top = std::atof(parts[3].c_str());
+    b.right = std::atof(parts[4].c_str());
+    b.bottom = std::atof(parts[5].c_str());
+    b.fill = parts[6];
+    b.text = parts.size() > 7 ? parts[7] : "";
+    boxes.push_back(b);
+  }
+  return true;
 }
 
 // Parses each file with Python's XML parser; "" when all are well-formed, else the parser's message.

@@ -172,7 +172,8 @@ const KnownOption kOptions[] = {
      "the cell that holds the point or, if that is sea, the nearest land cell within 111 km",
      nullptr, [](std::string_view v, ExtractParse& p) { return applyRegion(v, RegionKind::Point, p); }},
     {"--regions", "FILE", true, true, true,
-     "a CSV file of boxes (header name,north,south,east,west) or of points (header name,lat,lon)",
+     "a CSV file of boxes (columns name,north,south,east,west) or of points (name,lat,lon), named in its "
+     "header in any order; other columns and '#' lines are skipped",
      nullptr,
      [](std::string_view v, ExtractParse& p) -> std::string {
        if (v.empty()) return p.where + ": the file name is empty";
@@ -193,7 +194,7 @@ const KnownOption kOptions[] = {
      [](std::string_view v, ExtractParse& p) { return nameOfFile(v, p.options.outDir, "folder"); }},
     {"--format", "LIST", false, false, false, "comma-separated, of {formats} (default: {})", formatsDefault, applyFormats},
     {"--nc-deflate", "LEVEL", false, false, false, "compression of NAME.nc, 0 (none) to 9 (default: {})",
-     [](const ExtractOptions&) { return std::to_string(kDefaultNetcdfDeflate); },
+     [](const ExtractOptions& o) { return std::to_string(o.ncDeflate); },
      [](std::string_view v, ExtractParse& p) -> std::string {
        if (v.size() != 1 || v[0] < '0' || v[0] > '9') return "expected a level from 0 (none) to 9";
        p.options.ncDeflate = v[0] - '0';

@@ -10,6 +10,7 @@
 #include "cli/output_formats.h"
 #include "extract/region.h"
 #include "grid/data_file_layout.h"
+#include "netcdf/netcdf_module.h"
 
 struct ExtractOptions {
   std::string dataFile;  // empty: the default (looked for in the current folder, then the program's)
@@ -19,7 +20,7 @@ struct ExtractOptions {
   std::vector<Region> regions;  // in the order given: --box/--point/--regions as they come on the line
   std::string outDir = ".";
   FormatSet formats = defaultFormats();
-  int ncDeflate = -1;  // --nc-deflate LEVEL 0..9; -1: not given, the netCDF writer's default
+  int ncDeflate = kDefaultNetcdfDeflate;  // --nc-deflate LEVEL 0..9
   bool dryRun = false, quiet = false;
   std::string commandLine;  // argv joined by blanks, each argument quoted for a POSIX shell when it needs it
 };

@@ -15,6 +15,8 @@
 #include "cli/data_file.h"
 #include "cli/data_source.h"
 #include "cli/progress.h"
+#include "cli/run_checks.h"
+#include "cli/run_tables.h"
 #include "extract/manifest.h"
 #include "extract/read_failure.h"
 #include "extract/region.h"
@@ -53,9 +55,12 @@ std::vector<std::string> plannedNames(const ExtractOptions& options, const std::
   std::vector<std::string> names;
   for (const Region& region : regions) {
     for (size_t f = 0; f < kOutputFormats.size(); ++f) {
-      if (options.formats[f]) names.push_back(region.name + std::string(kOutputFormats[f].suffix));
+      if (options.formats[f] && kOutputFormats[f].scope == FormatScope::Region) {
+        names.push_back(region.name + std::string(kOutputFormats[f].suffix));
+      }
     }
   }
+  for (std::string& table : runTableNames(options.formats)) names.push_back(std::move(table));
   if (options.formats[kSvgFormat]) names.push_back("overview.svg");
   names.push_back("manifest.json");
   return names;
@@ -70,7 +75,7 @@ Manifest manifestHead(const ExtractOptions& options, const DataSource& source, i
   Manifest manifest;
   manifest.version = kProgramVersion;
   manifest.commandLine = options.commandLine;
-  manifest.dataPath = source.path;
+  manifest.dataPath = absoluteDataPath(source.path);
   manifest.dataSize = source.status.st_size;
   manifest.dataModified = isoUtc(source.status.st_mtim.tv_sec);
   if (source.kind == DataFileKind::Netcdf) {
@@ -187,8 +192,9 @@ int extract(const ExtractOptions& options) {
   for (Region& region : regions) {
     if (!resolveRegion(region, grid, axes.view(), error)) return usageFailure(error);
   }
-  // A run that writes netCDF needs the module: it is loaded now, not after the pass.
-  if (options.formats[kNetcdfFormat] && loadNetcdfModule(error) == nullptr) return runFailure(error);
+
+  // A dry run stops after the checks, and so fails wherever the run would before reading a value.
+  if (!checkBeforeReading(options, error)) return runFailure(error);
   if (options.dryRun) {
     std::string text;
     for (const Region& region : regions) text += resolutionText(region, grid, axes.view()) + "\n";
@@ -199,6 +205,8 @@ int extract(const ExtractOptions& options) {
   StagedFiles staged;
   if (!openStage(staged, options.outDir, error)) return runFailure(error);
   planStagedNames(staged, plannedNames(options, regions));
+  RunTables tables;
+  if (!openRunTables(tables, options.formats, staged, error)) return runFailure(error);
 
   // The pictures show each region against the land of the data file's first month.
   GridLandMask mask;
@@ -216,7 +224,12 @@ int extract(const ExtractOptions& options) {
 
   // One pass over the data file for every region.
   const ReadLayout layout = layoutForRegions(regions, grid);
-  CellValues cells;
+  // The values go back however the run ends, so that a leak check at its end finds nothing lost.
+  struct HeldValues {
+    CellValues cells;
+    ~HeldValues() { releaseCellValues(cells); }
+  } held;
+  CellValues& cells = held.cells;
   SeriesStore series;
   PassValues values{&layout, nullptr, nullptr};
   Progress progress = startProgress(!options.quiet && isatty(2) != 0, dataPath, 1);
@@ -253,7 +266,6 @@ int extract(const ExtractOptions& options) {
   }
   Manifest manifest = manifestHead(options, source, firstYear, lastYear);
   const YearLines lines = prepareYearLines(firstYear, yearCount);
-  const int deflate = options.ncDeflate < 0 ? kDefaultNetcdfDeflate : options.ncDeflate;
   std::vector<RegionData> pictured;
   std::string summary;
   for (Region& region : regions) {
@@ -262,25 +274,31 @@ int extract(const ExtractOptions& options) {
     region.cellsSaved = static_cast<int32_t>(std::count_if(data.cells.begin(), data.cells.end(), keptCell));
     ManifestRegion entry = manifestRegion(data, region.cellsSaved);
     std::optional<RegionMean> mean;
-    const RegionOutput out{data, info, source.tags, lines, mask, deflate, &mean};
+    const RegionOutput out{data, info, source.tags, lines, mask, options.ncDeflate, &mean};
     for (size_t f = 0; f < kOutputFormats.size(); ++f) {
-      if (!options.formats[f]) continue;
+      if (!options.formats[f] || kOutputFormats[f].scope != FormatScope::Region) continue;
       const std::string name = region.name + std::string(kOutputFormats[f].suffix);
       if (!kOutputFormats[f].write(out, stagedPath(staged, name), error)) return runFailure(error);
       // A format may write nothing for a region (netCDF for a region without any cell).
       if (const int64_t size = fileSize(stagedPath(staged, name)); size >= 0) entry.files.push_back({name, size});
     }
-    manifest.regions.push_back(std::move(entry));
+    if (!addRegionToTables(tables, out, error)) return runFailure(error);
     if (region.cellsSaved == 0) {
-      error = say(2, "gridsifter extract: warning: region " + region.name + " " + data.noLandWarning + "\n");
+      const std::string files = withoutLandText(options.formats, region.name);
+      entry.warning = region.name + " " + data.noLandWarning + (files.empty() ? "" : "; written without values: " + files);
+      error = say(2, "gridsifter extract: warning: region " + entry.warning + "\n");
       if (!error.empty()) return runFailure(error);
     }
+    manifest.regions.push_back(std::move(entry));
     summary += region.name + ": " + std::to_string(region.cellsDefined) + " cells defined, " +
-               std::to_string(region.cellsSaved) + " saved\n";
+               std::to_string(region.cellsSaved) + " saved" +
+               (data.summaryNote.empty() ? "" : " (" + data.summaryNote + ")") + "\n";
     if (options.formats[kSvgFormat]) pictured.push_back(std::move(data));
   }
-  if (options.formats[kSvgFormat] && !writeOverviewSvg(pictured, mask, stagedPath(staged, "overview.svg"), error)) {
-    return runFailure(error);
+  if (!closeRunTables(tables, manifest.files, error)) return runFailure(error);
+  if (options.formats[kSvgFormat]) {
+    if (!writeOverviewSvg(pictured, mask, stagedPath(staged, "overview.svg"), error)) return runFailure(error);
+    manifest.files.push_back({"overview.svg", fileSize(stagedPath(staged, "overview.svg"))});
   }
   if (!writeManifest(manifest, stagedPath(staged, "manifest.json"), error)) return runFailure(error);
   if (!commitStage(staged, error)) return runFailure(error);

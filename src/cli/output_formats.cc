@@ -29,6 +29,10 @@ bool writeCsv(const RegionOutput& out, const std::string& path, std::string& err
   return writeRegionCsv(out.region, path, error);
 }
 
+void writeCsvRows(const RegionOutput& out, BufferedWriter& file, std::string_view rowPrefix) {
+  writeRegionCsvRows(file, out.region, rowPrefix);
+}
+
 bool writeNetcdf(const RegionOutput& out, const std::string& path, std::string& error) {
   // A region without any cell has no grid to lay its values on.
   if (out.region.cells.empty()) return true;
@@ -49,15 +53,26 @@ bool writeMean(const RegionOutput& out, const std::string& path, std::string& er
   return writeRegionMeanCsv(regionMean(out), path, error);
 }
 
+void writeMeanRows(const RegionOutput& out, BufferedWriter& file, std::string_view rowPrefix) {
+  std::string rows;
+  appendRegionMeanRows(rows, regionMean(out), rowPrefix);
+  append(file, rows);
+}
+
 }  // namespace
 
-const std::array<OutputFormat, 6> kOutputFormats = {{
-    {"tsf", ".TSF", "NAME.TSF (time series)", true, writeTimeSeries},
-    {"xy", ".XY", "NAME.XY (cell list)", true, writeCellList},
-    {"csv", ".csv", "NAME.csv (one row a month)", true, writeCsv},
-    {"nc", ".nc", "NAME.nc (netCDF, CF)", false, writeNetcdf},
-    {"svg", ".svg", "NAME.svg (map and chart)", false, writeSvg},
-    {"mean", ".mean.csv", "NAME.mean.csv (the chart's mean series)", false, writeMean},
+const std::array<OutputFormat, kFormatCount> kOutputFormats = {{
+    {"tsf", ".TSF", "NAME.TSF (time series)", true, FormatScope::Region, writeTimeSeries, "empty", {}, nullptr},
+    {"xy", ".XY", "NAME.XY (cell list)", true, FormatScope::Region, writeCellList, "empty", {}, nullptr},
+    {"csv", ".csv", "NAME.csv (one row a month)", true, FormatScope::Region, writeCsv, "header only",
+     "lon,lat,year,month,value", writeCsvRows},
+    {"nc", ".nc", "NAME.nc (netCDF, CF)", false, FormatScope::Region, writeNetcdf, "fill values only", {}, nullptr},
+    {"svg", ".svg", "NAME.svg (map and chart)", false, FormatScope::Region, writeSvg, "no value on its map", {},
+     nullptr},
+    {"mean", ".mean.csv", "NAME.mean.csv (the chart's mean series)", false, FormatScope::Region, writeMean,
+     "no month with a mean", kRegionMeanCsvHeader, writeMeanRows},
+    // The run's tables (see cli/run_tables.h); its help is made from the CSV formats above.
+    {"table", "", "", false, FormatScope::Run, nullptr, {}, {}, nullptr},
 }};
 
 FormatSet defaultFormats() {
@@ -92,4 +107,15 @@ std::string defaultFormatNames() {
     if (format.byDefault) names.append(names.empty() ? "" : ",").append(format.name);
   }
   return names;
+}
+
+std::string withoutLandText(const FormatSet& formats, const std::string& regionName) {
+  std::string text;
+  for (size_t f = 0; f < kOutputFormats.size(); ++f) {
+    const OutputFormat& format = kOutputFormats[f];
+    if (!formats[f] || format.scope != FormatScope::Region) continue;
+    text.append(text.empty() ? "" : ", ").append(regionName).append(format.suffix);
+    text.append(" (").append(format.withoutLand).append(")");
+  }
+  return text;
 }

@@ -1,6 +1,7 @@
 #include "cli/region_fields.h"
 
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -8,14 +9,24 @@ namespace {
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string lowerCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = lower(c);
+  return out;
+}
+
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
     if (lower(a[i]) != lower(b[i])) return false;
   }
   return true;
 }
+
+// The run's own files: overview.svg, manifest.json, and table.csv with its companions.
+constexpr std::string_view kReservedNames[] = {"overview", "manifest", "table"};
 
 // The whole text is one decimal number as described for readDecimal.
 bool isDecimal(std::string_view text) {
@@ -30,7 +41,13 @@ bool isDecimal(std::string_view text) {
   return digits > 0 && at == text.size();
 }
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// A name or a number as given, in quotes; a control character in it (a line break in a quoted field of
+// a regions file) is shown as '?', so that a message stays one line.
+std::string quoted(std::string_view text) {
+  std::string out = "'";
+  for (const char c : text) out.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c);
+  return out + "'";
+}
 
 }  // namespace
 
@@ -55,10 +72,21 @@ std::string checkRegionName(std::string_view name) {
   if (name.size() >= 5 && sameIgnoringCase(name.substr(name.size() - 5), ".mean")) {
     return "name " + quoted(name) + " must not end in '.mean' (NAME.mean.csv is the mean file of region NAME)";
   }
-  if (sameIgnoringCase(name, "overview") || sameIgnoringCase(name, "manifest")) {
-    return "name " + quoted(name) + " is reserved for the run's overview.svg and manifest.json";
+  for (const std::string_view reserved : kReservedNames) {
+    if (sameIgnoringCase(name, reserved)) {
+      return "name " + quoted(name) + " is reserved for the run's own files (" + reservedRegionNames() + ")";
+    }
   }
   return {};
+}
+
+std::string reservedRegionNames() {
+  std::string names;
+  for (size_t i = 0; i < std::size(kReservedNames); ++i) {
+    if (i > 0) names += i + 1 == std::size(kReservedNames) ? " and " : ", ";
+    names += kReservedNames[i];
+  }
+  return names;
 }
 
 bool readDecimal(std::string_view text, double& value) {
@@ -95,9 +123,13 @@ std::string checkLongitude(std::string_view text, double value) {
 }
 
 std::string claimRegionName(RegionNames& names, const std::string& name, const std::string& where) {
-  const auto [it, added] = names.emplace(name, where);
+  const auto [it, added] = names.emplace(lowerCase(name), FirstUse{name, where});
   if (added) return {};
-  return "name " + quoted(name) + " is given twice: first at " + it->second;
+  const FirstUse& first = it->second;
+  if (first.name == name) return "name " + quoted(name) + " is given twice: first at " + first.where;
+  return "name " + quoted(name) + " is given twice: first as " + quoted(first.name) + " at " + first.where +
+         " (names must differ in more than letter case: some file systems take " + quoted(name + ".csv") + " and " +
+         quoted(first.name + ".csv") + " for one file)";
 }
 
 std::string readBoxBounds(const std::string_view texts[4], const char* const labels[4], Region& region,

@@ -13,9 +13,12 @@ inline constexpr size_t kMaxRegionName = 100;
 // A name becomes the start of file names in the output folder: letters, digits, '_', '-' and '.'
 // only, at most kMaxRegionName characters, not starting with '.' (a hidden file) or '-' (it would
 // look like an option), not ending in ".mean" (NAME.csv would clash with another's NAME.mean.csv),
-// and not one of the run's own files (overview, manifest; in any letter case, since some file
+// and not one of the run's own files (overview, manifest, table; in any letter case, since some file
 // systems do not tell them apart).
 std::string checkRegionName(std::string_view name);
+
+// The names of the run's own files, which no region may take: "overview, manifest and table".
+std::string reservedRegionNames();
 
 // A number: an optional sign and digits, with or without a decimal point ("45", "-6.25", ".5",
 // "7."). No exponents, no "inf" or "nan", no blanks inside.
@@ -28,9 +31,14 @@ std::string checkLatitude(std::string_view text, double value);
 std::string checkLongitude(std::string_view text, double value);
 std::string notANumber(std::string_view text);
 
-// The names given so far and where each was first given ("--box 'alps=48,43.5,16,5'",
-// "regions.csv:3"): names are unique across all regions, compared exactly.
-using RegionNames = std::unordered_map<std::string, std::string>;
+// The names given so far, each under its lower-case form, with its first spelling and where it was
+// given ("--box 'alps=48,43.5,16,5'", "regions.csv:3"): names are unique across all regions without
+// regard to letter case, since `Alps.csv` and `alps.csv` are one file on some file systems.
+struct FirstUse {
+  std::string name;
+  std::string where;
+};
+using RegionNames = std::unordered_map<std::string, FirstUse>;
 
 // Records `name` as given at `where`; when it was given before, returns what to say about it.
 std::string claimRegionName(RegionNames& names, const std::string& name, const std::string& where);

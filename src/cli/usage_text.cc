@@ -3,6 +3,10 @@
 #include "cli/command_line.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
+
+#include "cli/run_tables.h"
 
 namespace {
 
@@ -24,7 +28,8 @@ constexpr std::string_view kExtractHead =
 constexpr std::string_view kNamesAndNumbers =
     "  Latitudes -90..90, longitudes -180..180, numbers with or without a decimal point (45, -6.25).\n"
     "  Names: letters, digits, '_', '-' and '.', at most 100, not starting with '.' or '-', not\n"
-    "  ending in '.mean', unique (case counts); 'overview' and 'manifest' are reserved.\n"
+    "  ending in '.mean', unique regardless of letter case; 'overview', 'manifest' and 'table' are\n"
+    "  reserved.\n"
     "\n"
     "Options:\n";
 
@@ -66,13 +71,18 @@ std::string wrapped(std::string_view text, size_t width) {
 
 // What each format writes, from the table of formats.
 std::string filesParagraph() {
-  std::string text = "Files, per region: ";
-  for (size_t i = 0; i < kOutputFormats.size(); ++i) {
-    text += kOutputFormats[i].help;
-    text += i + 2 < kOutputFormats.size() ? ", " : i + 2 == kOutputFormats.size() ? " and " : "";
+  std::vector<std::string_view> perRegion;
+  for (const OutputFormat& format : kOutputFormats) {
+    if (format.scope == FormatScope::Region) perRegion.push_back(format.help);
   }
-  text += ", as --format says; standard output: one line per region (cells defined and saved); per run: "
-          "overview.svg (with svg) and manifest.json (what was read and written).";
+  std::string text = "Files, per region: ";
+  for (size_t i = 0; i < perRegion.size(); ++i) {
+    text += perRegion[i];
+    text += i + 2 < perRegion.size() ? ", " : i + 2 == perRegion.size() ? " and " : "";
+  }
+  text += ", as --format says; standard output: one line per region (cells defined and saved, where a point's "
+          "cell lies); per run: " + runTablesHelp() + ", overview.svg with svg, and manifest.json (what was "
+          "read and written).";
   return wrapped(text, 96) + "\n";
 }
 

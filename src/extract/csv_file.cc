@@ -58,38 +58,42 @@ size_t placeCoordinate(char* at, float value) {
   return static_cast<size_t>(9 - first);
 }
 
-// "1," .. "12," in four bytes each, and their lengths.
+// "1," .. "12," in four bytes each.
 constexpr char kMonthTexts[12][4] = {"1,", "2,", "3,", "4,", "5,", "6,", "7,", "8,", "9,", "10,", "11,", "12,"};
 
 // The longest row: "-179.750,-89.750," (17), a year of up to 11 characters and its comma, "12,", a
 // value of up to 16 (a float's shortest form), the line feed; and eight bytes of slack for the
-// fixed-size copies.
-constexpr size_t kHeadRoom = 32;
+// fixed-size copies. A row of the run's table starts with its region's name and a comma as well.
 constexpr size_t kMaxRow = 17 + 12 + 3 + 16 + 1;
-constexpr size_t kYearRoom = 12 * kMaxRow + 16;
 
-void writeCell(BufferedWriter& file, const RegionData& region, const RegionCell& cell) {
+// Each row copies the head of its row whole, `Room` bytes: a fixed size copies fastest, and the head
+// of a row without a prefix fits 32.
+template <size_t Room>
+void writeCell(BufferedWriter& file, const RegionData& region, const RegionCell& cell, std::string_view prefix) {
   // "lon,lat," once per cell, and "lon,lat,year," once per year: each row then copies it whole.
-  char head[kHeadRoom + 16] = {};
-  size_t place = placeCoordinate(head, cell.lon);
+  char head[Room + 16] = {};
+  if (!prefix.empty()) std::memcpy(head, prefix.data(), prefix.size());  // an empty view may hold no pointer
+  size_t place = prefix.size();
+  place += placeCoordinate(head + place, cell.lon);
   head[place++] = ',';
   place += placeCoordinate(head + place, cell.lat);
   head[place++] = ',';
   const size_t cellHeadLength = place;
+  const size_t yearRoom = 12 * (kMaxRow + prefix.size()) + Room;
 
   const ValueTable& table = valueTable();
   const CellSeries& series = cell.series;
   for (int32_t slot = 0; slot < region.yearCount; ++slot) {
-    const auto [yearEnd, ignored] = std::to_chars(head + cellHeadLength, head + kHeadRoom, region.firstYear + slot);
+    const auto [yearEnd, ignored] = std::to_chars(head + cellHeadLength, head + Room, region.firstYear + slot);
     (void)ignored;
     *yearEnd = ',';
     const size_t headLength = static_cast<size_t>(yearEnd + 1 - head);
 
-    char* const start = reserve(file, kYearRoom);
+    char* const start = reserve(file, yearRoom);
     char* at = start;
     const int64_t january = static_cast<int64_t>(slot) * 12;
     for (int month = 0; month < 12; ++month) {
-      std::memcpy(at, head, kHeadRoom);
+      std::memcpy(at, head, Room);
       at += headLength;
       std::memcpy(at, kMonthTexts[month], 4);
       at += month < 9 ? 2 : 3;
@@ -120,13 +124,22 @@ void writeCell(BufferedWriter& file, const RegionData& region, const RegionCell&
 
 }  // namespace
 
+void writeRegionCsvRows(BufferedWriter& file, const RegionData& region, std::string_view rowPrefix) {
+  for (const RegionCell& cell : region.cells) {
+    if (!keptCell(cell)) continue;
+    if (rowPrefix.empty()) {
+      writeCell<32>(file, region, cell, rowPrefix);
+    } else {
+      writeCell<kMaxCsvRowPrefix + 32>(file, region, cell, rowPrefix);
+    }
+  }
+}
+
 bool writeRegionCsv(const RegionData& region, const std::string& path, std::string& error) {
   BufferedWriter file;
   if (createWriter(file, path)) {
     append(file, "lon,lat,year,month,value\n");
-    for (const RegionCell& cell : region.cells) {
-      if (keptCell(cell)) writeCell(file, region, cell);
-    }
+    writeRegionCsvRows(file, region, {});
   }
   if (closeWriter(file)) return true;
   error = writerError(file);

@@ -28,12 +28,14 @@ struct ManifestRegion {
   bool choosesCell = false;
   std::optional<ChosenCell> chosen;
   std::vector<ManifestFile> files;
+  // Said of a region without any land cell, and what its files hold then; empty otherwise.
+  std::string warning;
 };
 
 struct Manifest {
   std::string version;       // "1.1.0"
   std::string commandLine;   // as the program was started, quoted for a POSIX shell
-  std::string dataPath;      // as given
+  std::string dataPath;      // absolute, symbolic links resolved
   int64_t dataSize = 0;      // in bytes
   std::string dataModified;  // ISO 8601 UTC, e.g. "2017-06-30T12:00:00Z"
   // A netCDF data file: the variable read, and how its values were decoded (empty for the text file).
@@ -41,6 +43,7 @@ struct Manifest {
   std::string dataDecoding;
   int32_t firstYear = 0, lastYear = 0;
   std::vector<ManifestRegion> regions;
+  std::vector<ManifestFile> files;  // the files of the whole run (overview.svg, table.csv, ...)
 };
 
 // The manifest's entry of a region (its files still to be listed).

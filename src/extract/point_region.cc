@@ -73,7 +73,7 @@ std::string pointResolutionText(const Region& region, const GridAxes& axes) {
          std::to_string(home.cell.row) + ", column " + std::to_string(home.cell.column) + " (" +
          shortNumber(axes.lon[home.cell.column]) + ", " + shortNumber(axes.lat[home.cell.row]) + "), " +
          shortNumber(std::round(home.distanceKm * 10) / 10) + " km away; if it is sea, the nearest land of " +
-         std::to_string(region.candidates.size() - 1) + " cells within 111 km (decided when the data are read)";
+         std::to_string(region.candidates.size() - 1) + " cells " + kPointReachText + " (decided when the data are read)";
 }
 
 void describePoint(const Region& region, const Grid& grid, RegionData& data) {
@@ -89,17 +89,29 @@ void describePoint(const Region& region, const Grid& grid, RegionData& data) {
     data.place.append(" km away)");
   }
   data.input = {{"lat", region.pointLat, false}, {"lon", region.pointLon, false}};
-  data.netcdfAttributes = {{"region_point_lat", region.pointLat, false},
-                           {"region_point_lon", region.pointLon, false},
-                           {"region_point_distance_km", region.distanceKm, false}};
+  data.netcdfAttributes = {{"region_point_lat", region.pointLat, false}, {"region_point_lon", region.pointLon, false}};
   data.choosesCell = true;
+  const std::string noLand = std::string("no land cell ") + kPointReachText + " of the point";
   if (region.hasCell) {
+    data.netcdfAttributes.push_back({"region_point_distance_km", region.distanceKm, false});
     data.chosen = ChosenCell{region.chosen.row, region.chosen.column,
                              static_cast<float>(cellLon(grid, region.chosen.column)),
                              static_cast<float>(cellLat(grid, region.chosen.row)), region.distanceKm};
+    // The first candidate is the cell the point lies in.
+    const bool moved = !region.candidates.empty() && (region.candidates.front().cell.row != region.chosen.row ||
+                                                      region.candidates.front().cell.column != region.chosen.column);
+    data.summaryNote = moved ? "its cell is sea: moved to the nearest land cell, " : "its cell: ";
+    data.summaryNote.append(latitudeLabel(cellLat(grid, region.chosen.row)))
+        .append(" ")
+        .append(longitudeLabel(cellLon(grid, region.chosen.column)))
+        .append(", ");
+    appendNumber(data.summaryNote, region.distanceKm, 1);
+    data.summaryNote.append(" km from the point");
+  } else {
+    data.summaryNote = noLand;
   }
   data.marker = LonLat{region.pointLon, region.pointLat};
   data.mapMargin = 2.0;
-  data.emptyNote = "no land cell within 1 degree";
-  data.noLandWarning = "has no land cell within 111 km of the point";
+  data.emptyNote = noLand;
+  data.noLandWarning = "has " + noLand;
 }

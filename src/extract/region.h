@@ -55,6 +55,8 @@ struct Region {
 inline constexpr double kEarthRadiusKm = 6371.0;
 inline constexpr double kPointReachDegrees = 1.0;
 inline constexpr double kPointReachKm = kPointReachDegrees * 3.14159265358979323846 / 180.0 * kEarthRadiusKm;
+// How far a point's reach is, in the one wording the help, the dry run, the warning and the map share.
+inline constexpr const char* kPointReachText = "within 111 km";
 
 // Great-circle distance between two points in degrees.
 double distanceKm(double lat1, double lon1, double lat2, double lon2);

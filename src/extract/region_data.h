@@ -67,8 +67,11 @@ struct RegionData {
   std::optional<LonLat> marker;
   std::vector<std::vector<LonLat>> outline;
   double mapMargin = 0;   // degrees of map around the region's extent; 0: a share of the extent
-  std::string emptyNote;      // said on the map of a region without any cell
+  std::string emptyNote;      // said on the map of a region without any land cell
   std::string noLandWarning;  // the warning for a region without a land cell: "holds no land cell"
+  // Added to the region's line on standard output: where a point's cell lies ("its cell is sea: moved
+  // to the nearest land cell, 43.25°N 5.25°E, 77.0 km from the point"); empty for a box.
+  std::string summaryNote;
   Grid grid;
   // The values are the text file's hundredths: the CSV prints them with the .TSF's digits. Otherwise
   // (a netCDF file) it prints the shortest decimal that reads back as the same single-precision value.

@@ -23,7 +23,9 @@ void describeBox(const Region& region, RegionData& data);
 void resolvePoint(Region& region, const Grid& grid);
 std::string pointResolutionText(const Region& region, const GridAxes& axes);
 // The point takes the first of its candidates `usable` accepts (the home cell first); its frame is that
-// cell, or nothing.
+// cell. Without land within reach it is the cell the point lies in, as a box at sea is its cells: its
+// files are laid out alike (a netCDF file of fill values, a time series without any block); a point off
+// a regional grid has no cell at all.
 template <typename Usable>
 void choosePointCell(Region& region, Usable usable) {
   region.hasCell = false;
@@ -36,10 +38,10 @@ void choosePointCell(Region& region, Usable usable) {
   }
   SelectionWindow& w = region.frame;
   w = SelectionWindow{};
-  if (region.hasCell) {
-    w.rowFirst = w.rowLast = region.chosen.row;
-    w.colFirst = w.colLast = region.chosen.column;
-    w.rowCount = w.colCount1 = 1;
-  }
+  if (!region.hasCell && region.cellsDefined == 0) return;
+  const GridCell cell = region.hasCell ? region.chosen : region.candidates.front().cell;
+  w.rowFirst = w.rowLast = cell.row;
+  w.colFirst = w.colLast = cell.column;
+  w.rowCount = w.colCount1 = 1;
 }
 void describePoint(const Region& region, const Grid& grid, RegionData& data);

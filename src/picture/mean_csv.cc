@@ -5,10 +5,10 @@
 #include "picture/svg_text.h"
 
 // Four decimals: the data file's values have two, and the mean of many cells is finer than that.
-std::string regionMeanCsvText(const RegionMean& mean) {
-  std::string out = "year,month,mean,cells\n";
-  out.reserve(out.size() + static_cast<size_t>(mean.monthCount) * 24);
+void appendRegionMeanRows(std::string& out, const RegionMean& mean, std::string_view rowPrefix) {
+  out.reserve(out.size() + static_cast<size_t>(mean.monthCount) * (24 + rowPrefix.size()));
   for (int64_t k = 0; k < mean.monthCount; ++k) {
+    out.append(rowPrefix);
     appendInt(out, mean.firstYear + k / 12);
     out.push_back(',');
     appendInt(out, k % 12 + 1);
@@ -18,5 +18,11 @@ std::string regionMeanCsvText(const RegionMean& mean) {
     appendInt(out, mean.cells[k]);
     out.push_back('\n');
   }
+}
+
+std::string regionMeanCsvText(const RegionMean& mean) {
+  std::string out(kRegionMeanCsvHeader);
+  out.push_back('\n');
+  appendRegionMeanRows(out, mean, {});
   return out;
 }

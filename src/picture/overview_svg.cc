@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "picture/cell_runs.h"
+#include "picture/label_placement.h"
 #include "picture/map_frame.h"
 #include "picture/overview_page.h"
 #include "picture/palmer_classes.h"
@@ -17,49 +18,33 @@ void appendOutline(std::string& out, double west, double east, double south, dou
   appendRect(out, overviewX(west), overviewY(north), overviewX(east) - overviewX(west), overviewY(south) - overviewY(north), "");
 }
 
-struct LabelBox {
-  double left, top, right, bottom;
-};
+// The names' font and the halo that keeps them readable over land and outlines.
+constexpr double kLabelFontSize = 12;
+constexpr double kHaloWidth = 3;
+// A name wider than this is shortened in its middle: the map is for finding regions, not reading
+// long names.
+constexpr double kLabelMaxWidth = 200;
+constexpr double kMarkerRadius = 3.5;
+constexpr double kTickFontSize = 11;
+constexpr const char* kTitle = "Regions of this run";
+constexpr double kTitleFontSize = 15;
 
-// The name beside the region's north-west corner, on a white halo so it reads over land and
-// outlines; moved up or down a line or two when it would cover a name placed before.
-void appendLabel(std::string& out, std::vector<LabelBox>& placed, double x, double y, const std::string& name) {
-  constexpr double kFontSize = 12;
-  const double width = estimatedTextWidth(name, kFontSize);
-  const double right = overviewX(180.0);
-  const bool fromRight = x + width > right - 2;
-  auto boxAt = [&](double baseline) {
-    return fromRight ? LabelBox{right - 2 - width, baseline - kFontSize, right - 2, baseline + 3}
-                     : LabelBox{x, baseline - kFontSize, x + width, baseline + 3};
-  };
-  double baseline = y;
-  for (const double shift : {0.0, 14.0, -14.0, 28.0, -28.0, 42.0}) {
-    const LabelBox b = boxAt(y + shift);
-    if (b.top < kOverviewMapTop || b.bottom > kOverviewHeight) continue;
-    bool free = true;
-    for (const LabelBox& other : placed)
-      free = free && (b.right <= other.left || b.left >= other.right || b.bottom <= other.top || b.top >= other.bottom);
-    if (free) {
-      baseline = y + shift;
-      break;
-    }
-  }
-  placed.push_back(boxAt(baseline));
-  for (const char* style : {"fill=\"#ffffff\" stroke=\"#ffffff\" stroke-width=\"3\" stroke-linejoin=\"round\"",
-                            "fill=\"#111111\""}) {
-    std::string attributes = "text-anchor=\"";
-    attributes.append(fromRight ? "end" : "start").append("\" ").append(style);
-    appendTextLine(out, fromRight ? right - 2 : x, baseline, attributes, name, kFontSize, right - 2 - kOverviewMapLeft);
-  }
+// The extent of a text line at its baseline in DejaVu Sans (ascent 0.93, descent 0.24 of the size).
+PageRect textRect(double left, double baseline, double width, double fontSize, double pad) {
+  return {left - pad, baseline - 0.93 * fontSize - pad, left + width + pad, baseline + 0.24 * fontSize + pad};
 }
+
+// The longitude labels along the bottom of the map, every 60 degrees.
+double tickBaseline() { return overviewY(-90) + 15; }
 
 }  // namespace
 
 std::string overviewSvgText(const std::vector<RegionData>& regions, const GridLandMask& mask) {
+  // The page's height is known once the names are placed: a line below the map tells of names left
+  // out, so the page starts last.
   std::string out;
   out.reserve(1 << 16);
-  appendSvgStart(out, kOverviewWidth, kOverviewHeight, "Regions of this run");
-  out.append("<text x=\"18\" y=\"26\" font-size=\"15\" font-weight=\"bold\" fill=\"#111111\">Regions of this run</text>\n");
+  appendText(out, 18, 26, "font-size=\"15\" font-weight=\"bold\" fill=\"#111111\"", kTitle);
 
   // The land of the regions' grid, drawn in its own cells.
   const Grid grid = regions.empty() ? Grid{} : regions.front().grid;
@@ -81,7 +66,7 @@ std::string overviewSvgText(const std::vector<RegionData>& regions, const GridLa
 
   // A graticule every 30 degrees, labelled every 60 along the bottom.
   std::string lines;
-  std::string labels;
+  std::string ticks;
   for (int lon = -180; lon <= 180; lon += 30) {
     lines.append("M");
     appendNumber(lines, overviewX(lon));
@@ -90,11 +75,11 @@ std::string overviewSvgText(const std::vector<RegionData>& regions, const GridLa
     lines.append("V");
     appendNumber(lines, overviewY(-90));
     if (lon % 60 != 0) continue;
-    labels.append("<text x=\"");
-    appendNumber(labels, overviewX(lon));
-    labels.append("\" y=\"");
-    appendNumber(labels, overviewY(-90) + 15);
-    labels.append("\" text-anchor=\"middle\">").append(longitudeLabel(lon)).append("</text>\n");
+    ticks.append("<text x=\"");
+    appendNumber(ticks, overviewX(lon));
+    ticks.append("\" y=\"");
+    appendNumber(ticks, tickBaseline());
+    ticks.append("\" text-anchor=\"middle\">").append(longitudeLabel(lon)).append("</text>\n");
   }
   for (int lat = -60; lat <= 60; lat += 30) {
     lines.append("M");
@@ -106,8 +91,8 @@ std::string overviewSvgText(const std::vector<RegionData>& regions, const GridLa
   }
   out.append("<path fill=\"none\" stroke=\"#000000\" stroke-opacity=\"0.15\" stroke-width=\"0.6\" d=\"")
       .append(lines)
-      .append("\"/>\n<g font-size=\"11\" fill=\"#333333\">\n")
-      .append(labels)
+      .append("\"/>\n<g id=\"ticks\" font-size=\"11\" fill=\"#333333\">\n")
+      .append(ticks)
       .append("</g>\n<rect x=\"");
   appendNumber(out, overviewX(-180));
   out.append("\" y=\"");
@@ -118,12 +103,24 @@ std::string overviewSvgText(const std::vector<RegionData>& regions, const GridLa
   appendNumber(out, overviewY(-90) - overviewY(90));
   out.append("\" fill=\"none\" stroke=\"#555555\" stroke-width=\"0.8\"/>\n");
 
-  // Outlines first, names over all of them.
+  // Outlines and markers first, names over all of them, each where it covers no other name, marker or
+  // text; one that finds no room is left out, and a line below the map says how many were.
   std::string outlines;
-  std::string names;
-  std::vector<LabelBox> placed;
+  std::vector<PageRect> obstacles;
+  obstacles.push_back(textRect(18, 26, estimatedTextWidth(kTitle, kTitleFontSize, true), kTitleFontSize, 1));
+  for (int lon = -180; lon <= 180; lon += 60) {
+    const double width = estimatedTextWidth(longitudeLabel(lon), kTickFontSize);
+    obstacles.push_back(textRect(overviewX(lon) - width / 2, tickBaseline(), width, kTickFontSize, 1));
+  }
+  std::vector<LabelRequest> requests;
+  std::vector<std::string> names;
   for (const RegionData& region : regions) {
-    const GeoBox box = regionExtent(region);
+    LabelRequest q;
+    names.push_back(shortenedText(region.name, kLabelFontSize, false, kLabelMaxWidth));
+    const double pad = kHaloWidth / 2;
+    q.width = estimatedTextWidth(names.back(), kLabelFontSize) + 2 * pad;
+    q.above = 0.93 * kLabelFontSize + pad;
+    q.below = 0.24 * kLabelFontSize + pad;
     if (region.marker) {
       const double x = overviewX(region.marker->lon);
       const double y = overviewY(region.marker->lat);
@@ -132,9 +129,18 @@ std::string overviewSvgText(const std::vector<RegionData>& regions, const GridLa
       outlines.append("\" cy=\"");
       appendNumber(outlines, y);
       outlines.append("\" r=\"3.5\"/>\n");
-      appendLabel(names, placed, x + 6, y - 5, region.name);
+      obstacles.push_back({x - kMarkerRadius - 1, y - kMarkerRadius - 1, x + kMarkerRadius + 1, y + kMarkerRadius + 1});
+      q.anchorX = x;
+      q.anchorY = y;
+      q.anchorRadius = kMarkerRadius + 1;
+      // Right of the marker, then left of it, on its level.
+      const double baseline = y + 0.35 * kLabelFontSize;
+      q.preferredLefts = {x + kMarkerRadius + 2 - pad, x - kMarkerRadius - 2 - q.width + pad};
+      q.preferredBaselines = {baseline, baseline};
+      requests.push_back(std::move(q));
       continue;
     }
+    const GeoBox box = regionExtent(region);
     // A box across the 180-degree meridian is drawn in its two parts, at both edges of the map.
     if (box.east > 180.0) {
       appendOutline(outlines, box.west, 180.0, box.south, box.north);
@@ -142,11 +148,60 @@ std::string overviewSvgText(const std::vector<RegionData>& regions, const GridLa
     } else {
       appendOutline(outlines, box.west, box.east, box.south, box.north);
     }
-    const double top = overviewY(box.north);
-    const double labelY = top - 4 < kOverviewMapTop + 10 ? overviewY(box.south) + 13 : top - 4;
-    appendLabel(names, placed, overviewX(box.west) + 1, std::min(labelY, kOverviewHeight - 4), region.name);
+    // Above the north-west corner, inside it, or below the south-west corner.
+    const double west = overviewX(box.west), north = overviewY(box.north), south = overviewY(box.south);
+    q.anchorX = west;
+    q.anchorY = north;
+    q.preferredLefts = {west + 1 - pad, west + 3 - pad, west + 1 - pad};
+    q.preferredBaselines = {north - 3 - q.below, north + 3 + q.above, south + 3 + q.above};
+    requests.push_back(std::move(q));
+  }
+  const std::vector<PlacedLabel> placed =
+      placeLabels(requests, obstacles, PageRect{2, 2, kOverviewWidth - 2, kOverviewHeight - 2});
+  const int64_t leftOut = std::count_if(placed.begin(), placed.end(), [](const PlacedLabel& p) { return !p.placed; });
+  std::string labels;
+  std::string leaders;
+  for (size_t i = 0; i < placed.size(); ++i) {
+    const PlacedLabel& p = placed[i];
+    if (!p.placed) continue;
+    const double x = p.left + kHaloWidth / 2;
+    for (const char* style : {"fill=\"#ffffff\" stroke=\"#ffffff\" stroke-width=\"3\" stroke-linejoin=\"round\"",
+                              "fill=\"#111111\""}) {
+      std::string text = "<text x=\"";
+      appendNumber(text, x);
+      text.append("\" y=\"");
+      appendNumber(text, p.baseline);
+      text.append("\" font-size=\"12\" ").append(style).append(">");
+      appendEscaped(text, names[i]);
+      labels.append(text).append("</text>\n");
+    }
+    if (!p.leader) continue;
+    leaders.append("M");
+    appendNumber(leaders, p.x1);
+    leaders.append(" ");
+    appendNumber(leaders, p.y1);
+    leaders.append("L");
+    appendNumber(leaders, p.x2);
+    leaders.append(" ");
+    appendNumber(leaders, p.y2);
   }
   out.append("<g fill=\"none\" stroke=\"").append(kOverviewRegionColour).append("\" stroke-width=\"2\">\n");
-  out.append(outlines).append("</g>\n<g>\n").append(names).append("</g>\n</svg>\n");
-  return out;
+  out.append(outlines).append("</g>\n");
+  if (!leaders.empty()) {
+    out.append("<path fill=\"none\" stroke=\"#555555\" stroke-width=\"0.8\" d=\"").append(leaders).append("\"/>\n");
+  }
+  out.append("<g id=\"names\">\n").append(labels).append("</g>\n");
+  double height = kOverviewHeight;
+  if (leftOut > 0) {
+    std::string note;
+    appendInt(note, leftOut);
+    note.append(leftOut == 1 ? " name is" : " names are").append(" left out for want of room; manifest.json lists every region");
+    appendText(out, kOverviewWidth - 18, kOverviewHeight + 8, "text-anchor=\"end\" font-size=\"11\" fill=\"#333333\"", note);
+    height += 16;
+  }
+  out.append("</svg>\n");
+  std::string page;
+  page.reserve(out.size() + 512);
+  appendSvgStart(page, kOverviewWidth, height, kTitle);
+  return page.append(out);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "extract/region_data.h"
@@ -25,3 +26,8 @@ bool writeRegionMeanCsv(const RegionMean& mean, const std::string& path, std::st
 std::string regionSvgText(const RegionData& region, const RegionMean& mean, const GridLandMask& mask);
 std::string overviewSvgText(const std::vector<RegionData>& regions, const GridLandMask& mask);
 std::string regionMeanCsvText(const RegionMean& mean);
+
+// The mean file's header (without its line feed), and its rows, each after `rowPrefix`, for a table of
+// many regions.
+inline constexpr std::string_view kRegionMeanCsvHeader = "year,month,mean,cells";
+void appendRegionMeanRows(std::string& out, const RegionMean& mean, std::string_view rowPrefix);

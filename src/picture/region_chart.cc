@@ -49,6 +49,8 @@ std::string monthName(const RegionMean& mean, size_t k) {
   return text;
 }
 
+}  // namespace
+
 std::string figuresText(const RegionData& region, const RegionMean& mean) {
   std::string text = "Cells saved: ";
   appendInt(text, mean.landCells);
@@ -81,8 +83,6 @@ std::string figuresText(const RegionData& region, const RegionMean& mean) {
   return text.append(")");
 }
 
-}  // namespace
-
 std::vector<double> runningMean(const RegionMean& mean) {
   const int64_t n = static_cast<int64_t>(mean.mean.size());
   std::vector<double> running(n, std::numeric_limits<double>::quiet_NaN());
@@ -103,15 +103,13 @@ std::vector<double> runningMean(const RegionMean& mean) {
   return running;
 }
 
-void appendRegionChart(std::string& out, const RegionData& region, const RegionMean& mean, const RegionPage& page) {
+void appendRegionChart(std::string& out, const RegionMean& mean, const RegionPage& page) {
   const ChartFrame& c = page.chart;
   const double right = c.left + c.width;
   const double bottom = c.top + c.height;
 
-  std::string title = region.name + " \xE2\x80\x94 " + regionPlaceText(region) + ", " + regionSpanText(region) +
-                      ": monthly mean of its land cells";
-  appendTextLine(out, c.left, page.chartTitleBaseline, "font-weight=\"bold\" fill=\"#111111\"", title, 15,
-                 kPageWidth - c.left - 10);
+  appendTextLines(out, c.left, page.chartTitleBaseline, kTitleLineHeight, "font-weight=\"bold\" fill=\"#111111\"",
+                  page.chartTitle, kTitleFontSize);
 
   appendRect(out, c.left, c.top, c.width, c.height, "fill=\"#ffffff\"");
 
@@ -187,6 +185,6 @@ void appendRegionChart(std::string& out, const RegionData& region, const RegionM
   out.append(yTitle).append("Region mean index</text>\n");
   appendText(out, right, bottom + 56, "text-anchor=\"end\" font-size=\"11\" fill=\"#444444\"",
              "thin: monthly mean of the land cells, weighted by cos(latitude); bold: 12-month running mean");
-  appendTextLine(out, c.left, page.figuresBaseline, "fill=\"#222222\"", figuresText(region, mean), 12,
-                 kPageWidth - c.left - 10);
+  appendTextLines(out, c.left, page.figuresBaseline, kFiguresLineHeight, "fill=\"#222222\"", page.figures,
+                  kFiguresFontSize);
 }

@@ -18,4 +18,7 @@ inline constexpr uint32_t kRunningLineRgb = 0x2b1d7a;
 // have a value; NaN elsewhere. It belongs to the time between months k - 1 and k.
 std::vector<double> runningMean(const RegionMean& mean);
 
-void appendRegionChart(std::string& out, const RegionData& region, const RegionMean& mean, const RegionPage& page);
+// The line of figures below the chart: cells saved, dry months, the driest and the wettest month.
+std::string figuresText(const RegionData& region, const RegionMean& mean);
+
+void appendRegionChart(std::string& out, const RegionMean& mean, const RegionPage& page);

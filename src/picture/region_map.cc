@@ -5,6 +5,7 @@
 
 #include "picture/cell_runs.h"
 #include "picture/palmer_classes.h"
+#include "picture/region_text.h"
 #include "picture/svg_text.h"
 
 namespace {
@@ -213,7 +214,7 @@ void appendRegionMap(std::string& out, const RegionData& region, const RegionMea
   appendRect(out, frame.left, frame.top, mapWidth(frame), mapHeight(frame),
              "fill=\"none\" stroke=\"#555555\" stroke-width=\"0.8\"");
   appendOutline(out, region, frame);
-  if (region.cells.empty() && !region.emptyNote.empty())
+  if (showsEmptyNote(region))
     appendText(out, frame.left, frame.top + mapHeight(frame) + 40, "font-size=\"13\" fill=\"#222222\"",
                region.emptyNote);
   appendLegend(out, page, noValue);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "extract/region_data.h"
 #include "picture/map_frame.h"
@@ -33,11 +35,21 @@ struct RegionPage {
   int legendRowsPerColumn = 1;
   double legendColumnWidth = 0;
   double legendRowHeight = 0;
+  // The texts in lines of their natural width, each line kTitleLineHeight (the figures
+  // kFiguresLineHeight) below the one before.
+  std::vector<std::string> mapTitle;
+  std::vector<std::string> chartTitle;
+  std::vector<std::string> figures;
   double mapTitleBaseline = 0;
   MapFrame map;
   ChartFrame chart;
   double chartTitleBaseline = 0;
   double figuresBaseline = 0;
 };
+
+inline constexpr double kTitleFontSize = 15;
+inline constexpr double kTitleLineHeight = 19;
+inline constexpr double kFiguresFontSize = 12;
+inline constexpr double kFiguresLineHeight = 15;
 
 RegionPage regionPageLayout(const RegionData& region, const RegionMean& mean);

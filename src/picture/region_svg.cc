@@ -15,10 +15,10 @@ std::string regionSvgText(const RegionData& region, const RegionMean& mean, cons
   const std::string place = regionPlaceText(region);
   const std::string span = regionSpanText(region);
   appendSvgStart(out, kPageWidth, std::ceil(page.height), region.name + ": " + place + ", " + span);
-  appendTextLine(out, 64, page.mapTitleBaseline, "font-weight=\"bold\" fill=\"#111111\"",
-                 region.name + " \xE2\x80\x94 each cell's mean index, " + span, 15, kPageWidth - 64 - 10);
+  appendTextLines(out, page.map.left, page.mapTitleBaseline, kTitleLineHeight, "font-weight=\"bold\" fill=\"#111111\"",
+                  page.mapTitle, kTitleFontSize);
   appendRegionMap(out, region, mean, mask, page);
-  appendRegionChart(out, region, mean, page);
+  appendRegionChart(out, mean, page);
   out.append("</svg>\n");
   return out;
 }

@@ -9,3 +9,10 @@
 std::string regionPlaceText(const RegionData& region);
 // "1901–2016", or "1950" for a single year.
 std::string regionSpanText(const RegionData& region);
+
+// The titles of the page's map and of its chart.
+std::string mapTitleText(const RegionData& region);
+std::string chartTitleText(const RegionData& region);
+
+// Whether the map says why it shows no value: a region with a note for that and without any land cell.
+bool showsEmptyNote(const RegionData& region);
