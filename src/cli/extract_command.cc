@@ -19,7 +19,6 @@
 #include "extract/region.h"
 #include "extract/staged_files.h"
 #include "grid/data_reader.h"
-#include "grid/first_month_land.h"
 #include "netcdf/netcdf_module.h"
 #include "output/year_line.h"
 #include "picture/picture_files.h"
@@ -120,18 +119,12 @@ int extract(const ExtractOptions& options) {
   if (!openStage(staged, options.outDir, error)) return runFailure(error);
   planStagedNames(staged, plannedNames(options, regions));
 
-  // The pictures show each region against the land of the data file's first month.
+  // One pass over the data file for every region. The pictures show each region against the land of
+  // the data file's first month, which the pass takes on its way.
   GridLandMask mask;
-  if (options.formats[kSvgFormat]) {
-    std::string maskError;
-    const int maskFd = openDataFile(dataPath, dataStatus, maskError);
-    if (maskFd < 0) return runFailure(maskError);
-    const bool complete = readFirstMonthLand(maskFd, mask.land);
-    close(maskFd);
-    if (!complete) return runFailure("the data file " + dataPath + " ends within its first month");
-  }
-
-  // One pass over the data file for every region.
+  PassExtras extras;
+  extras.recordLimit = kDataRecordLimit;
+  if (options.formats[kSvgFormat]) extras.firstMonthLand = &mask.land;
   const ReadLayout layout = layoutForRegions(regions, grid);
   CellValues cells;
   Progress progress = startProgress(!options.quiet && isatty(2) != 0, dataPath,
@@ -139,9 +132,9 @@ int extract(const ExtractOptions& options) {
   const ReadOutcome outcome = readCells(
       fd, layout, recordsToSkip, yearCount, cells,
       [&](const CellValues& read, std::vector<LaterMonths>& later) { chooseKeptCells(regions, read, later); },
-      [&](int64_t bytes) { reportProgress(progress, bytes); });
+      [&](int64_t bytes) { reportProgress(progress, bytes); }, extras);
   endProgress(progress);
-  if (outcome.kind != ReadOutcome::Kind::Done) return runFailure(describeReadFailure(outcome, dataPath, regions));
+  if (outcome.kind != ReadOutcome::Kind::Done) return runFailure(describeReadFailure(outcome, dataPath, regions, extras.recordLimit));
 
   // Each region's files, from the values in memory.
   RunInfo info;
