@@ -154,7 +154,8 @@ int extract(const ExtractOptions& options) {
     region.cellsSaved = static_cast<int32_t>(std::count_if(data.cells.begin(), data.cells.end(), keptCell));
     ManifestRegion entry = manifestRegion(data, region.cellsSaved);
     std::optional<RegionMean> mean;
-    const RegionOutput out{data, info, tags, lines, mask, deflate, &mean};
+    std::vector<std::string> warnings;
+    const RegionOutput out{data, info, tags, lines, mask, deflate, &mean, &warnings};
     for (size_t f = 0; f < kOutputFormats.size(); ++f) {
       if (!options.formats[f]) continue;
       const std::string name = region.name + std::string(kOutputFormats[f].suffix);
@@ -163,9 +164,9 @@ int extract(const ExtractOptions& options) {
       if (const int64_t size = fileSize(stagedPath(staged, name)); size >= 0) entry.files.push_back({name, size});
     }
     manifest.regions.push_back(std::move(entry));
-    if (region.cellsSaved == 0) {
-      error = say(2, "gridsifter extract: warning: region " + region.name + " " + data.noLandWarning + "\n");
-      if (!error.empty()) return runFailure(error);
+    if (region.cellsSaved == 0) warnings.push_back("region " + region.name + " " + data.noLandWarning);
+    for (const std::string& warning : warnings) {
+      if (error = say(2, "gridsifter extract: warning: " + warning + "\n"); !error.empty()) return runFailure(error);
     }
     summary += region.name + ": " + std::to_string(region.cellsDefined) + " cells defined, " +
                std::to_string(region.cellsSaved) + " saved\n";

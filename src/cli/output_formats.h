@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "extract/region_data.h"
 #include "output/line_tags.h"
@@ -26,6 +27,8 @@ struct RegionOutput {
   int netcdfDeflate;
   // The region's mean, which the chart and the mean file both show, worked out once for both.
   std::optional<RegionMean>* mean;
+  // What a writer has to warn of about the region's values, one warning each.
+  std::vector<std::string>* warnings;
 };
 
 struct OutputFormat {
