@@ -15,6 +15,7 @@ struct ExtractOptions {
   std::string dataFile;  // empty: the default (looked for in the current folder, then the program's)
   int32_t firstYear = kFirstDataYear, lastYear = kLastDataYear;
   std::vector<Region> regions;  // in the order given: --box/--point/--regions as they come on the line
+  std::vector<std::string> regionsFiles;  // the --regions files, which the run never replaces
   std::string outDir = ".";
   FormatSet formats = defaultFormats();
   int ncDeflate = -1;  // --nc-deflate LEVEL 0..9; -1: not given, the netCDF writer's default

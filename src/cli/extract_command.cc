@@ -1,11 +1,13 @@
 // The extraction's data flow: the regions are laid on the grid, one layout of cells for all of them;
 // one pass over the data file reads those cells; then each region's files are written from the values
-// in memory into a stage folder, which is moved into place when all succeeded.
+// in memory into a stage folder, and replace the previous run's files in one commit when all succeeded.
 #include "cli/extract_command.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <new>
 #include <optional>
@@ -84,6 +86,16 @@ Manifest manifestHead(const ExtractOptions& options, const std::string& dataPath
   return manifest;
 }
 
+// The files the run reads, which no file it writes or removes may be.
+std::vector<InputFile> runInputs(const ExtractOptions& options, const std::string& dataPath, const struct stat& data) {
+  std::vector<InputFile> inputs{{dataPath, data.st_dev, data.st_ino}};
+  for (const std::string& path : options.regionsFiles) {
+    struct stat status;
+    if (stat(path.c_str(), &status) == 0) inputs.push_back({path, status.st_dev, status.st_ino});
+  }
+  return inputs;
+}
+
 int extract(const ExtractOptions& options) {
   // The regions on the grid; a box without any cell centre is the user's to fix.
   const Grid grid = kDataFileGrid;
@@ -116,8 +128,11 @@ int extract(const ExtractOptions& options) {
   } const dataFd{fd};
 
   StagedFiles staged;
-  if (!openStage(staged, options.outDir, error)) return runFailure(error);
-  planStagedNames(staged, plannedNames(options, regions));
+  std::vector<std::string> notes;
+  if (!openStage(staged, options.outDir, plannedNames(options, regions), notes, error)) return runFailure(error);
+  for (const std::string& note : notes) {
+    if (error = say(2, "gridsifter extract: " + note + "\n"); !error.empty()) return runFailure(error);
+  }
 
   // One pass over the data file for every region. The pictures show each region against the land of
   // the data file's first month, which the pass takes on its way.
@@ -148,6 +163,7 @@ int extract(const ExtractOptions& options) {
   const YearLines lines = prepareYearLines(options.firstYear, yearCount);
   const int deflate = options.ncDeflate < 0 ? kDefaultNetcdfDeflate : options.ncDeflate;
   std::vector<RegionData> pictured;
+  std::vector<std::string> written;  // the files the run has made in the stage, which the commit moves
   std::string summary;
   for (Region& region : regions) {
     RegionData data = regionData(region, cells, grid, axes.view(), options.firstYear, yearCount);
@@ -161,7 +177,10 @@ int extract(const ExtractOptions& options) {
       const std::string name = region.name + std::string(kOutputFormats[f].suffix);
       if (!kOutputFormats[f].write(out, stagedPath(staged, name), error)) return runFailure(error);
       // A format may write nothing for a region (netCDF for a region without any cell).
-      if (const int64_t size = fileSize(stagedPath(staged, name)); size >= 0) entry.files.push_back({name, size});
+      if (const int64_t size = fileSize(stagedPath(staged, name)); size >= 0) {
+        entry.files.push_back({name, size});
+        written.push_back(name);
+      }
     }
     manifest.regions.push_back(std::move(entry));
     if (region.cellsSaved == 0) warnings.push_back("region " + region.name + " " + data.noLandWarning);
@@ -172,13 +191,29 @@ int extract(const ExtractOptions& options) {
                std::to_string(region.cellsSaved) + " saved\n";
     if (options.formats[kSvgFormat]) pictured.push_back(std::move(data));
   }
-  if (options.formats[kSvgFormat] && !writeOverviewSvg(pictured, mask, stagedPath(staged, "overview.svg"), error)) {
-    return runFailure(error);
+  if (options.formats[kSvgFormat]) {
+    if (!writeOverviewSvg(pictured, mask, stagedPath(staged, "overview.svg"), error)) return runFailure(error);
+    manifest.files.push_back({"overview.svg", fileSize(stagedPath(staged, "overview.svg"))});
+    written.push_back("overview.svg");
   }
   if (!writeManifest(manifest, stagedPath(staged, "manifest.json"), error)) return runFailure(error);
-  if (!commitStage(staged, error)) return runFailure(error);
-  error = say(1, summary);
-  return error.empty() ? 0 : runFailure(error);
+  written.push_back("manifest.json");
+  // The summary goes out once the files may replace the previous run's, and before they do: a summary
+  // that cannot be written fails the run while the folder still holds the previous one.
+  const auto printSummary = [&summary](std::string& failure) { return (failure = say(1, summary)).empty(); };
+  if (!commitStage(staged, written, runInputs(options, dataPath, dataStatus), printSummary, error)) return runFailure(error);
+  return 0;
+}
+
+// A console stream the run was started without keeps its number taken, so that no file the run opens
+// gets that number and is written as standard output or error. The stand-in is open the other way
+// round, so that a write to it fails as the write to the missing stream would.
+void holdMissingConsoleStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int standIn = open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+    if (standIn >= 0 && standIn != fd) close(standIn);
+  }
 }
 
 }  // namespace
@@ -186,6 +221,7 @@ int extract(const ExtractOptions& options) {
 int runExtract(const ExtractOptions& options) {
   // A failed allocation anywhere ends the run like any failure: the stage folder goes as the run
   // unwinds, and one line says why.
+  holdMissingConsoleStreams();
   try {
     return extract(options);
   } catch (const std::bad_alloc&) {

@@ -111,6 +111,25 @@ void closeBlock(std::string& out, int depth, char bracket, bool last = false) {
   out += last ? "\n" : ",\n";
 }
 
+// "files": a list of names and sizes, one a line.
+void files(std::string& out, int depth, const std::vector<ManifestFile>& list, bool last) {
+  if (list.empty()) {
+    key(out, depth, "files");
+    out += last ? "[]\n" : "[],\n";
+    return;
+  }
+  openBlock(out, depth, "files", '[');
+  for (size_t i = 0; i < list.size(); ++i) {
+    out.append(static_cast<size_t>(depth + 1) * 2, ' ');
+    out += "{\"name\": ";
+    string(out, list[i].name);
+    out += ", \"size\": ";
+    number(out, list[i].size);
+    out += i + 1 < list.size() ? "},\n" : "}\n";
+  }
+  closeBlock(out, depth, ']', last);
+}
+
 void region(std::string& out, const ManifestRegion& r, bool last) {
   out += "    {\n";
   member(out, 3, "name", r.name);
@@ -151,21 +170,7 @@ void region(std::string& out, const ManifestRegion& r, bool last) {
       out += "null,\n";
     }
   }
-  if (r.files.empty()) {
-    key(out, 3, "files");
-    out += "[]\n";
-  } else {
-    openBlock(out, 3, "files", '[');
-    for (size_t i = 0; i < r.files.size(); ++i) {
-      out += "        {";
-      out += "\"name\": ";
-      string(out, r.files[i].name);
-      out += ", \"size\": ";
-      number(out, r.files[i].size);
-      out += i + 1 < r.files.size() ? "},\n" : "}\n";
-    }
-    closeBlock(out, 3, ']', true);
-  }
+  files(out, 3, r.files, true);
   out += last ? "    }\n" : "    },\n";
 }
 
@@ -230,6 +235,7 @@ bool writeManifest(const Manifest& manifest, const std::string& path, std::strin
   member(out, 2, "first_year", manifest.firstYear);
   member(out, 2, "last_year", manifest.lastYear, true);
   closeBlock(out, 1, '}');
+  if (!manifest.files.empty()) files(out, 1, manifest.files, false);
   if (manifest.regions.empty()) {
     key(out, 1, "regions");
     out += "[]\n";

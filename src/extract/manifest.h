@@ -37,6 +37,9 @@ struct Manifest {
   int64_t dataSize = 0;      // in bytes
   std::string dataModified;  // ISO 8601 UTC, e.g. "2017-06-30T12:00:00Z"
   int32_t firstYear = 0, lastYear = 0;
+  // The run's own files beside the regions' (overview.svg); listed only when there are any. The next
+  // run into the folder removes what this run wrote and it does not write again.
+  std::vector<ManifestFile> files;
   std::vector<ManifestRegion> regions;
 };
 
