@@ -213,18 +213,18 @@ TEST(ExtractCommit, AFailedMoveLeavesThePreviousRunWhole) {
   }
 }
 
-// Watches a folder for its journal: renamed into place when a run's moves begin, removed when they
-// are over.
-struct JournalWatch {
+// Watches a folder for a name: the journal is renamed into place when a run's moves begin and removed
+// when they are over; manifest.json is the last of the new files to move in.
+struct FolderWatch {
   int fd;
-  explicit JournalWatch(const std::string& folder) : fd(inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {
+  explicit FolderWatch(const std::string& folder) : fd(inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {
     inotify_add_watch(fd, folder.c_str(), IN_MOVED_TO | IN_DELETE);
   }
-  ~JournalWatch() { close(fd); }
+  ~FolderWatch() { close(fd); }
 
-  // Waits for the journal to come (IN_MOVED_TO) or go (IN_DELETE), or for the run to end; true when
-  // it came or went.
-  bool waitFor(uint32_t change, pid_t pid) {
+  // Waits for `name` to come (IN_MOVED_TO) or go (IN_DELETE), or for the run to end; true when it
+  // came or went.
+  bool waitFor(const std::string& name, uint32_t change, pid_t pid) {
     for (;;) {
       struct pollfd ready = {fd, POLLIN, 0};
       poll(&ready, 1, 5);
@@ -232,7 +232,7 @@ struct JournalWatch {
       for (ssize_t n; (n = read(fd, events, sizeof events)) > 0;) {
         for (char* at = events; at < events + n;) {
           const auto* event = reinterpret_cast<const inotify_event*>(at);
-          if ((event->mask & change) != 0 && event->len > 0 && kJournal == event->name) return true;
+          if ((event->mask & change) != 0 && event->len > 0 && name == event->name) return true;
           at += sizeof(inotify_event) + event->len;
         }
       }
@@ -246,16 +246,16 @@ TEST(ExtractCommit, AKillInTheMiddleOfTheMovesIsFinishedOrUndoneByTheNextRun) {
   const Reference& before = many1901();
   const Reference& after = many1902();
   ASSERT_NE(before.files.size(), 0u);
-  // How long the moves take (from the journal's coming to its going): the kills land anywhere in
+  // How long the moves take (from the journal's coming to its going): most kills land anywhere in
   // twice that time, half of them in the moves, half in the freeing of the old files after them.
   int64_t moves;
   {
     const std::string folder = folderWith(before, manyFiles("1901"));
-    JournalWatch watch(folder + "/out");
+    FolderWatch watch(folder + "/out");
     const StartedCommand run = startExtract(manyFiles("1902"), folder);
-    ASSERT_TRUE(watch.waitFor(IN_MOVED_TO, run.pid));
+    ASSERT_TRUE(watch.waitFor(kJournal, IN_MOVED_TO, run.pid));
     const auto begin = std::chrono::steady_clock::now();
-    ASSERT_TRUE(watch.waitFor(IN_DELETE, run.pid));
+    ASSERT_TRUE(watch.waitFor(kJournal, IN_DELETE, run.pid));
     moves = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin).count();
     ASSERT_EQ(finishCommand(run).exitStatus, 0);
   }
@@ -265,10 +265,16 @@ TEST(ExtractCommit, AKillInTheMiddleOfTheMovesIsFinishedOrUndoneByTheNextRun) {
     SCOPED_TRACE("round " + std::to_string(round));
     const std::string folder = folderWith(before, manyFiles("1901"));
     const std::string out = folder + "/out";
-    JournalWatch watch(out);
+    FolderWatch watch(out);
     const StartedCommand run = startExtract(manyFiles("1902"), folder);
-    const bool journal = watch.waitFor(IN_MOVED_TO, run.pid);
-    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int64_t>(0, 2 * moves)(random)));
+    const bool journal = watch.waitFor(kJournal, IN_MOVED_TO, run.pid);
+    if (round % 4 == 3) {
+      // The moment the last new file is in and the journal not yet gone is a short one: the kill
+      // follows the manifest's arrival there.
+      watch.waitFor("manifest.json", IN_MOVED_TO, run.pid);
+    } else {
+      std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int64_t>(0, 2 * moves)(random)));
+    }
     kill(run.pid, SIGKILL);
     finishCommand(run);
     // The next run into the folder sets it right before it does anything else; this one then fails
@@ -286,7 +292,8 @@ TEST(ExtractCommit, AKillInTheMiddleOfTheMovesIsFinishedOrUndoneByTheNextRun) {
     } else {
       // Killed after the moves: the old files were being freed, or the run was at its end.
       ++outside;
-      freeing += next.err.find("removed 1 folder(s)") != std::string::npos && next.err.find("(0 files") == std::string::npos;
+      freeing += next.err.find("folder(s) of unfinished files") != std::string::npos &&
+                 next.err.find("(0 files") == std::string::npos;
       EXPECT_TRUE(journal);
       EXPECT_TRUE(left == after.files) << "killed after the moves: " << names(left).substr(0, 300);
     }
