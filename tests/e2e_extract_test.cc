@@ -256,13 +256,17 @@ TEST(Extract, AnInterruptedRunLeavesTheOutputFolderAsItWas) {
   const std::string month = readFile(sampleFile()).substr(0, 360 * 4321);
   std::fwrite(month.data(), 1, month.size(), feed);
   std::fflush(feed);
-  // The stage folder is made before the data file is read; once the first month is through, the run
-  // is surely under way.
+  // The stage folder is made (beside the output folder's lock file) before the data file is read;
+  // once the first month is through, the run is surely under way.
+  const auto staged = [&] {
+    const std::vector<std::string> entries = folderEntries(out);
+    return std::any_of(entries.begin(), entries.end(), [](const std::string& name) { return name.rfind(".gridsifter-partial-", 0) == 0; });
+  };
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (folderEntries(out).size() < 2 && std::chrono::steady_clock::now() < deadline) {
+  while (!staged() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  ASSERT_EQ(folderEntries(out).size(), 2u);
+  ASSERT_TRUE(staged());
   kill(started.pid, SIGTERM);
   const CommandRun run = finishCommand(started);
   std::fclose(feed);

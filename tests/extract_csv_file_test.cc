@@ -55,7 +55,11 @@ TEST(CsvFile, TinyRegionGivesTheExpectedBytes) {
 
   const std::string path = tempPath("tiny.csv");
   std::string error;
-  ASSERT_TRUE(writeRegionCsv(region, path, error)) << error;
+  UnshownValues unshown;
+  ASSERT_TRUE(writeRegionCsv(region, path, error, &unshown)) << error;
+  // What the .TSF shows as ****** (1000.0, -100.0, NaN) is counted, in the one cell that has it.
+  EXPECT_EQ(unshown.count, 3);
+  EXPECT_EQ(unshown.cells, std::vector<const RegionCell*>{&region.cells[2]});
   const std::string expected =
       "lon,lat,year,month,value\n"
       "-6.250,44.750,2015,1,2.66\n-6.250,44.750,2015,2,\n-6.250,44.750,2015,3,1.49\n"
@@ -67,9 +71,9 @@ TEST(CsvFile, TinyRegionGivesTheExpectedBytes) {
       "-6.250,44.750,2016,7,0.40\n-6.250,44.750,2016,8,-0.35\n-6.250,44.750,2016,9,0.11\n"
       "-6.250,44.750,2016,10,0.55\n-6.250,44.750,2016,11,1.36\n-6.250,44.750,2016,12,1.86\n"
       "-179.750,-89.750,2015,1,2.67\n-179.750,-89.750,2015,2,0.00\n-179.750,-89.750,2015,3,1.00\n"
-      "-179.750,-89.750,2015,4,\n-179.750,-89.750,2015,5,******\n-179.750,-89.750,2015,6,999.99\n"
-      "-179.750,-89.750,2015,7,NaN\n-179.750,-89.750,2015,8,-12.40\n-179.750,-89.750,2015,9,0.13\n"
-      "-179.750,-89.750,2015,10,-0.13\n-179.750,-89.750,2015,11,7.00\n-179.750,-89.750,2015,12,******\n"
+      "-179.750,-89.750,2015,4,\n-179.750,-89.750,2015,5,1000.00\n-179.750,-89.750,2015,6,999.99\n"
+      "-179.750,-89.750,2015,7,\n-179.750,-89.750,2015,8,-12.40\n-179.750,-89.750,2015,9,0.13\n"
+      "-179.750,-89.750,2015,10,-0.13\n-179.750,-89.750,2015,11,7.00\n-179.750,-89.750,2015,12,-100.00\n"
       "-179.750,-89.750,2016,1,1.00\n-179.750,-89.750,2016,2,2.00\n-179.750,-89.750,2016,3,3.00\n"
       "-179.750,-89.750,2016,4,4.00\n-179.750,-89.750,2016,5,5.00\n-179.750,-89.750,2016,6,6.00\n"
       "-179.750,-89.750,2016,7,7.00\n-179.750,-89.750,2016,8,8.00\n-179.750,-89.750,2016,9,9.00\n"
@@ -83,8 +87,9 @@ TEST(CsvFile, TinyRegionGivesTheExpectedBytes) {
   std::remove(path.c_str());
 }
 
-// Each row taken apart and checked against the slow exact reference of the time-series file's edits.
-void expectRowsMatch(const RegionData& region, const std::string& text) {
+// Each row taken apart and checked against the slow exact reference of the time-series file's edits:
+// the same digits, a value too wide for them in full, NaN and INF as nothing.
+void expectRowsMatch(const RegionData& region, const std::string& text, int64_t& unshown) {
   std::istringstream lines(text);
   std::string line;
   ASSERT_TRUE(std::getline(lines, line));
@@ -96,7 +101,9 @@ void expectRowsMatch(const RegionData& region, const std::string& text) {
     for (int32_t k = 0; k < region.yearCount * 12; ++k) {
       ASSERT_TRUE(std::getline(lines, line)) << "row " << rows << " missing";
       const float value = seriesValue(cell.series, k);
-      const std::string valueText = value == -99.99f ? "" : trimmed(referenceFixed(value, 6, 2));
+      std::string valueText = value == -99.99f || !std::isfinite(value) ? "" : trimmed(referenceFixed(value, 6, 2));
+      if (valueText[0] == '*') valueText = trimmed(referenceFixed(value, 24, 2));
+      unshown += value != -99.99f && (!std::isfinite(value) || valueText.size() > 6) ? 1 : 0;
       const std::string expected =
           lonLat + std::to_string(region.firstYear + k / 12) + "," + std::to_string(k % 12 + 1) + "," + valueText;
       ASSERT_EQ(expected, line) << "row " << rows;
@@ -126,10 +133,19 @@ TEST(CsvFile, EveryHundredthsAndManyValuesAsTheExactEditPrintsThem) {
   region.cells.push_back(landCell(179.75f, 89.75f, {all.data(), nullptr, 1}));
   region.cells.push_back(landCell(0.25f, -0.25f, {nullptr, scattered.data(), 1}));
   region.cells.push_back(landCell(-0.25f, 0.25f, {all.data(), nullptr, 1}));
+  // Scattered values beyond 999.99 and every hundredths value below -99.99 are too wide for the .TSF.
+  scattered[5] = std::numeric_limits<float>::infinity();
+  scattered[6] = -std::numeric_limits<float>::infinity();
+  scattered[7] = std::numeric_limits<float>::quiet_NaN();
+  scattered[8] = 1e9f;
   const std::string path = tempPath("all.csv");
   std::string error;
-  ASSERT_TRUE(writeRegionCsv(region, path, error)) << error;
-  expectRowsMatch(region, readFile(path));
+  UnshownValues unshown;
+  ASSERT_TRUE(writeRegionCsv(region, path, error, &unshown)) << error;
+  int64_t expectedUnshown = 0;
+  expectRowsMatch(region, readFile(path), expectedUnshown);
+  EXPECT_EQ(unshown.count, expectedUnshown);
+  EXPECT_EQ(unshown.cells.size(), 3u);
   std::remove(path.c_str());
 }
 

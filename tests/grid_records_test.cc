@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -167,6 +168,88 @@ TEST(Records, WhatIsAddedToTheFileWhileItIsReadIsReadToo) {
     ASSERT_TRUE(nextRecordPrefix(reader, record));
     EXPECT_EQ(record, "fourth") << way;
     EXPECT_FALSE(nextRecordPrefix(reader, record));
+    closeRecordReader(reader);
+  }
+}
+
+TEST(Records, ALimitStopsAtTheFirstLongerRecordPassedOverOrRead) {
+  const std::string fifty(50, 'x');
+  struct Case {
+    std::string content;
+    int64_t readable;  // records before the one that is too long; -1: none is
+  };
+  const std::vector<Case> cases = {
+      {"short\n" + fifty + "\n" + fifty + "y\nafter\n", 2},  // 50 characters pass, 51 do not
+      {fifty + "\r\n", 0},                                  // a carriage return is a character like any
+      {"a\n" + std::string(200, 'z'), 1},                    // a last record without its line feed
+      {"a\n" + std::string(3000, 'z') + "\nb\n", 1},          // longer than a small block
+      {"a\n" + fifty + "\nb", -1},
+  };
+  for (const Way& way : {Way{64}, Way{4096}, Way{kRecordBlockSize}}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.content.substr(0, 60));
+      const int64_t total = std::count(c.content.begin(), c.content.end(), '\n') + (c.content.back() != '\n');
+      // Passed over.
+      MemoryFile skipped(c.content);
+      RecordReader reader;
+      openRecordReader(reader, skipped.fd, 10, way.blockSize);
+      limitRecordLength(reader, 50);
+      EXPECT_EQ(skipRecords(reader, total), c.readable < 0) << way;
+      EXPECT_EQ(reader.overlong, c.readable >= 0) << way;
+      if (c.readable >= 0) {
+        EXPECT_EQ(reader.records, c.readable) << way;
+      }
+      closeRecordReader(reader);
+      // Read.
+      MemoryFile read(c.content);
+      openRecordReader(reader, read.fd, 10, way.blockSize);
+      limitRecordLength(reader, 50);
+      std::string_view record;
+      int64_t records = 0;
+      while (nextRecordPrefix(reader, record)) ++records;
+      EXPECT_EQ(records, c.readable < 0 ? total : c.readable) << way;
+      EXPECT_EQ(reader.overlong, c.readable >= 0) << way;
+      closeRecordReader(reader);
+    }
+  }
+  // Without a limit, a long record is a record like any other.
+  EXPECT_EQ(prefixes(cases[3].content, 10, {64}), (std::vector<std::string>{"a", "zzzzzzzzzz", "b"}));
+}
+
+TEST(Records, AFileWithoutLineEndsEndsAtTheLimit) {
+  // Endless, and not one line feed in it.
+  const int fd = open("/dev/zero", O_RDONLY);
+  ASSERT_GE(fd, 0);
+  RecordReader reader;
+  openRecordReader(reader, fd, 10);
+  limitRecordLength(reader, 65536);
+  EXPECT_FALSE(skipRecords(reader, 2));
+  EXPECT_TRUE(reader.overlong);
+  EXPECT_EQ(reader.records, 0);
+  EXPECT_LE(reader.bytesRead, static_cast<int64_t>(kRecordBlockSize));
+  closeRecordReader(reader);
+  close(fd);
+}
+
+TEST(Records, AWatchSeesTheFirstRecordsWhetherPassedOverOrRead) {
+  const std::string content = "a\tb\nr2\r\nthird record\nr4\nr5\n";
+  // Blocks that hold a whole record (of a longer one, the watch sees what the reader's prefix shows).
+  for (const Way& way : {Way{13}, Way{64}, Way{4096}, Way{kRecordBlockSize}}) {
+    MemoryFile file(content);
+    RecordReader reader;
+    openRecordReader(reader, file.fd, 2, way.blockSize);
+    std::vector<std::string> seen;
+    watchFirstRecords(reader, 3, 9, [&](int64_t index, std::string_view prefix) {
+      EXPECT_EQ(index, static_cast<int64_t>(seen.size()));
+      seen.emplace_back(prefix);
+    });
+    std::string_view record;
+    ASSERT_TRUE(skipRecords(reader, 1)) << way;
+    ASSERT_TRUE(nextRecordPrefix(reader, record)) << way;
+    EXPECT_EQ(record, "r2") << "the reader's own prefix is as before; " << way;
+    ASSERT_TRUE(skipRecords(reader, 3)) << way;
+    EXPECT_FALSE(nextRecordPrefix(reader, record)) << way;
+    EXPECT_EQ(seen, (std::vector<std::string>{"a       b", "r2", "third rec"})) << way;
     closeRecordReader(reader);
   }
 }

@@ -19,6 +19,7 @@ build_needs=(
   "command g++ g++"
   "command pkg-config pkg-config"
   "pkg-config netcdf libnetcdf-dev"
+  "pkg-config hdf5 libhdf5-dev"
   "cmake-package nlohmann_json nlohmann-json3-dev"
 )
 # The tests also drive the field's own tools on the program's files, and a real browser.

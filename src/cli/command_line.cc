@@ -179,6 +179,7 @@ const KnownOption kOptions[] = {
        if (v.empty()) return p.where + ": the file name is empty";
        std::string problem;
        readRegionsFile(std::string(v), p.options.regions, p.names, problem);
+       p.options.regionsFiles.emplace_back(v);
        return problem;
      }},
     {"--data", "FILE", false, false, false,

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <string>
 
 #include "cli/command_line.h"
@@ -10,6 +11,11 @@
 // The data file: as given, else the default name in the current folder, else beside the program.
 // False with `error` set when none is there.
 bool findDataFile(const ExtractOptions& options, std::string& path, std::string& error);
+
+// A record this much longer than the data file's own (4321 characters with the line feed) shows that
+// the file is not a data file (a binary file, a device without line ends): the run ends there instead
+// of searching on. Blanks or carriage returns could never make a record of the file this long.
+inline constexpr int64_t kDataRecordLimit = 65536;
 
 // Opens the data file for reading; -1 with `error` set when it cannot be opened or is a folder.
 int openDataFile(const std::string& path, struct stat& status, std::string& error);

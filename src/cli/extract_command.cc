@@ -1,11 +1,13 @@
 // The extraction's data flow: the regions are laid on the grid, one layout of cells for all of them;
 // one pass over the data file reads those cells; then each region's files are written from the values
-// in memory into a stage folder, which is moved into place when all succeeded.
+// in memory into a stage folder, and replace the previous run's files in one commit when all succeeded.
 #include "cli/extract_command.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <new>
 #include <optional>
@@ -22,7 +24,6 @@
 #include "extract/region.h"
 #include "extract/staged_files.h"
 #include "grid/data_reader.h"
-#include "grid/first_month_land.h"
 #include "grid/series_store.h"
 #include "netcdf/netcdf_module.h"
 #include "output/year_line.h"
@@ -127,15 +128,17 @@ bool readNetcdfLand(const DataSource& source, int32_t firstYear, GridLandMask& m
 }
 
 // The pass over the text file: the years before the span passed over, January of the first year
-// decides land and the points' cells, later months read the kept cells only.
+// decides land and the points' cells, later months read the kept cells only. The file's first month
+// gives the pictures' land on the way (`extras`), so that a pipe is read once.
 ReadOutcome passOverTextFile(const DataSource& source, std::vector<Region>& regions, const ReadLayout& layout,
-                             int32_t firstYear, int32_t yearCount, CellValues& cells, Progress& progress) {
+                             int32_t firstYear, int32_t yearCount, CellValues& cells, const PassExtras& extras,
+                             Progress& progress) {
   const int64_t recordsToSkip = int64_t{firstYear - kFirstDataYear} * kRecordsPerYear;
   progress.total = std::max<int64_t>(1, std::min<int64_t>(source.status.st_size, (recordsToSkip + int64_t{yearCount} * kRecordsPerYear) * kRecordLength));
   return readCells(
       source.fd, layout, recordsToSkip, yearCount, cells,
       [&](const CellValues& read, std::vector<LaterMonths>& later) { chooseKeptCells(regions, read, later); },
-      [&](int64_t bytes) { reportProgress(progress, bytes); });
+      [&](int64_t bytes) { reportProgress(progress, bytes); }, extras);
 }
 
 // The pass over a netCDF file: every month of every cell the layout holds, chunk by chunk in the file's
@@ -173,6 +176,16 @@ CellReadResult passOverNetcdf(const DataSource& source, const ReadLayout& layout
       &progress);
 }
 
+// The files the run reads, which no file it writes or removes may be.
+std::vector<InputFile> runInputs(const ExtractOptions& options, const DataSource& source) {
+  std::vector<InputFile> inputs{{source.path, source.status.st_dev, source.status.st_ino}};
+  for (const std::string& path : options.regionsFiles) {
+    struct stat status;
+    if (stat(path.c_str(), &status) == 0) inputs.push_back({path, status.st_dev, status.st_ino});
+  }
+  return inputs;
+}
+
 int extract(const ExtractOptions& options) {
   std::string dataPath, error;
   if (!findDataFile(options, dataPath, error)) return runFailure(error);
@@ -203,22 +216,21 @@ int extract(const ExtractOptions& options) {
   }
 
   StagedFiles staged;
-  if (!openStage(staged, options.outDir, error)) return runFailure(error);
-  planStagedNames(staged, plannedNames(options, regions));
+  std::vector<std::string> notes;
+  if (!openStage(staged, options.outDir, plannedNames(options, regions), notes, error)) return runFailure(error);
+  for (const std::string& note : notes) {
+    if (error = say(2, "gridsifter extract: " + note + "\n"); !error.empty()) return runFailure(error);
+  }
   RunTables tables;
   if (!openRunTables(tables, options.formats, staged, error)) return runFailure(error);
 
-  // The pictures show each region against the land of the data file's first month.
+  // The pictures show each region against the land of the data file's first month: the text file's
+  // pass takes it on its way; a netCDF file is read for it once more.
   GridLandMask mask;
-  if (options.formats[kSvgFormat] && source.kind == DataFileKind::Text) {
-    std::string maskError;
-    struct stat ignored;
-    const int maskFd = openDataFile(dataPath, ignored, maskError);
-    if (maskFd < 0) return runFailure(maskError);
-    const bool complete = readFirstMonthLand(maskFd, mask.land);
-    close(maskFd);
-    if (!complete) return runFailure("the data file " + dataPath + " ends within its first month");
-  } else if (options.formats[kSvgFormat] && !readNetcdfLand(source, firstYear, mask, error)) {
+  PassExtras extras;
+  extras.recordLimit = kDataRecordLimit;
+  if (options.formats[kSvgFormat] && source.kind == DataFileKind::Text) extras.firstMonthLand = &mask.land;
+  if (options.formats[kSvgFormat] && source.kind == DataFileKind::Netcdf && !readNetcdfLand(source, firstYear, mask, error)) {
     return runFailure(error);
   }
 
@@ -234,9 +246,11 @@ int extract(const ExtractOptions& options) {
   PassValues values{&layout, nullptr, nullptr};
   Progress progress = startProgress(!options.quiet && isatty(2) != 0, dataPath, 1);
   if (source.kind == DataFileKind::Text) {
-    const ReadOutcome outcome = passOverTextFile(source, regions, layout, firstYear, yearCount, cells, progress);
+    const ReadOutcome outcome = passOverTextFile(source, regions, layout, firstYear, yearCount, cells, extras, progress);
     endProgress(progress);
-    if (outcome.kind != ReadOutcome::Kind::Done) return runFailure(describeReadFailure(outcome, dataPath, regions));
+    if (outcome.kind != ReadOutcome::Kind::Done) {
+      return runFailure(describeReadFailure(outcome, dataPath, regions, extras.recordLimit));
+    }
     values.text = &cells;
   } else {
     const CellReadResult read = passOverNetcdf(source, layout, firstYear, yearCount, series, progress);
@@ -267,6 +281,7 @@ int extract(const ExtractOptions& options) {
   Manifest manifest = manifestHead(options, source, firstYear, lastYear);
   const YearLines lines = prepareYearLines(firstYear, yearCount);
   std::vector<RegionData> pictured;
+  std::vector<std::string> written;  // the files the run has made in the stage, which the commit moves
   std::string summary;
   for (Region& region : regions) {
     RegionData data = regionData(region, values, grid, axes.view(), firstYear, yearCount);
@@ -274,20 +289,26 @@ int extract(const ExtractOptions& options) {
     region.cellsSaved = static_cast<int32_t>(std::count_if(data.cells.begin(), data.cells.end(), keptCell));
     ManifestRegion entry = manifestRegion(data, region.cellsSaved);
     std::optional<RegionMean> mean;
-    const RegionOutput out{data, info, source.tags, lines, mask, options.ncDeflate, &mean};
+    std::vector<std::string> warnings;
+    const RegionOutput out{data, info, source.tags, lines, mask, options.ncDeflate, &mean, &warnings};
     for (size_t f = 0; f < kOutputFormats.size(); ++f) {
       if (!options.formats[f] || kOutputFormats[f].scope != FormatScope::Region) continue;
       const std::string name = region.name + std::string(kOutputFormats[f].suffix);
       if (!kOutputFormats[f].write(out, stagedPath(staged, name), error)) return runFailure(error);
       // A format may write nothing for a region (netCDF for a region without any cell).
-      if (const int64_t size = fileSize(stagedPath(staged, name)); size >= 0) entry.files.push_back({name, size});
+      if (const int64_t size = fileSize(stagedPath(staged, name)); size >= 0) {
+        entry.files.push_back({name, size});
+        written.push_back(name);
+      }
     }
     if (!addRegionToTables(tables, out, error)) return runFailure(error);
     if (region.cellsSaved == 0) {
       const std::string files = withoutLandText(options.formats, region.name);
       entry.warning = region.name + " " + data.noLandWarning + (files.empty() ? "" : "; written without values: " + files);
-      error = say(2, "gridsifter extract: warning: region " + entry.warning + "\n");
-      if (!error.empty()) return runFailure(error);
+      warnings.push_back("region " + entry.warning);
+    }
+    for (const std::string& warning : warnings) {
+      if (error = say(2, "gridsifter extract: warning: " + warning + "\n"); !error.empty()) return runFailure(error);
     }
     manifest.regions.push_back(std::move(entry));
     summary += region.name + ": " + std::to_string(region.cellsDefined) + " cells defined, " +
@@ -300,10 +321,25 @@ int extract(const ExtractOptions& options) {
     if (!writeOverviewSvg(pictured, mask, stagedPath(staged, "overview.svg"), error)) return runFailure(error);
     manifest.files.push_back({"overview.svg", fileSize(stagedPath(staged, "overview.svg"))});
   }
+  for (const ManifestFile& file : manifest.files) written.push_back(file.name);
   if (!writeManifest(manifest, stagedPath(staged, "manifest.json"), error)) return runFailure(error);
-  if (!commitStage(staged, error)) return runFailure(error);
-  error = say(1, summary);
-  return error.empty() ? 0 : runFailure(error);
+  written.push_back("manifest.json");
+  // The summary goes out once the files may replace the previous run's, and before they do: a summary
+  // that cannot be written fails the run while the folder still holds the previous one.
+  const auto printSummary = [&summary](std::string& failure) { return (failure = say(1, summary)).empty(); };
+  if (!commitStage(staged, written, runInputs(options, source), printSummary, error)) return runFailure(error);
+  return 0;
+}
+
+// A console stream the run was started without keeps its number taken, so that no file the run opens
+// gets that number and is written as standard output or error. The stand-in is open the other way
+// round, so that a write to it fails as the write to the missing stream would.
+void holdMissingConsoleStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int standIn = open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+    if (standIn >= 0 && standIn != fd) close(standIn);
+  }
 }
 
 }  // namespace
@@ -311,6 +347,7 @@ int extract(const ExtractOptions& options) {
 int runExtract(const ExtractOptions& options) {
   // A failed allocation anywhere ends the run like any failure: the stage folder goes as the run
   // unwinds, and one line says why.
+  holdMissingConsoleStreams();
   try {
     return extract(options);
   } catch (const std::bad_alloc&) {

@@ -26,7 +26,10 @@ bool writeCellList(const RegionOutput& out, const std::string& path, std::string
 }
 
 bool writeCsv(const RegionOutput& out, const std::string& path, std::string& error) {
-  return writeRegionCsv(out.region, path, error);
+  UnshownValues unshown;
+  if (!writeRegionCsv(out.region, path, error, &unshown)) return false;
+  if (unshown.count > 0) out.warnings->push_back(unshownValuesWarning(out.region, unshown));
+  return true;
 }
 
 void writeCsvRows(const RegionOutput& out, BufferedWriter& file, std::string_view rowPrefix) {

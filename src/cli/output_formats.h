@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "extract/region_data.h"
 #include "output/line_tags.h"
@@ -28,6 +29,8 @@ struct RegionOutput {
   int netcdfDeflate;
   // The region's mean, which the chart and the mean file both show, worked out once for both.
   std::optional<RegionMean>* mean;
+  // What a writer has to warn of about the region's values, one warning each.
+  std::vector<std::string>* warnings;
 };
 
 // Whether a format writes a file per region (NAME + suffix) or files for the whole run.

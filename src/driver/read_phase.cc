@@ -1,5 +1,7 @@
 #include "driver/phases.h"
 
+#include <cerrno>
+
 #include "grid/data_reader.h"
 
 namespace {
@@ -39,6 +41,8 @@ void readGridWindow(RunState& state) {
     case ReadOutcome::Kind::EndInBoxRow: endOfFileEnding(state);
     case ReadOutcome::Kind::BadField: readErrorEnding(state);
     case ReadOutcome::Kind::ReadFailed: ioErrorEndErrno("reading", fileName, outcome.errorNumber);
+    // Never: the dialog gives its pass no limit, and reads records of any length.
+    case ReadOutcome::Kind::RecordTooLong: ioErrorEndErrno("reading", fileName, EFBIG);
   }
   closeDataFile(state.files);
 }

@@ -43,7 +43,9 @@ struct Manifest {
   std::string dataDecoding;
   int32_t firstYear = 0, lastYear = 0;
   std::vector<ManifestRegion> regions;
-  std::vector<ManifestFile> files;  // the files of the whole run (overview.svg, table.csv, ...)
+  // The files of the whole run (overview.svg, table.csv, ...). The next run into the folder removes
+  // what this run wrote and it does not write again.
+  std::vector<ManifestFile> files;
 };
 
 // The manifest's entry of a region (its files still to be listed).

@@ -29,7 +29,8 @@ std::string regionsAt(const std::vector<Region>& regions, int32_t row, int32_t c
 
 }  // namespace
 
-std::string describeReadFailure(const ReadOutcome& outcome, const std::string& dataPath, const std::vector<Region>& regions) {
+std::string describeReadFailure(const ReadOutcome& outcome, const std::string& dataPath, const std::vector<Region>& regions,
+                                int64_t recordLimit) {
   switch (outcome.kind) {
     case ReadOutcome::Kind::EndPassingOver:
       return "the data file " + dataPath + " ends at " + describeRecord(outcome.record) +
@@ -46,6 +47,10 @@ std::string describeReadFailure(const ReadOutcome& outcome, const std::string& d
     }
     case ReadOutcome::Kind::ReadFailed:
       return "cannot read the data file " + dataPath + ": " + std::strerror(outcome.errorNumber);
+    case ReadOutcome::Kind::RecordTooLong:
+      return dataPath + " is not a data file of this kind: its " + describeRecord(outcome.record) +
+             " goes on for more than " + std::to_string(recordLimit) +
+             " characters without a line end, where a data file's records have 4321";
     case ReadOutcome::Kind::Done: break;
   }
   return "";

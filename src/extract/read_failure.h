@@ -9,4 +9,6 @@
 #include "extract/region.h"
 #include "grid/data_reader.h"
 
-std::string describeReadFailure(const ReadOutcome& outcome, const std::string& dataPath, const std::vector<Region>& regions);
+// `recordLimit` is the pass's limit of a record's length, which a RecordTooLong ending names.
+std::string describeReadFailure(const ReadOutcome& outcome, const std::string& dataPath, const std::vector<Region>& regions,
+                                int64_t recordLimit);

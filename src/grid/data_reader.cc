@@ -12,6 +12,7 @@
 #include <new>
 
 #include "grid/data_file_layout.h"
+#include "grid/first_month_land.h"
 #include "grid/land_rows.h"
 #include "grid/missing_value.h"
 #include "grid/records.h"
@@ -216,7 +217,7 @@ ReadOutcome readMonths(Pass& pass, const StoredCellChoice& choose, const ReadPro
 }  // namespace
 
 ReadOutcome readCells(int fd, const ReadLayout& layout, int64_t recordsToSkip, int32_t yearCount, CellValues& cells,
-                      const StoredCellChoice& choose, const ReadProgress& progress) {
+                      const StoredCellChoice& choose, const ReadProgress& progress, const PassExtras& extras) {
   cells.layout = &layout;
   cells.yearCount = std::max(0, yearCount);
   cells.storedCells = 0;
@@ -235,9 +236,20 @@ ReadOutcome readCells(int fd, const ReadLayout& layout, int64_t recordsToSkip, i
   Pass pass{{}, layout, cells, recordsToSkip, cells.yearCount * int64_t{kMonthsPerYear}, {}, {}};
   pass.rowValues.resize(static_cast<size_t>(widest));
   openRecordReader(pass.reader, fd, static_cast<size_t>(reach));
+  if (extras.recordLimit > 0) limitRecordLength(pass.reader, extras.recordLimit);
+  if (extras.firstMonthLand != nullptr) {
+    // The first month's records go by in any pass (read or passed over): their land is taken on the way,
+    // so the file is read once, and a pipe can be read at all.
+    std::vector<uint8_t>& land = *extras.firstMonthLand;
+    land.assign(static_cast<size_t>(kGridRows) * kGridColumns, 0);
+    watchFirstRecords(pass.reader, kGridRows, landRecordReach(), [&land](int64_t index, std::string_view record) {
+      markLandRow(land, static_cast<int32_t>(index) + 1, record);
+    });
+  }
   ReadOutcome outcome = readMonths(pass, choose, progress);
   // A record cut short by a failed read may have looked like the file's last one: the failure decides.
   if (pass.reader.error != 0) outcome = {ReadOutcome::Kind::ReadFailed, pass.reader.records + 1, 0, 0, pass.reader.error};
+  if (pass.reader.overlong) outcome = endedAt(ReadOutcome::Kind::RecordTooLong, pass);
   closeRecordReader(pass.reader);
   return outcome;
 }

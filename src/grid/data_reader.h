@@ -16,6 +16,7 @@ struct ReadOutcome {
     EndInBoxRow,     // the file ended where a box row was due
     BadField,        // a field of a box row is not a number, or the row read cannot be used
     ReadFailed,      // the system could not read the file
+    RecordTooLong,   // a record goes on beyond the pass's limit without a line feed: not a data file
   };
   Kind kind = Kind::Done;
   int64_t record = 0;  // where it ended, counting the file's records from 1: the first one missing,
@@ -37,6 +38,16 @@ using StoredCellChoice = std::function<void(const CellValues& cells, std::vector
 // Told how far into the file the pass has got, once a month.
 using ReadProgress = std::function<void(int64_t bytesRead)>;
 
+// What an extraction asks of its pass beyond the cells; the dialog asks none of it.
+struct PassExtras {
+  // A record longer than this many characters (its line feed not counted) ends the pass as
+  // RecordTooLong; 0 reads records of any length.
+  int64_t recordLimit = 0;
+  // When set: the land of the whole grid in the file's first month (its first 360 records, whether
+  // the pass reads or passes over them), as grid/first_month_land.h lays it out.
+  std::vector<uint8_t>* firstMonthLand = nullptr;
+};
+
 // Reads the cells of `layout` for every month of the span from the open data file `fd`: passes over
 // `recordsToSkip` records, then every month passes over the rows north of each box row, reads it, and
 // passes over the rest, so that each month takes exactly one record per grid row. January of the
@@ -44,7 +55,8 @@ using ReadProgress = std::function<void(int64_t bytesRead)>;
 // cell when it is empty). The file stays open. A failed read of the system ends the pass as
 // ReadFailed, whatever the records read before it showed.
 ReadOutcome readCells(int fd, const ReadLayout& layout, int64_t recordsToSkip, int32_t yearCount, CellValues& cells,
-                      const StoredCellChoice& choose = {}, const ReadProgress& progress = {});
+                      const StoredCellChoice& choose = {}, const ReadProgress& progress = {},
+                      const PassExtras& extras = {});
 
 // Gives back the memory a read took for `cells`. A run holds it to its end; tests that read several
 // windows in one process use this.

@@ -52,18 +52,35 @@ void normalise(const char* raw, size_t rawLength, char* out, size_t limit, size_
   }
 }
 
-// The prefix of a record that lies whole in the block, without its line feed.
-std::string_view settle(RecordReader& r, const char* raw, size_t rawLength) {
+// The first `limit` characters of a record that lies whole in the block, without its line feed: in
+// place when no carriage return or tab is among them, else normalised into `out`.
+std::string_view settle(const char* raw, size_t rawLength, char* out, size_t limit) {
   // A carriage return before the line feed is the common line end of some files; dropping it here
   // keeps such records in place.
   while (rawLength > 0 && raw[rawLength - 1] == '\r') --rawLength;
-  const size_t shown = rawLength < r.prefixLength ? rawLength : r.prefixLength;
+  const size_t shown = rawLength < limit ? rawLength : limit;
   if (std::memchr(raw, '\r', shown) == nullptr && std::memchr(raw, '\t', shown) == nullptr) {
     return {raw, shown};
   }
   size_t length = 0;
-  normalise(raw, rawLength, r.prefix.get(), r.prefixLength, length);
-  return {r.prefix.get(), length};
+  normalise(raw, rawLength, out, limit, length);
+  return {out, length};
+}
+
+// Stops the reading at a record longer than the limit.
+bool tooLong(RecordReader& r, size_t length) {
+  if (r.recordLimit <= 0 || length <= static_cast<size_t>(r.recordLimit)) return false;
+  r.overlong = true;
+  r.endOfFile = true;
+  return true;
+}
+
+// The record just found is taken: the watch sees it while it is one of the first records.
+void take(RecordReader& r, std::string_view record, bool raw) {
+  if (r.records < r.watchCount) {
+    r.watch(r.records, raw ? settle(record.data(), record.size(), r.watchPrefix.get(), r.watchLength) : record);
+  }
+  ++r.records;
 }
 
 // A record longer than the block: its prefix is normalised piece by piece as the blocks go by, the
@@ -100,37 +117,62 @@ void openRecordReader(RecordReader& reader, int fd, size_t prefixLength, size_t 
   posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
+void limitRecordLength(RecordReader& reader, int64_t limit) {
+  // A record longer than the block is read in pieces; a limit below the block stops every record
+  // that goes on beyond it before that.
+  const int64_t below = static_cast<int64_t>(reader.capacity) - 1;
+  reader.recordLimit = limit < below ? limit : below;
+}
+
+void watchFirstRecords(RecordReader& reader, int64_t count, size_t length, RecordWatch watch) {
+  reader.watch = std::move(watch);
+  reader.watchCount = count;
+  reader.watchLength = length;
+  reader.watchPrefix = std::make_unique_for_overwrite<char[]>(length > 0 ? length : 1);
+}
+
 void closeRecordReader(RecordReader& reader) {
   reader.storage.reset();
   reader.prefix.reset();
+  reader.watchPrefix.reset();
+  reader.watch = nullptr;
+  reader.watchCount = 0;
   reader.block = nullptr;
   reader.capacity = reader.prefixLength = 0;
   reader.head = reader.tail = 0;
 }
 
 bool skipRecords(RecordReader& r, int64_t count) {
+  // The records a watch wants to see are taken one by one.
+  while (count > 0 && r.records < r.watchCount) {
+    std::string_view record;
+    bool raw = false;
+    if (!nextRecord(r, record, raw)) return false;
+    --count;
+  }
   const int64_t wanted = count;
-  bool partial = false;  // characters of the current record have gone by in an earlier block
+  size_t partial = 0;  // characters of the current record that have gone by in earlier blocks
   while (count > 0) {
     const char* start = r.block + r.head;
     const char* end = static_cast<const char*>(std::memchr(start, '\n', r.tail - r.head));
     if (end != nullptr) {
+      if (tooLong(r, partial + static_cast<size_t>(end - start))) break;
       r.head = static_cast<size_t>(end - r.block) + 1;
-      partial = false;
+      partial = 0;
       --count;
       continue;
     }
-    if (r.tail > r.head) partial = true;
+    partial += r.tail - r.head;
     r.head = r.tail;
+    if (tooLong(r, partial)) break;
     if (!fill(r)) {
       // A last record without its line feed still counts.
-      if (partial) --count;
-      r.records += wanted - count;
-      return count == 0;
+      if (partial > 0) --count;
+      break;
     }
   }
-  r.records += wanted;
-  return true;
+  r.records += wanted - count;
+  return count == 0;
 }
 
 bool nextRecord(RecordReader& r, std::string_view& record, bool& raw) {
@@ -141,16 +183,18 @@ bool nextRecord(RecordReader& r, std::string_view& record, bool& raw) {
     const size_t available = r.tail - r.head;
     const char* end = static_cast<const char*>(std::memchr(start + searched, '\n', available - searched));
     if (end != nullptr) {
+      if (tooLong(r, static_cast<size_t>(end - start))) return false;
       r.head = static_cast<size_t>(end - r.block) + 1;
       record = {start, static_cast<size_t>(end - start)};
-      ++r.records;
+      take(r, record, raw);
       return true;
     }
     searched = available;
+    if (tooLong(r, searched)) return false;
     if (blockFull(r)) {
       record = longRecord(r);
       raw = false;
-      ++r.records;
+      take(r, record, raw);
       return true;
     }
     if (!fill(r)) {
@@ -158,17 +202,19 @@ bool nextRecord(RecordReader& r, std::string_view& record, bool& raw) {
       // A last record without its line feed.
       record = {r.block + r.head, r.tail - r.head};
       r.head = r.tail;
-      ++r.records;
+      take(r, record, raw);
       return true;
     }
   }
 }
 
-std::string_view recordPrefix(RecordReader& r, std::string_view raw) { return settle(r, raw.data(), raw.size()); }
+std::string_view recordPrefix(RecordReader& r, std::string_view raw) {
+  return settle(raw.data(), raw.size(), r.prefix.get(), r.prefixLength);
+}
 
 bool nextRecordPrefix(RecordReader& r, std::string_view& record) {
   bool raw = false;
   if (!nextRecord(r, record, raw)) return false;
-  if (raw) record = settle(r, record.data(), record.size());
+  if (raw) record = recordPrefix(r, record);
   return true;
 }

@@ -1,4 +1,6 @@
 // The table of the netCDF module, the one symbol it exports.
+#include <hdf5.h>
+
 #include <memory>
 #include <new>
 
@@ -63,4 +65,10 @@ const NetcdfModule kTable{kNetcdfModuleTableVersion, writeRegion, openSource, re
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const NetcdfModule* gridsifterNetcdfModule() { return &kTable; }
+extern "C" __attribute__((visibility("default"))) const NetcdfModule* gridsifterNetcdfModule() {
+  // HDF5 closes every file still open when the process ends, and crashes on a file whose writes failed
+  // and that it could not close (netcdf/failed_write.h). The module closes every file it opens itself,
+  // so HDF5 is told to leave the end of the process alone; this must come before its first use.
+  H5dont_atexit();
+  return &kTable;
+}

@@ -11,6 +11,7 @@
 
 #include "grid/missing_value.h"
 #include "netcdf/chunk_shape.h"
+#include "netcdf/failed_write.h"
 #include "netcdf/region_axes.h"
 
 namespace {
@@ -27,6 +28,18 @@ struct NcFile {
 bool ok(NcFile& file, int status) {
   if (status == NC_NOERR) return true;
   if (file.error.empty()) file.error = "writing " + file.path + ": " + nc_strerror(status);
+  return false;
+}
+
+// The file's writing failed: it is closed as far as the library still can, the reason is put in the
+// system's words where a write of our own finds them, and the file goes: half of it is no use to anyone.
+bool giveUp(NcFile& file) {
+  if (file.id >= 0) closeFailedFile(file.id, file.path);
+  file.id = -1;
+  if (const std::string reason = writeFailureReason(file.path); !reason.empty()) {
+    file.error = "writing " + file.path + ": " + reason;
+  }
+  unlink(file.path.c_str());
   return false;
 }
 
@@ -226,15 +239,14 @@ bool writeRegionNetcdf(const RegionData& region, const RunInfo& info, int deflat
   close(fd);
   NcFile file{-1, path, error};
   if (!ok(file, nc_create(path.c_str(), NC_NETCDF4 | NC_CLASSIC_MODEL | NC_CLOBBER, &file.id))) {
-    unlink(path.c_str());
-    return false;
+    file.id = -1;
+    return giveUp(file);
   }
   Ids ids{};
-  const bool written = define(file, region, info, deflateLevel, ids) && writeAxes(file, region, ids) &&
-                       writeValues(file, region, ids.values);
-  const int closed = nc_close(file.id);
-  if (written && ok(file, closed)) return true;
-  // Only a file this call created gets here; half of it is no use to anyone.
-  unlink(path.c_str());
-  return false;
+  if (define(file, region, info, deflateLevel, ids) && writeAxes(file, region, ids) && writeValues(file, region, ids.values)) {
+    const int closed = nc_close(file.id);
+    if (closed == NC_NOERR) return true;
+    ok(file, closed);
+  }
+  return giveUp(file);
 }

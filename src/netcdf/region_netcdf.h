@@ -10,7 +10,7 @@
 
 
 // Writes `region` (at least one cell) as a netCDF-4 classic-model file at `path`, which must not
-// exist yet. `deflateLevel` is 0..9. False with `error` set ("writing PATH: reason"); a file left
-// half written is removed.
+// exist yet. `deflateLevel` is 0..9. False with `error` set ("writing PATH: reason", the system's
+// reason where the library gives none); a file left half written is closed and removed.
 bool writeRegionNetcdf(const RegionData& region, const RunInfo& info, int deflateLevel, const std::string& path,
                        std::string& error);

@@ -5,21 +5,36 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <utility>
 
 #include "support/file_contents.h"
 #include "support/temp_path.h"
 
 namespace fs = std::filesystem;
 
-StartedCommand startCommand(const std::string& program, const std::vector<std::string>& arguments,
-                            const std::string& folder, const std::vector<std::string>& environment) {
+namespace {
+
+// Puts `fd` at `target` in the child: a descriptor of the test's, or /dev/null or an output file.
+bool placeStream(int fd, int target, const std::string& path) {
+  if (fd == kStreamClosed) return true;  // closed once every other stream is in place
+  const int from = fd >= 0 ? fd
+                   : target == 0 ? open("/dev/null", O_RDONLY | O_CLOEXEC)
+                                 : open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  return from >= 0 && dup2(from, target) == target;
+}
+
+}  // namespace
+
+StartedCommand startCommandOnStreams(const std::string& program, const std::vector<std::string>& arguments,
+                                     const std::string& folder, const CommandStreams& streams,
+                                     const std::vector<std::string>& environment) {
   StartedCommand started;
-  started.outPath = tempPath("command.out");
-  started.errPath = tempPath("command.err");
+  if (streams.out == kStreamFile) started.outPath = tempPath("command.out");
+  if (streams.err == kStreamFile) started.errPath = tempPath("command.err");
   std::vector<std::string> words{program};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -27,10 +42,13 @@ StartedCommand startCommand(const std::string& program, const std::vector<std::s
   argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
-    const int in = open("/dev/null", O_RDONLY);
-    const int out = open(started.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(started.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
+    if (!placeStream(streams.in, 0, "") || !placeStream(streams.out, 1, started.outPath) ||
+        !placeStream(streams.err, 2, started.errPath)) {
+      _exit(127);
+    }
+    if (streams.in == kStreamClosed) close(0);
+    if (streams.out == kStreamClosed) close(1);
+    if (streams.err == kStreamClosed) close(2);
     if (chdir(folder.c_str()) != 0) _exit(127);
     for (const std::string& setting : environment) {
       const size_t equals = setting.find('=');
@@ -41,6 +59,11 @@ StartedCommand startCommand(const std::string& program, const std::vector<std::s
   }
   started.pid = pid;
   return started;
+}
+
+StartedCommand startCommand(const std::string& program, const std::vector<std::string>& arguments,
+                            const std::string& folder, const std::vector<std::string>& environment) {
+  return startCommandOnStreams(program, arguments, folder, CommandStreams{}, environment);
 }
 
 CommandRun finishCommand(const StartedCommand& started) {
@@ -59,10 +82,11 @@ CommandRun finishCommand(const StartedCommand& started) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = readFile(started.outPath);
-  run.err = readFile(started.errPath);
-  fs::remove(started.outPath);
-  fs::remove(started.errPath);
+  for (const auto& [path, text] : {std::pair{&started.outPath, &run.out}, std::pair{&started.errPath, &run.err}}) {
+    if (path->empty()) continue;
+    *text = readFile(*path);
+    fs::remove(*path);
+  }
   return run;
 }
 
