@@ -58,6 +58,7 @@
 #include <vector>
 
 #include "grid/data_file_layout.h"
+#include "sample_grid.h"
 
 namespace {
 
@@ -574,17 +575,8 @@ std::string hostKind(const std::vector<Run>& runs, const std::vector<Result>& re
 
 // ---- The scattered set ----
 
-struct Random {
-  uint64_t state;
-  uint64_t next() {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  double uniform() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }  // 0 <= u < 1
-  size_t below(size_t n) { return static_cast<size_t>(uniform() * static_cast<double>(n)); }
-};
+// A draw below `n` from the sample data's own generator.
+size_t below(sample::Random& random, size_t n) { return static_cast<size_t>(random.uniform() * static_cast<double>(n)); }
 
 // The land cells of the data file's first month, as row * columns + column (rows from the north,
 // columns from 180 W); a cell is land when its field is not the sea marker. Empty when the file does
@@ -623,11 +615,11 @@ bool writeScatteredRegions(const std::string& folder) {
     std::fprintf(stderr, "no land found in the first month of %s\n", kDataFile);
     return false;
   }
-  Random random{20160101};
+  sample::Random random{20160101};
   std::ofstream points(folder + "/points.csv");
   points << "name,lat,lon\n";
   for (int k = 0; k < 500; ++k) {
-    const int cell = land[random.below(land.size())];
+    const int cell = land[below(random, land.size())];
     const double lat = 89.75 - 0.5 * (cell / kGridColumns) + (random.uniform() - 0.5) * 0.48;
     const double lon = -179.75 + 0.5 * (cell % kGridColumns) + (random.uniform() - 0.5) * 0.48;
     points << formatted("p%d,%.3f,%.3f\n", k, lat, lon);
@@ -635,7 +627,7 @@ bool writeScatteredRegions(const std::string& folder) {
   std::ofstream boxes(folder + "/boxes.csv");
   boxes << "name,north,south,east,west\n";
   for (int k = 0; k < 20; ++k) {
-    const int cell = land[random.below(land.size())];
+    const int cell = land[below(random, land.size())];
     const double north = 90.0 - 0.5 * (cell / kGridColumns);
     const double west = -180.0 + 0.5 * (cell % kGridColumns);
     const double east = west + 5.0 > 180.0 ? west + 5.0 - 360.0 : west + 5.0;

@@ -37,15 +37,7 @@ namespace {
 
 const std::string kJournal = ".gridsifter-journal";
 
-// Two years of the sample data, made once for all tests of this process.
-const std::string& sampleFile() {
-  static const std::string path = [] {
-    const std::string file = makeProgramFolder() + "/sample.dat";
-    EXPECT_TRUE(makeSampleFile(file, 2));
-    return file;
-  }();
-  return path;
-}
+std::string sampleFile() { return sharedSampleFile(2); }
 
 // The sample cut after its 100th record: a run on it ends early, after it has opened its stage.
 const std::string& shortFile() {

@@ -31,15 +31,7 @@ namespace {
 
 constexpr size_t kRecord = 4321;
 
-// Three years of the sample data, made once for all tests of this process.
-const std::string& sampleFile() {
-  static const std::string path = [] {
-    const std::string file = makeProgramFolder() + "/sample.dat";
-    EXPECT_TRUE(makeSampleFile(file, 3));
-    return file;
-  }();
-  return path;
-}
+std::string sampleFile() { return sharedSampleFile(3); }
 
 CommandRun extract(const std::vector<std::string>& arguments, const std::string& folder,
                    const std::vector<std::string>& environment = {}) {

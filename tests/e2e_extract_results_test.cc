@@ -23,15 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// One year of the sample data, made once for the tests of this process.
-const std::string& sampleData() {
-  static const std::string path = [] {
-    const std::string folder = makeProgramFolder();
-    EXPECT_TRUE(makeSampleFile(folder + "/sample.dat", 1));
-    return folder + "/sample.dat";
-  }();
-  return path;
-}
+std::string sampleData() { return sharedSampleFile(1); }
 
 CommandRun extract(const std::vector<std::string>& arguments, const std::string& folder) {
   std::vector<std::string> all{"extract", "--data", sampleData(), "--years", "1901", "--quiet"};

@@ -18,15 +18,7 @@ using namespace picture_test;
 
 namespace {
 
-// One year of the sample data, made once for the tests of this process.
-const std::string& sampleData() {
-  static const std::string path = [] {
-    const std::string folder = makeProgramFolder();
-    EXPECT_TRUE(makeSampleFile(folder + "/sample.dat", 1));
-    return folder + "/sample.dat";
-  }();
-  return path;
-}
+std::string sampleData() { return sharedSampleFile(1); }
 
 // The SVG files of a run with `regions` (--box/--point arguments), in a fresh folder.
 std::string runPictures(const std::vector<std::string>& regions, std::string& folder) {

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "grid/data_file_layout.h"
+#include "number_argument.h"
 #include "sample_grid.h"
 
 namespace {
@@ -91,13 +92,6 @@ int usage(const char* why) {
   std::fprintf(stderr, "%s: %s\nusage: %s OUTPUT_PATH [--years N] [--seed S]  (N = 1..%d, default %d)\n", kProgram,
                why, kProgram, kMaxYears, kMaxYears);
   return 2;
-}
-
-template <typename T>
-bool parseNumber(const char* text, T& value) {
-  const char* end = text + std::strlen(text);
-  const auto result = std::from_chars(text, end, value);
-  return result.ec == std::errc() && result.ptr == end && end != text;
 }
 
 }  // namespace

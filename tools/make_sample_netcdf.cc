@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "grid/data_file_layout.h"
+#include "number_argument.h"
 #include "sample_grid.h"
 
 namespace {
@@ -168,13 +169,6 @@ int usage(const char* why) {
   for (const Layout& layout : kLayouts) std::fprintf(stderr, " %s", layout.name);
   std::fprintf(stderr, "\n");
   return 2;
-}
-
-template <typename T>
-bool parseNumber(const char* text, T& value) {
-  const char* end = text + std::strlen(text);
-  const auto result = std::from_chars(text, end, value);
-  return result.ec == std::errc() && result.ptr == end && end != text;
 }
 
 }  // namespace

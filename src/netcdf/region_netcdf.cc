@@ -12,24 +12,12 @@
 #include "grid/missing_value.h"
 #include "netcdf/chunk_shape.h"
 #include "netcdf/failed_write.h"
+#include "netcdf/nc_status.h"
 #include "netcdf/region_axes.h"
 
 namespace {
 
 constexpr float kFill = MISSING_VALUE;  // the data file's missing value, so the file holds its values exactly
-
-struct NcFile {
-  int id = -1;
-  const std::string& path;
-  std::string& error;
-};
-
-// Keeps the first failure as "writing PATH: reason".
-bool ok(NcFile& file, int status) {
-  if (status == NC_NOERR) return true;
-  if (file.error.empty()) file.error = "writing " + file.path + ": " + nc_strerror(status);
-  return false;
-}
 
 // The file's writing failed: it is closed as far as the library still can, the reason is put in the
 // system's words where a write of our own finds them, and the file goes: half of it is no use to anyone.
@@ -237,7 +225,7 @@ bool writeRegionNetcdf(const RegionData& region, const RunInfo& info, int deflat
     return false;
   }
   close(fd);
-  NcFile file{-1, path, error};
+  NcFile file{-1, path, error, "writing"};
   if (!ok(file, nc_create(path.c_str(), NC_NETCDF4 | NC_CLASSIC_MODEL | NC_CLOBBER, &file.id))) {
     file.id = -1;
     return giveUp(file);

@@ -12,22 +12,10 @@
 #include <vector>
 
 #include "grid/data_file_kind.h"
+#include "netcdf/nc_status.h"
 #include "netcdf/variable_choice.h"
 
 namespace {
-
-struct NcFile {
-  int id = -1;
-  const std::string& path;
-  std::string& error;
-};
-
-// Keeps the first failure as "reading PATH: reason".
-bool ok(NcFile& file, int status) {
-  if (status == NC_NOERR) return true;
-  if (file.error.empty()) file.error = "reading " + file.path + ": " + nc_strerror(status);
-  return false;
-}
 
 bool fail(NcFile& file, const std::string& message) {
   if (file.error.empty()) file.error = message;
@@ -208,7 +196,7 @@ bool openSource(NcFile& file, const std::string& wanted, NcSource& out) {
 bool openNcSource(const std::string& path, const std::string& variable, NcSource& out, std::string& error) {
   error.clear();
   out = NcSource{};
-  NcFile file{-1, path, error};
+  NcFile file{-1, path, error, "reading"};
   const int status = nc_open(path.c_str(), NC_NOWRITE, &file.id);
   if (status != NC_NOERR) {
     error = contentProblem(path);
