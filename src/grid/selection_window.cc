@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "dialog/run_state.h"
-
 namespace {
 
 // A range whose first index no grid line matched starts beyond the grid; a last index that matched
