@@ -18,6 +18,10 @@ struct GeoJsonFeature {
   Shape shape;              // passed checkShape
 };
 
+// "feature 3 ('alps'; features count from 1)", or without a name "feature 3 (features count from 1)":
+// the feature as messages name it.
+std::string featureLabel(const GeoJsonFeature& feature);
+
 // Reads every feature of `text` in file order into `out` (cleared first); false at the first problem,
 // with `error` saying what is wrong:
 // - the JSON itself: "line 3, column 7: syntax error while parsing object - unexpected ','; ..." (both
