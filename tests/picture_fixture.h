@@ -116,6 +116,7 @@ inline Fixture makeBox(const std::string& name, double north, double south, doub
     for (const int32_t c : columns1) r.cells.push_back(gridCell(row, c, isLand(row, c)));
     for (const int32_t c : columns2) r.cells.push_back(gridCell(row, c, isLand(row, c)));
   }
+  r.cellsDefined = static_cast<int64_t>(r.cells.size());
   storeSeries(f, layout, value);
   return f;
 }
@@ -145,6 +146,48 @@ inline Fixture makePoint(const std::string& name, double lat, double lon, bool h
     storeSeries(f, Layout::kReaderBlock, value);
   }
   describeRegion(given, kDataFileGrid, r);
+  return f;
+}
+
+// A polygon region as the region model lays it on the grid: the frame of the cells it overlaps, each
+// with its cover; a frame cell outside it has no cover and no values.
+inline Fixture makePolygon(const std::string& name, const Shape& shape, int32_t firstYear, int32_t years,
+                           const IsLand& isLand, const CellValue& value) {
+  Fixture f;
+  RegionData& r = f.region;
+  Region given;
+  given.name = name;
+  given.kind = RegionKind::Polygon;
+  given.shape = shape;
+  given.source = {"shapes.geojson", 1, "name", "", ""};
+  std::string problem;
+  if (!resolveRegion(given, kDataFileGrid, gridAxes(kDataFileGrid).view(), problem)) return f;
+  r.name = name;
+  r.grid = kDataFileGrid;
+  r.firstYear = firstYear;
+  r.yearCount = years;
+  r.cellsDefined = given.cellsDefined;
+  describeRegion(given, kDataFileGrid, r);
+  const SelectionWindow& w = given.frame;
+  r.crossesDateLine = w.crossesDateLine;
+  r.rowCount = w.rowCount;
+  r.columnCount1 = w.colCount1;
+  r.columnCount2 = w.crossesDateLine ? w.colCount2 : 0;
+  for (int32_t row = w.rowFirst; row <= w.rowLast; ++row) {
+    std::vector<int32_t> columns;
+    for (int32_t c = w.colFirst; c < w.colFirst + w.colCount1; ++c) columns.push_back(c);
+    for (int32_t c = w.colFirst2; c < w.colFirst2 + r.columnCount2; ++c) columns.push_back(c);
+    for (const int32_t c : columns) {
+      RegionCell cell = gridCell(row, c, false);
+      cell.cover = 0.0f;
+      for (const CellCover& cover : given.covers) {
+        if (cover.row == row && cover.column == c) cell.cover = static_cast<float>(cover.cover);
+      }
+      cell.land = cell.cover > 0.0f && isLand(row, c);
+      r.cells.push_back(cell);
+    }
+  }
+  storeSeries(f, Layout::kReaderBlock, value);
   return f;
 }
 

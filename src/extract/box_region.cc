@@ -24,27 +24,6 @@ void describeBox(const Region& region, RegionData& data) {
                            {"region_east", box.lonMax, false}};
 }
 
-namespace {
-
-std::string windowText(const SelectionWindow& w, const GridAxes& axes) {
-  const float* const lon = axes.lon;
-  const float* const lat = axes.lat;
-  if (w.rowCount == 0) return "no cell";
-  std::string text = "rows " + std::to_string(w.rowFirst) + "-" + std::to_string(w.rowLast) + " (" +
-                     shortNumber(lat[w.rowFirst]) + " to " + shortNumber(lat[w.rowLast]) + "), columns " +
-                     std::to_string(w.colFirst) + "-" + std::to_string(w.colFirst + w.colCount1 - 1);
-  if (w.crossesDateLine) {
-    text += " and " + std::to_string(w.colFirst2) + "-" + std::to_string(w.colFirst2 + w.colCount2 - 1) + " (" +
-            shortNumber(lon[w.colFirst2]) + " across the 180-degree meridian to " +
-            shortNumber(lon[w.colFirst + w.colCount1 - 1]) + ")";
-  } else {
-    text += " (" + shortNumber(lon[w.colFirst]) + " to " + shortNumber(lon[w.colFirst + w.colCount1 - 1]) + ")";
-  }
-  return text;
-}
-
-}  // namespace
-
 std::string boxResolutionText(const Region& region, const GridAxes& axes) {
   const AreaSelection& box = region.box;
   return region.name + ": box " + shortNumber(box.latMax) + "," + shortNumber(box.latMin) + "," +

@@ -8,6 +8,7 @@
 #include "grid/missing_value.h"
 #include "text/buffered_writer.h"
 #include "text/field_format.h"
+#include "text/number_text.h"
 
 namespace {
 
@@ -119,6 +120,32 @@ bool writeRegionCsv(const RegionData& region, const std::string& path, std::stri
     for (const RegionCell& cell : region.cells) {
       if (keptCell(cell)) writeCell(file, region, cell);
     }
+  }
+  if (closeWriter(file)) return true;
+  error = writerError(file);
+  return false;
+}
+
+bool writeRegionCellsCsv(const RegionData& region, const std::string& path, std::string& error) {
+  BufferedWriter file;
+  if (createWriter(file, path)) {
+    std::string row = "lon,lat,cover,weight\n";
+    for (const RegionCell& cell : region.cells) {
+      if (cell.cover <= 0.0f) continue;
+      char head[kHeadRoom];
+      size_t place = placeCoordinate(head, cell.lon);
+      head[place++] = ',';
+      place += placeCoordinate(head + place, cell.lat);
+      head[place++] = ',';
+      row.append(head, place);
+      appendShortest(row, cell.cover);
+      row.push_back(',');
+      appendShortest(row, cellWeight(cell));
+      row.push_back('\n');
+      append(file, row);
+      row.clear();
+    }
+    append(file, row);
   }
   if (closeWriter(file)) return true;
   error = writerError(file);

@@ -30,12 +30,30 @@ std::string shortNumber(double value) {
   return text;
 }
 
+std::string windowText(const SelectionWindow& w, const GridAxes& axes) {
+  const float* const lon = axes.lon;
+  const float* const lat = axes.lat;
+  if (w.rowCount == 0) return "no cell";
+  std::string text = "rows " + std::to_string(w.rowFirst) + "-" + std::to_string(w.rowLast) + " (" +
+                     shortNumber(lat[w.rowFirst]) + " to " + shortNumber(lat[w.rowLast]) + "), columns " +
+                     std::to_string(w.colFirst) + "-" + std::to_string(w.colFirst + w.colCount1 - 1);
+  if (w.crossesDateLine) {
+    text += " and " + std::to_string(w.colFirst2) + "-" + std::to_string(w.colFirst2 + w.colCount2 - 1) + " (" +
+            shortNumber(lon[w.colFirst2]) + " across the 180-degree meridian to " +
+            shortNumber(lon[w.colFirst + w.colCount1 - 1]) + ")";
+  } else {
+    text += " (" + shortNumber(lon[w.colFirst]) + " to " + shortNumber(lon[w.colFirst + w.colCount1 - 1]) + ")";
+  }
+  return text;
+}
+
 bool resolveRegion(Region& region, const Grid& grid, const GridAxes& axes, std::string& problem) {
   switch (region.kind) {
     case RegionKind::Box: return resolveBox(region, axes, problem);
     case RegionKind::Point:
       resolvePoint(region, grid);
       return true;
+    case RegionKind::Polygon: return resolvePolygon(region, grid, problem);
   }
   return false;
 }
@@ -80,6 +98,9 @@ ReadLayout layoutForRegions(const std::vector<Region>& regions, const Grid& grid
       case RegionKind::Point:
         for (const PointCandidate& c : region.candidates) addRange(columnsOfRow, c.cell.row, c.cell.column, 1);
         break;
+      case RegionKind::Polygon:
+        forEachCoverRun(region, [&](int32_t row, int32_t first, int32_t count) { addRange(columnsOfRow, row, first, count); });
+        break;
     }
   }
   return layoutForColumns(columnsOfRow);
@@ -92,6 +113,7 @@ bool regionReads(const Region& region, int32_t row, int32_t column) {
       return std::any_of(region.candidates.begin(), region.candidates.end(), [&](const PointCandidate& c) {
         return c.cell.row == row && (column == 0 || c.cell.column == column);
       });
+    case RegionKind::Polygon: return polygonReads(region, row, column);
   }
   return false;
 }
@@ -110,6 +132,9 @@ void chooseKeptCells(std::vector<Region>& regions, const CellValues& cells, std:
       case RegionKind::Point:
         choosePointCell(region, cells, asTheDialog, later);
         break;
+      case RegionKind::Polygon:
+        choosePolygonCells(region, cells, asTheDialog, later);
+        break;
     }
   }
 }
@@ -118,6 +143,7 @@ std::string resolutionText(const Region& region, const Grid&, const GridAxes& ax
   switch (region.kind) {
     case RegionKind::Box: return boxResolutionText(region, axes);
     case RegionKind::Point: return pointResolutionText(region, axes);
+    case RegionKind::Polygon: return polygonResolutionText(region, axes);
   }
   return {};
 }
@@ -126,6 +152,7 @@ void describeRegion(const Region& region, const Grid& grid, RegionData& data) {
   switch (region.kind) {
     case RegionKind::Box: return describeBox(region, data);
     case RegionKind::Point: return describePoint(region, grid, data);
+    case RegionKind::Polygon: return describePolygon(region, data);
   }
 }
 
@@ -151,11 +178,17 @@ RegionData regionData(const Region& region, const CellValues& cells, const Grid&
     cell.lon = axes.lon[column];
     cell.lat = axes.lat[row];
     cell.inSegment2 = inSegment2;
-    // Only January of the first year decides, as in the time-series file; NaN counts as land.
+    // Only January of the first year decides, as in the time-series file; NaN counts as land. A
+    // frame cell that no region needs was not read.
     const int64_t at = boxIndex(cells, row, column);
-    cell.land = cells.firstMonth[at] != MISSING_VALUE;
+    cell.land = at >= 0 && cells.firstMonth[at] != MISSING_VALUE;
     if (cell.land) cell.series = seriesAt(cells, at);
     data.cells.push_back(cell);
   });
+  switch (region.kind) {
+    case RegionKind::Box:
+    case RegionKind::Point: break;  // every cell of the frame lies wholly inside the region
+    case RegionKind::Polygon: coverPolygonCells(region, data.cells); break;
+  }
   return data;
 }

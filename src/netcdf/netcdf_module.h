@@ -8,15 +8,15 @@
 
 #include "extract/region_data.h"
 
-// The module's entry points, as one table. A module built with another version of this table is not
-// used.
+// The module's entry points, as one table. A module built with another version of this table, or of
+// the values it is handed (RegionData), is not used.
 struct NetcdfModule {
   int tableVersion;
   // Writes a region as a netCDF-4 classic-model file (see netcdf/region_netcdf.h).
   bool (*writeRegion)(const RegionData& region, const RunInfo& info, int deflateLevel, const std::string& path,
                       std::string& error);
 };
-inline constexpr int kNetcdfModuleTableVersion = 1;
+inline constexpr int kNetcdfModuleTableVersion = 2;
 
 // Deflate level (with shuffle) when the user names none; 0 writes the values uncompressed. Sea is never
 // written at any level, so uncompressed a whole globe over 1901-2016 takes about 600 MB instead of

@@ -1,10 +1,12 @@
 // The overview of a run: the whole grid's land, and every region outlined (a point as a marker) and
 // labelled with its name.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "picture/cell_runs.h"
 #include "picture/map_frame.h"
+#include "picture/outline_path.h"
 #include "picture/overview_page.h"
 #include "picture/palmer_classes.h"
 #include "picture/picture_files.h"
@@ -120,6 +122,7 @@ std::string overviewSvgText(const std::vector<RegionData>& regions, const GridLa
 
   // Outlines first, names over all of them.
   std::string outlines;
+  std::string outlineLines;  // the polygons' own lines, as one path clipped to the map
   std::string names;
   std::vector<LabelBox> placed;
   for (const RegionData& region : regions) {
@@ -135,8 +138,23 @@ std::string overviewSvgText(const std::vector<RegionData>& regions, const GridLa
       appendLabel(names, placed, x + 6, y - 5, region.name);
       continue;
     }
-    // A box across the 180-degree meridian is drawn in its two parts, at both edges of the map.
-    if (box.east > 180.0) {
+    if (!region.outline.empty()) {
+      // The region's own lines; one that runs past either edge of the map is drawn again a globe
+      // away, so its two parts show at both edges.
+      const auto place = [](double lon, double lat, double& x, double& y) {
+        x = overviewX(lon);
+        y = overviewY(lat);
+      };
+      for (const std::vector<LonLat>& line : region.outline) {
+        const double shift = lineShift(line, -180.0);
+        for (const double turn : {shift - 360.0, shift}) {
+          double east = -INFINITY;
+          for (const LonLat& p : line) east = std::max(east, p.lon + turn);
+          if (east > -180.0) appendLinePath(outlineLines, line, turn, place);
+        }
+      }
+    } else if (box.east > 180.0) {
+      // A box across the 180-degree meridian is drawn in its two parts, at both edges of the map.
       appendOutline(outlines, box.west, 180.0, box.south, box.north);
       appendOutline(outlines, -180.0, box.east - 360.0, box.south, box.north);
     } else {
@@ -147,6 +165,14 @@ std::string overviewSvgText(const std::vector<RegionData>& regions, const GridLa
     appendLabel(names, placed, overviewX(box.west) + 1, std::min(labelY, kOverviewHeight - 4), region.name);
   }
   out.append("<g fill=\"none\" stroke=\"").append(kOverviewRegionColour).append("\" stroke-width=\"2\">\n");
-  out.append(outlines).append("</g>\n<g>\n").append(names).append("</g>\n</svg>\n");
+  out.append(outlines);
+  if (!outlineLines.empty()) {
+    out.append("<clipPath id=\"globe\">");
+    appendRect(out, overviewX(-180), overviewY(90), overviewX(180) - overviewX(-180), overviewY(-90) - overviewY(90), "");
+    out.append("</clipPath>\n<path clip-path=\"url(#globe)\" stroke-linejoin=\"round\" d=\"")
+        .append(outlineLines)
+        .append("\"/>\n");
+  }
+  out.append("</g>\n<g>\n").append(names).append("</g>\n</svg>\n");
   return out;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "picture/cell_runs.h"
+#include "picture/outline_path.h"
 #include "picture/palmer_classes.h"
 #include "picture/svg_text.h"
 
@@ -128,7 +129,22 @@ void appendGraticule(std::string& out, const MapFrame& frame) {
 }
 
 void appendOutline(std::string& out, const RegionData& region, const MapFrame& frame) {
-  if (!region.cells.empty()) {
+  if (!region.outline.empty()) {
+    // The region's own lines, each where the map shows it; clipped to the map, which a region on a
+    // grid that does not reach round the globe may overhang.
+    out.append("<clipPath id=\"map-area\">");
+    appendRect(out, frame.left, frame.top, mapWidth(frame), mapHeight(frame), "");
+    out.append("</clipPath>\n<path clip-path=\"url(#map-area)\" fill=\"none\" stroke=\"#000000\" "
+               "stroke-width=\"1.6\" stroke-linejoin=\"round\" d=\"");
+    const auto place = [&](double lon, double lat, double& x, double& y) {
+      x = frame.left + (lon - frame.area.west) * frame.scale;
+      y = mapY(frame, lat);
+    };
+    for (const std::vector<LonLat>& line : region.outline) {
+      appendLinePath(out, line, lineShift(line, frame.area.west), place);
+    }
+    out.append("\"/>\n");
+  } else if (!region.cells.empty()) {
     const GeoBox extent = regionExtent(region);
     const double x = mapX(frame, extent.west);
     appendRect(out, x, mapY(frame, extent.north), (extent.east - extent.west) * frame.scale,

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <numbers>
 
 namespace {
 
@@ -17,11 +16,6 @@ struct RowGroup {
   int64_t end;
   double weight;
 };
-
-// A cell counts by its area within the region: the cosine of its centre's latitude times its cover.
-double cellWeight(const RegionCell& cell) {
-  return std::cos(static_cast<double>(cell.lat) * std::numbers::pi / 180.0) * cell.cover;
-}
 
 // Neighbouring land cells of one grid row with the same cover are weighted alike, so each month's sum
 // is taken group by group.
@@ -63,14 +57,18 @@ void sumAdjacentHundredths(const int16_t* base, int64_t stride, const std::vecto
   std::vector<int32_t> counts(n, 0);
   int32_t* const sum = sums.data();
   int32_t* const count = counts.data();
+  constexpr auto bound = kAreaClassBound;
   for (int64_t k = 0; k < out.monthCount; ++k) {
     const int16_t* const month = base + k * stride;
     double weighted = 0;
     double weights = 0;
+    std::array<double, kAreaClassCount> classes{};
     int32_t cells = 0;
     for (const RowGroup& g : groups) {
       int32_t rowSum = 0;
       int32_t rowCount = 0;
+      // Cells per class; the missing marker lies below every lower bound, so those count only values.
+      int32_t in[kAreaClassCount] = {};
       for (int64_t i = g.first; i < g.end; ++i) {
         const int32_t v = month[i];
         const int32_t has = v != kMissingHundredths;
@@ -79,12 +77,21 @@ void sumAdjacentHundredths(const int16_t* base, int64_t stride, const std::vecto
         rowCount += has;
         sum[i] += value;
         count[i] += has;
+        in[0] += has & (v <= bound[0]);
+        in[1] += has & (v <= bound[1]);
+        in[2] += has & (v <= bound[2]);
+        in[3] += v >= bound[3];
+        in[4] += v >= bound[4];
+        in[5] += v >= bound[5];
       }
       weighted += g.weight * rowSum;
       weights += g.weight * rowCount;
+      for (int c = 0; c < kAreaClassCount; ++c) classes[c] += g.weight * in[c];
       cells += rowCount;
     }
     out.cells[k] = cells;
+    out.valueWeight[k] = weights;
+    for (int c = 0; c < kAreaClassCount; ++c) out.classWeight[c][k] = classes[c];
     if (cells > 0) out.mean[k] = weighted / weights / 100.0;
   }
   for (size_t i = 0; i < n; ++i) {
@@ -98,19 +105,34 @@ void sumAnySeries(const RegionData& region, const std::vector<int64_t>& land, co
   for (int64_t k = 0; k < out.monthCount; ++k) {
     double weighted = 0;
     double weights = 0;
+    std::array<double, kAreaClassCount> classes{};
     int32_t cells = 0;
+    double valueWeight = 0;
     for (const RowGroup& g : groups) {
+      // The shares of area are counted group by group, as the hundredths are, so that a share of all
+      // cells comes out as exactly 100.
+      int32_t rowCount = 0;
+      int32_t in[kAreaClassCount] = {};
       for (int64_t i = g.first; i < g.end; ++i) {
         const float v = seriesValue(region.cells[land[i]].series, k);
         if (v == MISSING_VALUE || !std::isfinite(v)) continue;
         weighted += g.weight * v;
         weights += g.weight;
-        ++cells;
+        ++rowCount;
+        for (int c = 0; c < kAreaClassCount; ++c) {
+          const double bound = kAreaClassBound[c] / 100.0;
+          in[c] += areaClassBelow(c) ? v <= bound : v >= bound;
+        }
         cellSum[i] += v;
         ++cellCount[i];
       }
+      valueWeight += g.weight * rowCount;
+      for (int c = 0; c < kAreaClassCount; ++c) classes[c] += g.weight * in[c];
+      cells += rowCount;
     }
     out.cells[k] = cells;
+    out.valueWeight[k] = valueWeight;
+    for (int c = 0; c < kAreaClassCount; ++c) out.classWeight[c][k] = classes[c];
     if (cells > 0) out.mean[k] = weighted / weights;
   }
 }
@@ -124,6 +146,8 @@ RegionMean computeRegionMean(const RegionData& region) {
   out.monthCount = static_cast<int64_t>(region.yearCount) * 12;
   out.mean.assign(out.monthCount, kNaN);
   out.cells.assign(out.monthCount, 0);
+  out.valueWeight.assign(out.monthCount, 0.0);
+  for (std::vector<double>& weights : out.classWeight) weights.assign(out.monthCount, 0.0);
   out.cellMean.assign(region.cells.size(), kNaN);
 
   std::vector<int64_t> land;
@@ -133,6 +157,7 @@ RegionMean computeRegionMean(const RegionData& region) {
   }
   out.landCells = static_cast<int64_t>(land.size());
   const std::vector<RowGroup> groups = rowGroups(region, land);
+  for (const RowGroup& g : groups) out.landWeight += g.weight * static_cast<double>(g.end - g.first);
   std::vector<double> cellSum(land.size(), 0.0);
   std::vector<int64_t> cellCount(land.size(), 0);
 
