@@ -14,7 +14,8 @@
 struct ExtractOptions {
   std::string dataFile;  // empty: the default (looked for in the current folder, then the program's)
   int32_t firstYear = kFirstDataYear, lastYear = kLastDataYear;
-  std::vector<Region> regions;  // in the order given: --box/--point/--regions as they come on the line
+  std::vector<Region> regions;  // in the order given: --box/--point/--regions/--polygons/--ar6 as they come
+  std::string nameField = "name";  // the property that names the features of --polygons files
   std::string outDir = ".";
   FormatSet formats = defaultFormats();
   int ncDeflate = -1;  // --nc-deflate LEVEL 0..9; -1: not given, the netCDF writer's default

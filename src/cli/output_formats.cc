@@ -49,15 +49,25 @@ bool writeMean(const RegionOutput& out, const std::string& path, std::string& er
   return writeRegionMeanCsv(regionMean(out), path, error);
 }
 
+bool writeStats(const RegionOutput& out, const std::string& path, std::string& error) {
+  return writeRegionStatsCsv(regionMean(out), path, error);
+}
+
+bool writeCells(const RegionOutput& out, const std::string& path, std::string& error) {
+  return writeRegionCellsCsv(out.region, path, error);
+}
+
 }  // namespace
 
-const std::array<OutputFormat, 6> kOutputFormats = {{
+const std::array<OutputFormat, 8> kOutputFormats = {{
     {"tsf", ".TSF", "NAME.TSF (time series)", true, writeTimeSeries},
     {"xy", ".XY", "NAME.XY (cell list)", true, writeCellList},
     {"csv", ".csv", "NAME.csv (one row a month)", true, writeCsv},
     {"nc", ".nc", "NAME.nc (netCDF, CF)", false, writeNetcdf},
     {"svg", ".svg", "NAME.svg (map and chart)", false, writeSvg},
     {"mean", ".mean.csv", "NAME.mean.csv (the chart's mean series)", false, writeMean},
+    {"stats", ".stats.csv", "NAME.stats.csv (mean and % of area in drought)", false, writeStats},
+    {"cells", ".cells.csv", "NAME.cells.csv (covers and weights)", false, writeCells},
 }};
 
 FormatSet defaultFormats() {

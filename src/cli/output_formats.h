@@ -24,7 +24,7 @@ struct RegionOutput {
   const YearLines& yearLines;
   const GridLandMask& landMask;
   int netcdfDeflate;
-  // The region's mean, which the chart and the mean file both show, worked out once for both.
+  // The region's mean, which the chart, the mean file and the stats file show, worked out once for all.
   std::optional<RegionMean>* mean;
 };
 
@@ -37,16 +37,16 @@ struct OutputFormat {
   bool (*write)(const RegionOutput& out, const std::string& path, std::string& error);
 };
 
-extern const std::array<OutputFormat, 6> kOutputFormats;
+extern const std::array<OutputFormat, 8> kOutputFormats;
 
 // The formats a run writes, by their place in the table.
-using FormatSet = std::array<bool, 6>;
+using FormatSet = std::array<bool, 8>;
 FormatSet defaultFormats();
 
 // The index of the format called `name` (letter case does not count), or nothing.
 std::optional<size_t> findFormat(std::string_view name);
 
-// "tsf, xy, csv, nc, svg, mean": every format's name, for help and messages.
+// "tsf, xy, csv, nc, svg, mean, stats, cells": every format's name, for help and messages.
 std::string formatNames();
 // "tsf,xy,csv": the default formats.
 std::string defaultFormatNames();
