@@ -22,6 +22,8 @@ enum class Layout {
   kReaderBlock,    // hundredths, month-major, the land cells next to each other: as the reader holds them
   kFloatBlock,     // the same as single-precision values
   kSeparateCells,  // hundredths, each cell its own array with its own stride
+  kBlockShared,    // hundredths, month-major, the cells among those of other regions: as the reader
+                   // holds the cells of regions that share rows
 };
 
 // Value of month k of cell (row, column); kMissing for a missing month.
@@ -62,6 +64,17 @@ inline void storeSeries(Fixture& f, Layout layout, const CellValue& value) {
     for (int64_t i = 0; i < n; ++i) {
       for (int64_t k = 0; k < months; ++k) block[k * n + i] = value(land[i]->row, land[i]->column, k);
       land[i]->series = {nullptr, block + i, n};
+    }
+  } else if (layout == Layout::kBlockShared) {
+    // Cell i at 2 i, or 2 i + 1 for every fourth: runs of one and of two cells, gaps between them.
+    const int64_t stride = 2 * n + 3;
+    f.hundredths.emplace_back(new int16_t[months * stride]);
+    int16_t* block = f.hundredths.back().get();
+    for (int64_t k = 0; k < months * stride; ++k) block[k] = 7777;  // the other regions' values
+    for (int64_t i = 0; i < n; ++i) {
+      const int64_t at = 2 * i + (i % 4 == 0 ? 1 : 0);
+      for (int64_t k = 0; k < months; ++k) block[k * stride + at] = hundredthsOf(value(land[i]->row, land[i]->column, k));
+      land[i]->series = {block + at, nullptr, stride};
     }
   } else {
     for (int64_t i = 0; i < n; ++i) {

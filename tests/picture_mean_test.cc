@@ -132,6 +132,7 @@ TEST(RegionMean, MatchesItsDefinitionWhateverTheLayout) {
       {"reader's block", Layout::kReaderBlock, 62.0, 58.5, 10.0, 13.0},
       {"single-precision block", Layout::kFloatBlock, 62.0, 58.5, 10.0, 13.0},
       {"cells apart", Layout::kSeparateCells, 62.0, 58.5, 10.0, 13.0},
+      {"among other regions' cells", Layout::kBlockShared, 62.0, 58.5, 10.0, 13.0},
       {"across the meridian", Layout::kReaderBlock, -10.0, -12.0, 178.5, -178.0},
   };
   for (const bool partly : {false, true}) {
@@ -150,7 +151,7 @@ TEST(RegionMean, MatchesItsDefinitionWhateverTheLayout) {
 }
 
 TEST(RegionMean, ClassesHoldTheValuesOnTheirBounds) {
-  for (const Layout layout : {Layout::kReaderBlock, Layout::kFloatBlock, Layout::kSeparateCells}) {
+  for (const Layout layout : {Layout::kReaderBlock, Layout::kFloatBlock, Layout::kSeparateCells, Layout::kBlockShared}) {
     SCOPED_TRACE(static_cast<int>(layout));
     Fixture f = makeBox("b", 50.0, 48.0, 0.0, 2.0, 2000, 2, [](int32_t, int32_t) { return true; }, boundValue, layout);
     coverPartly(f);

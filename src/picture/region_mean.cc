@@ -2,6 +2,7 @@
 
 #include "grid/missing_value.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -31,26 +32,36 @@ std::vector<RowGroup> rowGroups(const RegionData& region, const std::vector<int6
   return groups;
 }
 
-// The land cells' series as the reader hands them over: hundredths, the month's values of all cells
-// next to each other and the cells in region order. Then a month is one stretch of memory, and its
-// sums are integer sums over it.
-const int16_t* adjacentHundredths(const RegionData& region, const std::vector<int64_t>& land, int64_t& stride) {
+// The land cells' series as the reader hands them over: hundredths in one block, a month's values of
+// all cells in one stretch of it. Then each cell lies at its own offset from the start of every
+// month, and the month's sums are integer sums. Returns the block's start, the lowest of the cells'
+// series, with `offsets` set; null when the series are held otherwise.
+const int16_t* sharedBlock(const RegionData& region, const std::vector<int64_t>& land, int64_t& stride,
+                           std::vector<int64_t>& offsets) {
   if (land.empty()) return nullptr;
   const CellSeries& first = region.cells[land[0]].series;
   if (first.hundredths == nullptr) return nullptr;
-  const auto base = reinterpret_cast<uintptr_t>(first.hundredths);
+  uintptr_t base = reinterpret_cast<uintptr_t>(first.hundredths);
+  for (const int64_t i : land) {
+    const CellSeries& s = region.cells[i].series;
+    if (s.hundredths == nullptr || s.stride != first.stride) return nullptr;
+    base = std::min(base, reinterpret_cast<uintptr_t>(s.hundredths));
+  }
+  // Every cell's month within one month's stretch of the block, or the series are not one block.
+  offsets.resize(land.size());
   for (size_t i = 0; i < land.size(); ++i) {
-    const CellSeries& s = region.cells[land[i]].series;
-    if (s.hundredths == nullptr || s.stride != first.stride ||
-        reinterpret_cast<uintptr_t>(s.hundredths) != base + i * sizeof(int16_t))
-      return nullptr;
+    offsets[i] = static_cast<int64_t>((reinterpret_cast<uintptr_t>(region.cells[land[i]].series.hundredths) - base) /
+                                      sizeof(int16_t));
+    if (offsets[i] >= first.stride) return nullptr;
   }
   stride = first.stride;
-  return first.hundredths;
+  return reinterpret_cast<const int16_t*>(base);
 }
 
-void sumAdjacentHundredths(const int16_t* base, int64_t stride, const std::vector<RowGroup>& groups,
-                           RegionMean& out, std::vector<double>& cellSum, std::vector<int64_t>& cellCount) {
+// `monthValues(k)` gives the land cells' values of month k side by side.
+template <typename MonthValues>
+void sumHundredths(MonthValues monthValues, const std::vector<RowGroup>& groups, RegionMean& out,
+                   std::vector<double>& cellSum, std::vector<int64_t>& cellCount) {
   const size_t n = cellSum.size();
   // 32 bits hold a cell's sum over 65535 months of the largest hundredths.
   std::vector<int32_t> sums(n, 0);
@@ -59,7 +70,7 @@ void sumAdjacentHundredths(const int16_t* base, int64_t stride, const std::vecto
   int32_t* const count = counts.data();
   constexpr auto bound = kAreaClassBound;
   for (int64_t k = 0; k < out.monthCount; ++k) {
-    const int16_t* const month = base + k * stride;
+    const int16_t* const month = monthValues(k);
     double weighted = 0;
     double weights = 0;
     std::array<double, kAreaClassCount> classes{};
@@ -162,11 +173,41 @@ RegionMean computeRegionMean(const RegionData& region) {
   std::vector<int64_t> cellCount(land.size(), 0);
 
   int64_t stride = 0;
-  const int16_t* const adjacent = adjacentHundredths(region, land, stride);
-  if (adjacent != nullptr && out.monthCount <= 65535)
-    sumAdjacentHundredths(adjacent, stride, groups, out, cellSum, cellCount);
-  else
+  std::vector<int64_t> offsets;
+  const int16_t* const block = sharedBlock(region, land, stride, offsets);
+  if (block == nullptr || out.monthCount > 65535) {
     sumAnySeries(region, land, groups, out, cellSum, cellCount);
+  } else if (std::all_of(offsets.begin(), offsets.end(), [&](const int64_t& o) { return o == &o - offsets.data(); })) {
+    // The cells side by side, as a box read alone has them.
+    sumHundredths([&](int64_t k) { return block + k * stride; }, groups, out, cellSum, cellCount);
+  } else {
+    // The cells apart, among those of other regions: each month's values are first copied side by
+    // side, a run of neighbouring cells at a time, so the sums run over one stretch as above. The
+    // means of all 46 AR6 regions over 1901-2016 (perf, release build): 0.4 s so, 0.9 s looking each
+    // value up at its cell's offset, 1.36 s value by value through each cell's series.
+    struct Run {
+      int64_t from, length;
+    };
+    std::vector<Run> runs;
+    for (size_t i = 0; i < offsets.size(); ++i) {
+      if (!runs.empty() && runs.back().from + runs.back().length == offsets[i]) {
+        ++runs.back().length;
+      } else {
+        runs.push_back({offsets[i], 1});
+      }
+    }
+    std::vector<int16_t> side(offsets.size());
+    sumHundredths(
+        [&](int64_t k) {
+          int16_t* to = side.data();
+          for (const Run& run : runs) {
+            std::memcpy(to, block + k * stride + run.from, static_cast<size_t>(run.length) * sizeof(int16_t));
+            to += run.length;
+          }
+          return static_cast<const int16_t*>(side.data());
+        },
+        groups, out, cellSum, cellCount);
+  }
 
   for (size_t i = 0; i < land.size(); ++i)
     if (cellCount[i] > 0) out.cellMean[land[i]] = cellSum[i] / static_cast<double>(cellCount[i]);
