@@ -199,6 +199,19 @@ TEST(PolygonRegion, EveryFrameCellComesWithItsCover) {
   // The cells' covers add up to the triangle's area in cells of a quarter of a square degree.
   EXPECT_NEAR(coverSum, shapeArea(regions[0].shape) / 0.25, 1e-4);
   EXPECT_FALSE(data.outline.empty());
+
+  // The region's own copy of its values, as a run that keeps its values in a file takes it.
+  RegionData own = data;
+  RegionSeries series;
+  takeRegionSeries(own, values.cells, series);
+  int64_t land = 0;
+  for (size_t i = 0; i < own.cells.size(); ++i) {
+    if (!own.cells[i].land) continue;
+    ++land;
+    EXPECT_EQ(own.cells[i].series.hundredths, series.hundredths.data() + (land - 1));
+    EXPECT_EQ(seriesValue(own.cells[i].series, 0), seriesValue(data.cells[i].series, 0));
+  }
+  EXPECT_EQ(series.hundredths.size(), static_cast<size_t>(land) * 12);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // in memory into a stage folder, which is moved into place when all succeeded.
 #include "cli/extract_command.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +28,10 @@
 #include "text/buffered_writer.h"
 
 namespace {
+
+// The stored values of a run beyond this go to a file (see CellValues::spillAbove), so that a run of
+// many regions stays within 128 MB: the 46 AR6 regions over 1901-2016 store 186 MB of values.
+constexpr size_t kSpillAbove = size_t{64} << 20;
 
 // Writes `text` to standard output (1) or standard error (2); the failure, when it fails.
 std::string say(int fd, std::string_view text) {
@@ -131,9 +136,13 @@ int extract(const ExtractOptions& options) {
     if (!complete) return runFailure("the data file " + dataPath + " ends within its first month");
   }
 
-  // One pass over the data file for every region.
+  // One pass over the data file for every region. Values beyond what a run should hold go to an
+  // unnamed file in the stage folder, which the system keeps in its file cache.
   const ReadLayout layout = layoutForRegions(regions, grid);
   CellValues cells;
+  const int stageFd = open(staged.stageDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  cells.spillFolder = stageFd;
+  cells.spillAbove = kSpillAbove;
   Progress progress = startProgress(!options.quiet && isatty(2) != 0, dataPath,
                                     std::min<int64_t>(dataStatus.st_size, (recordsToSkip + int64_t{yearCount} * kRecordsPerYear) * kRecordLength));
   const ReadOutcome outcome = readCells(
@@ -141,6 +150,7 @@ int extract(const ExtractOptions& options) {
       [&](const CellValues& read, std::vector<LaterMonths>& later) { chooseKeptCells(regions, read, later); },
       [&](int64_t bytes) { reportProgress(progress, bytes); });
   endProgress(progress);
+  if (stageFd >= 0) close(stageFd);
   if (outcome.kind != ReadOutcome::Kind::Done) return runFailure(describeReadFailure(outcome, dataPath, regions));
 
   // Each region's files, from the values in memory.
@@ -155,9 +165,11 @@ int extract(const ExtractOptions& options) {
   const YearLines lines = prepareYearLines(options.firstYear, yearCount);
   const int deflate = options.ncDeflate < 0 ? kDefaultNetcdfDeflate : options.ncDeflate;
   std::vector<RegionData> pictured;
+  RegionSeries own;  // the region's values, when the run keeps them in a file
   std::string summary;
   for (Region& region : regions) {
     RegionData data = regionData(region, cells, grid, axes.view(), options.firstYear, yearCount);
+    if (cells.spilled) takeRegionSeries(data, cells, own);
     region.cellsSaved = static_cast<int32_t>(std::count_if(data.cells.begin(), data.cells.end(), keptCell));
     ManifestRegion entry = manifestRegion(data, region.cellsSaved);
     std::optional<RegionMean> mean;
@@ -176,7 +188,12 @@ int extract(const ExtractOptions& options) {
     }
     summary += region.name + ": " + std::to_string(region.cellsDefined) + " cells defined, " +
                std::to_string(region.cellsSaved) + " saved\n";
-    if (options.formats[kSvgFormat]) pictured.push_back(std::move(data));
+    if (options.formats[kSvgFormat]) {
+      // The overview draws where the regions are; their values stay behind (the next region's copy
+      // takes the place of this one's).
+      for (RegionCell& cell : data.cells) cell.series = CellSeries{nullptr, nullptr, 0};
+      pictured.push_back(std::move(data));
+    }
   }
   if (options.formats[kSvgFormat] && !writeOverviewSvg(pictured, mask, stagedPath(staged, "overview.svg"), error)) {
     return runFailure(error);

@@ -192,3 +192,20 @@ RegionData regionData(const Region& region, const CellValues& cells, const Grid&
   }
   return data;
 }
+
+void takeRegionSeries(RegionData& data, const CellValues& cells, RegionSeries& own) {
+  std::vector<int32_t> slots;
+  std::vector<RegionCell*> land;
+  for (RegionCell& cell : data.cells) {
+    const CellSeries& s = cell.series;
+    if (!cell.land || (s.hundredths == nullptr && s.values == nullptr)) continue;
+    slots.push_back(static_cast<int32_t>(s.hundredths != nullptr ? s.hundredths - cells.hundredths : s.values - cells.values));
+    land.push_back(&cell);
+  }
+  copyStoredSeries(cells, slots, own.hundredths, own.values);
+  const auto n = static_cast<int64_t>(land.size());
+  for (size_t i = 0; i < land.size(); ++i) {
+    land[i]->series = own.hundredths.empty() ? CellSeries{nullptr, own.values.data() + i, n}
+                                             : CellSeries{own.hundredths.data() + i, nullptr, n};
+  }
+}

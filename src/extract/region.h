@@ -99,3 +99,14 @@ void describeRegion(const Region& region, const Grid& grid, RegionData& data);
 // What the writers see of one region after the pass.
 RegionData regionData(const Region& region, const CellValues& cells, const Grid& grid, const GridAxes& axes,
                       int32_t firstYear, int32_t yearCount);
+
+// A region's own copy of its land cells' series.
+struct RegionSeries {
+  std::vector<int16_t> hundredths;
+  std::vector<float> values;
+};
+
+// Points the series of `data`'s land cells at a copy of them in `own` (see copyStoredSeries), side by
+// side in the region's order, so that its writers look at its values alone: for a run whose values
+// are kept in a file, which then holds one region's values at a time.
+void takeRegionSeries(RegionData& data, const CellValues& cells, RegionSeries& own);

@@ -35,6 +35,15 @@ struct CellValues {
   // The memory mapping that holds the stored values (held for the whole run; tests give it back).
   void* mapping = nullptr;
   size_t mappingBytes = 0;
+
+  // A block of more than `spillAbove` bytes is kept in a temporary file in the folder open as
+  // `spillFolder` (-1: none; set before the pass), mapped: the values then lie in the system's file
+  // cache, and only those the run is at count against its own memory. Without such a folder, or when
+  // the file cannot be made there (no room, a file system without unnamed files), the block is memory.
+  int spillFolder = -1;
+  size_t spillAbove = 0;
+  bool spilled = false;     // the block is such a file
+  size_t droppedBytes = 0;  // how much of it, from its start, has been given back to the file
 };
 
 inline constexpr int32_t kSeaCell = -1;     // January of the first year is the sea marker; later checked
