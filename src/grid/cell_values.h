@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "grid/hundredths.h"
 
@@ -80,3 +82,33 @@ inline CellSeries seriesAt(const CellValues& v, int64_t at) {
 }
 
 inline CellSeries cellSeries(const CellValues& v, int row, int column) { return seriesAt(v, boxIndex(v, row, column)); }
+
+// Neighbouring places among the stored cells, as runs: a region's cells of one grid row lie side by
+// side there, so their values of a month are copied a run at a time.
+struct PlaceRun {
+  int64_t from = 0;
+  int64_t length = 0;
+};
+
+// `places` in their order as runs: {3, 4, 5, 9} gives {3, 3}, {9, 1}.
+template <typename Place>
+std::vector<PlaceRun> placeRuns(const std::vector<Place>& places) {
+  std::vector<PlaceRun> runs;
+  for (const Place place : places) {
+    if (!runs.empty() && runs.back().from + runs.back().length == static_cast<int64_t>(place)) {
+      ++runs.back().length;
+    } else {
+      runs.push_back({static_cast<int64_t>(place), 1});
+    }
+  }
+  return runs;
+}
+
+// The values at the runs' places in `month`, side by side from `to` on.
+template <typename Value>
+void copyRuns(const Value* month, const std::vector<PlaceRun>& runs, Value* to) {
+  for (const PlaceRun& run : runs) {
+    std::memcpy(to, month + run.from, static_cast<size_t>(run.length) * sizeof(Value));
+    to += run.length;
+  }
+}

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 
 #include "grid/data_file_layout.h"
@@ -290,26 +289,12 @@ void copySeries(const CellValues& cells, const Value* block, const std::vector<i
   out.resize(n * static_cast<size_t>(months));
   // Neighbouring slots are copied a run at a time: a region's cells of a grid row lie side by side.
   // All 46 AR6 regions over 1901-2016 (perf, release build): 0.16 s so, 0.30 s a value at a time.
-  struct Run {
-    int32_t from, length;
-  };
-  std::vector<Run> runs;
-  for (const int32_t slot : slots) {
-    if (!runs.empty() && runs.back().from + runs.back().length == slot) {
-      ++runs.back().length;
-    } else {
-      runs.push_back({slot, 1});
-    }
-  }
+  const std::vector<PlaceRun> runs = placeRuns(slots);
   const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
   size_t dropped = 0;
   for (int64_t k = 0; k < months; ++k) {
     const Value* const month = block + k * cells.storedCells;
-    Value* to = out.data() + static_cast<size_t>(k) * n;
-    for (const Run& run : runs) {
-      std::memcpy(to, month + run.from, static_cast<size_t>(run.length) * sizeof(Value));
-      to += run.length;
-    }
+    copyRuns(month, runs, out.data() + static_cast<size_t>(k) * n);
     if (!cells.spilled) continue;
     const size_t done = (reinterpret_cast<uintptr_t>(month + cells.storedCells) -
                          reinterpret_cast<uintptr_t>(cells.mapping)) / page * page;

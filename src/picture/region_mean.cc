@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace {
@@ -185,25 +184,11 @@ RegionMean computeRegionMean(const RegionData& region) {
     // side, a run of neighbouring cells at a time, so the sums run over one stretch as above. The
     // means of all 46 AR6 regions over 1901-2016 (perf, release build): 0.4 s so, 0.9 s looking each
     // value up at its cell's offset, 1.36 s value by value through each cell's series.
-    struct Run {
-      int64_t from, length;
-    };
-    std::vector<Run> runs;
-    for (size_t i = 0; i < offsets.size(); ++i) {
-      if (!runs.empty() && runs.back().from + runs.back().length == offsets[i]) {
-        ++runs.back().length;
-      } else {
-        runs.push_back({offsets[i], 1});
-      }
-    }
+    const std::vector<PlaceRun> runs = placeRuns(offsets);
     std::vector<int16_t> side(offsets.size());
     sumHundredths(
         [&](int64_t k) {
-          int16_t* to = side.data();
-          for (const Run& run : runs) {
-            std::memcpy(to, block + k * stride + run.from, static_cast<size_t>(run.length) * sizeof(int16_t));
-            to += run.length;
-          }
+          copyRuns(block + k * stride, runs, side.data());
           return static_cast<const int16_t*>(side.data());
         },
         groups, out, cellSum, cellCount);
