@@ -4,6 +4,8 @@
 // credited, and every bad input a usage error that names the file, the feature and the fault.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -193,6 +195,36 @@ TEST(PolygonExtract, AcrossTheMeridianEveryWayGivesTheSameFiles) {
           << "way " << i + 1 << ", " << suffix;
     }
   }
+}
+
+// The netCDF file lays out the frame of the polygon's cells: values for its land cells with a cover
+// above 0 and the fill value elsewhere, land beside the polygon included; and it says where the
+// polygon came from.
+TEST(PolygonExtract, NetcdfHoldsTheCoveredLandCellsAndTheSource) {
+  if (access("/usr/bin/ncdump", X_OK) != 0) GTEST_SKIP() << "ncdump is missing (Debian package netcdf-bin)";
+  const std::string folder = freshFolder();
+  writeFile(folder + "/isles.geojson",
+            feature("isles", R"({"type": "Polygon", "coordinates": [[[174.3, -4.1], [185.7, -2.9], [184.2, -12.3], [175.8, -10.7], [174.3, -4.1]]]})"));
+  const CommandRun run = extract({"--out", "out", "--years", "1901", "--format", "csv,nc", "--polygons", "isles.geojson"}, folder);
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const CommandRun dump = runCommand("/usr/bin/ncdump", {"-v", "scpdsi", "out/isles.nc"}, folder);
+  ASSERT_EQ(dump.exitStatus, 0) << dump.err;
+  for (const char* attribute : {":region_source = \"feature 1 of isles.geojson\" ;", ":region_north = -2.9 ;",
+                                ":region_west = 174.3 ;", ":region_east = 185.7 ;"}) {
+    EXPECT_NE(dump.out.find(attribute), std::string::npos) << attribute << "\n" << dump.out;
+  }
+  // Every value the CSV holds, and nothing else.
+  const std::string data = dump.out.substr(dump.out.find("scpdsi =") + 8);
+  int numbers = 0;
+  std::istringstream values(data);
+  for (std::string word; values >> word;) {
+    while (!word.empty() && (word.back() == ',' || word.back() == ';')) word.pop_back();
+    if (!word.empty() && word != "_" && word != "}") ++numbers;
+  }
+  int rows = 0;
+  for (const auto& row : csvRows(readFile(folder + "/out/isles.csv"))) rows += row.size() == 5 && !row[4].empty() && row[0] != "lon" ? 1 : 0;
+  EXPECT_GT(rows, 0);
+  EXPECT_EQ(numbers, rows);
 }
 
 TEST(PolygonExtract, Ar6RunsCreditThePaper) {
