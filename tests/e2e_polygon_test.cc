@@ -90,7 +90,8 @@ void expectStatsOfCsvAndCells(const std::string& folder, const std::string& name
   for (size_t i = 1; i < cells.size(); ++i) {
     const double cover = std::stod(cells[i][2]);
     EXPECT_TRUE(cover > 0 && cover <= 1) << cells[i][2];
-    EXPECT_NEAR(std::stod(cells[i][3]), cover * std::cos(std::stod(cells[i][1]) * std::numbers::pi / 180), 1e-7);
+    // The cover as computed, not rounded: the weight is the written cover times the cosine.
+    EXPECT_DOUBLE_EQ(std::stod(cells[i][3]), cover * std::cos(std::stod(cells[i][1]) * std::numbers::pi / 180));
     weight[{cells[i][0], cells[i][1]}] = std::stod(cells[i][3]);
   }
   std::map<int, MonthFigures> months;  // by (year - 1901) * 12 + month - 1

@@ -182,13 +182,13 @@ TEST(PolygonRegion, EveryFrameCellComesWithItsCover) {
                                     [&](const CellCover& c) { return c.row == cell.row && c.column == cell.column; });
     if (cover == regions[0].covers.end()) {
       // Outside the polygon: no cover, and no values, whether the box had it read or not.
-      EXPECT_EQ(cell.cover, 0.0f);
+      EXPECT_EQ(cell.cover, 0.0);
       EXPECT_FALSE(cell.land);
       continue;
     }
     ++covered;
     coverSum += cell.cover;
-    EXPECT_EQ(cell.cover, static_cast<float>(cover->cover));
+    EXPECT_EQ(cell.cover, cover->cover);
     EXPECT_EQ(cell.land, cell.column != seaColumn);
     if (cell.land) {
       const int64_t at = valueIndex(layout, cell.row, cell.column);

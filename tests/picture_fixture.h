@@ -192,11 +192,11 @@ inline Fixture makePolygon(const std::string& name, const Shape& shape, int32_t 
     for (int32_t c = w.colFirst2; c < w.colFirst2 + r.columnCount2; ++c) columns.push_back(c);
     for (const int32_t c : columns) {
       RegionCell cell = gridCell(row, c, false);
-      cell.cover = 0.0f;
+      cell.cover = 0.0;
       for (const CellCover& cover : given.covers) {
-        if (cover.row == row && cover.column == c) cell.cover = static_cast<float>(cover.cover);
+        if (cover.row == row && cover.column == c) cell.cover = cover.cover;
       }
-      cell.land = cell.cover > 0.0f && isLand(row, c);
+      cell.land = cell.cover > 0.0 && isLand(row, c);
       r.cells.push_back(cell);
     }
   }

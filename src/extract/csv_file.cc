@@ -131,7 +131,7 @@ bool writeRegionCellsCsv(const RegionData& region, const std::string& path, std:
   if (createWriter(file, path)) {
     std::string row = "lon,lat,cover,weight\n";
     for (const RegionCell& cell : region.cells) {
-      if (cell.cover <= 0.0f) continue;
+      if (cell.cover <= 0.0) continue;
       char head[kHeadRoom];
       size_t place = placeCoordinate(head, cell.lon);
       head[place++] = ',';

@@ -113,9 +113,9 @@ void coverPolygonCells(const Region& region, std::vector<RegionCell>& cells) {
   for (RegionCell& cell : cells) {
     while (k < covers.size() && before(covers[k], cell.row, cell.column)) ++k;
     if (k < covers.size() && covers[k].row == cell.row && covers[k].column == cell.column) {
-      cell.cover = static_cast<float>(covers[k].cover);
+      cell.cover = covers[k].cover;
     } else {
-      cell.cover = 0.0f;
+      cell.cover = 0.0;
       cell.land = false;
       cell.series = CellSeries{nullptr, nullptr, 0};
     }

@@ -21,14 +21,14 @@ struct RegionCell {
   int32_t column = 0;  // grid column, from 1, west to east
   float lon = 0.0f;    // the cell centre, as the time-series file prints it
   float lat = 0.0f;
-  float cover = 1.0f;  // the share of the cell's area inside the region; 0: the cell only fills the frame
+  double cover = 1.0;  // the share of the cell's area inside the region; 0: the cell only fills the frame
   bool land = false;   // the cell has values (in the text file: January of the span's first year is not -99.99)
   bool inSegment2 = false;  // across the 180-degree meridian: the part west of it, listed as the dialog lists it
   CellSeries series{nullptr, nullptr, 0};  // land cells only: month k of the span at [k * stride]
 };
 
 // A cell of the region proper: it has values, and some of its area lies inside the region.
-inline bool keptCell(const RegionCell& cell) { return cell.land && cell.cover > 0.0f; }
+inline bool keptCell(const RegionCell& cell) { return cell.land && cell.cover > 0.0; }
 
 // What a cell counts for in the region's means and shares of area: the area of its part inside the
 // region, as its cover times the cosine of its centre's latitude (on a regular latitude-longitude

@@ -55,7 +55,7 @@ bool paintCells(const RegionData& region, const RegionMean& mean, const GridLand
 
   std::vector<uint8_t> inRegion(static_cast<size_t>(gridRows) * gridColumns, 0);
   for (const RegionCell& cell : region.cells)
-    if (cell.row >= 1 && cell.row <= gridRows && cell.column >= 1 && cell.column <= gridColumns && cell.cover > 0.0f)
+    if (cell.row >= 1 && cell.row <= gridRows && cell.column >= 1 && cell.column <= gridColumns && cell.cover > 0.0)
       inRegion[static_cast<size_t>(cell.row - 1) * gridColumns + (cell.column - 1)] = 1;
 
   if (mask.land.size() == static_cast<size_t>(gridRows) * gridColumns) {
@@ -75,7 +75,7 @@ bool paintCells(const RegionData& region, const RegionMean& mean, const GridLand
   bool noValue = false;
   for (size_t i = 0; i < region.cells.size(); ++i) {
     const RegionCell& cell = region.cells[i];
-    if (cell.cover <= 0.0f) continue;  // a cell that only fills the frame is land outside the region
+    if (cell.cover <= 0.0) continue;  // a cell that only fills the frame is land outside the region
     const int32_t x = frameColumn(cell.column);
     const int32_t y = cell.row - firstRow;
     if (x < 0 || x >= columns || y < 0 || y >= rows) continue;
