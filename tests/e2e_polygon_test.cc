@@ -310,6 +310,23 @@ TEST(PolygonExtract, BadInputNamesTheFileTheFeatureAndTheFault) {
   }
 }
 
+// A bare geometry has no properties: the region is named after its file, under the rules for names.
+TEST(PolygonExtract, ABareGeometryIsNamedAfterItsFile) {
+  const std::string folder = freshFolder();
+  const std::string square = R"({"type": "Polygon", "coordinates": [[[0, 40], [1, 40], [1, 41], [0, 41], [0, 40]]]})";
+  writeFile(folder + "/rhine.geojson", square);
+  writeFile(folder + "/rhine basin.json", square);
+  const CommandRun named = extract({"--dry-run", "--polygons", "rhine.geojson"}, folder);
+  EXPECT_EQ(named.exitStatus, 0) << named.err;
+  EXPECT_EQ(named.out.rfind("rhine: polygon, feature 1 of rhine.geojson: rows 99-100", 0), 0u) << named.out;
+  const CommandRun unnamed = extract({"--dry-run", "--polygons", "rhine basin.json"}, folder);
+  EXPECT_EQ(unnamed.exitStatus, 1);
+  EXPECT_NE(unnamed.err.find("--polygons 'rhine basin.json': the geometry, named after the file: name 'rhine basin' "
+                             "may hold only letters, digits, '_', '-' and '.'"),
+            std::string::npos)
+      << unnamed.err;
+}
+
 TEST(PolygonExtract, NameFieldCountsWhereverItStands) {
   const std::string folder = freshFolder();
   writeFile(folder + "/in.geojson",

@@ -1,6 +1,7 @@
 #include "cli/polygon_regions.h"
 
 #include <cstring>
+#include <filesystem>
 
 #include "cli/text_file.h"
 #include "polygon/ar6_regions.h"
@@ -20,7 +21,11 @@ bool readPolygonsFile(const std::string& path, const std::string& nameField, con
     return false;
   }
   for (GeoJsonFeature& feature : features) {
-    const std::string label = featureLabel(feature);
+    if (feature.bare) {
+      feature.name = std::filesystem::path(path).stem().string();
+      feature.hasName = true;
+    }
+    const std::string label = feature.bare ? "the geometry, named after the file" : featureLabel(feature);
     if (!feature.hasName) {
       problem = label + ": " + feature.nameProblem + "; --name-field names the property that names the regions";
       return false;

@@ -211,6 +211,7 @@ bool readGeoJson(std::string_view text, const std::string& nameField, std::vecto
     return false;
   }
   out[0].number = 1;
+  out[0].bare = true;
   out[0].nameProblem = "a bare geometry has no properties";
   std::string why;
   if (!readGeometry(&root, out[0].shape, why)) {

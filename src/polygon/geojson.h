@@ -15,6 +15,7 @@ struct GeoJsonFeature {
   std::string name;         // its text, as written (UTF-8)
   std::string nameProblem;  // otherwise why there is none: "has no property 'name'",
                             // "its property 'name' is a number, not text"
+  bool bare = false;        // a bare geometry, not a Feature: it has no properties
   Shape shape;              // passed checkShape
 };
 
@@ -32,7 +33,7 @@ std::string featureLabel(const GeoJsonFeature& feature);
 //   MultiPolygon", or for a bare geometry "the geometry: ...".
 // A missing name or a name that is not text is no error here: the feature comes back with hasName
 // false and the reason in nameProblem, for the caller to judge along with its other rules for names.
-// A bare geometry has no properties and so no name.
+// A bare geometry has no properties and so no name; it comes back with `bare` set.
 // Rings may repeat their first corner at the end (GeoJSON does) or not; a third number in a position
 // (a height) is ignored. Nothing here throws: the JSON library reports errors as values.
 bool readGeoJson(std::string_view text, const std::string& nameField, std::vector<GeoJsonFeature>& out,
