@@ -33,6 +33,16 @@ namespace {
 // many regions stays within 128 MB: the 46 AR6 regions over 1901-2016 store 186 MB of values.
 constexpr size_t kSpillAbove = size_t{64} << 20;
 
+// Whether keeping the values in a file makes the run smaller: each region's writers then take a copy
+// of its own values, so it pays only when the largest region reads less than half of the pass's
+// cells. The whole globe alone would copy all of them for the same peak: as TSF and XY over
+// 1901-2016 it takes 1.35 s so, 2.2 s through the file (medians of 6 alternated rounds).
+bool spillPays(const std::vector<Region>& regions, const ReadLayout& layout) {
+  int64_t largest = 0;
+  for (const Region& region : regions) largest = std::max<int64_t>(largest, region.cellsDefined);
+  return largest * 2 < layout.valueCount;
+}
+
 // Writes `text` to standard output (1) or standard error (2); the failure, when it fails.
 std::string say(int fd, std::string_view text) {
   BufferedWriter stream;
@@ -137,10 +147,10 @@ int extract(const ExtractOptions& options) {
   }
 
   // One pass over the data file for every region. Values beyond what a run should hold go to an
-  // unnamed file in the stage folder, which the system keeps in its file cache.
+  // unnamed file in the stage folder, which the system keeps in its file cache, where that pays.
   const ReadLayout layout = layoutForRegions(regions, grid);
   CellValues cells;
-  const int stageFd = open(staged.stageDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int stageFd = spillPays(regions, layout) ? open(staged.stageDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
   cells.spillFolder = stageFd;
   cells.spillAbove = kSpillAbove;
   Progress progress = startProgress(!options.quiet && isatty(2) != 0, dataPath,
