@@ -10,6 +10,8 @@
 //     extract    the command line's extractions (a small box; the whole globe as TSF, CSV, netCDF and
 //                pictures)
 //     scattered  500 station points and 20 boxes of 5 x 5 degrees over land, in one run
+//     polygons   the 46 AR6 regions in one run, as the files a study takes (TSF, XY, CSV and stats)
+//                and as the stats alone, beside the whole globe as the same files
 //     startup    `gridsifter --version` and the dialog's data-file-not-found end against /bin/true
 //     cdo        `cdo sellonlatbox` on the same grid as netCDF against the dialog, for two boxes
 //   Every figure of the dialog, extract and scattered parts is shown beside the floors, so they come
@@ -66,7 +68,7 @@ const char* const kDataFile = "scPDSI.cru.3.25.GLOBAL.1901.2016.dat.new";
 const char* const kSeaField = "-99.99";
 constexpr size_t kFloorBlock = size_t{4} << 20;
 constexpr int kStartupRounds = 15;
-const char* const kParts[] = {"floors", "dialog", "extract", "scattered", "startup", "cdo"};
+const char* const kParts[] = {"floors", "dialog", "extract", "scattered", "polygons", "startup", "cdo"};
 
 const char* const kReadFloor = "read() floor";
 const char* const kMappedFloor = "mapped floor";
@@ -767,6 +769,15 @@ std::vector<Run> wholeFileRuns(const std::string& folder) {
       folder, "scattered set", "scattered",
       {"--regions", "points.csv", "--regions", "boxes.csv", "--years", "1901-2016", "--format", "tsf,xy,csv"},
       scattered));
+
+  // The AR6 regions cover nearly all land: their files are about as large as the whole globe's.
+  Target ar6 = against("small box", 1.5);
+  ar6.maxPeakMB = 128;
+  runs.push_back(extractRun(folder, "AR6 regions", "polygons", {"--ar6", "all", "--format", "tsf,xy,csv,stats"}, ar6));
+  runs.push_back(extractRun(folder, "AR6 regions, stats", "polygons", {"--ar6", "all", "--format", "stats"},
+                            against("small box")));
+  runs.push_back(extractRun(folder, "globe as the AR6 files", "polygons", {"--box", globe, "--format", "tsf,xy,csv,stats"},
+                            against("small box")));
   return runs;
 }
 
@@ -863,7 +874,7 @@ void append(std::vector<Row>& all, const std::vector<Row>& rows) { all.insert(al
 int usage(const char* program) {
   std::fprintf(
       stderr,
-      "usage: %s FOLDER [ROUNDS] [--only PART,...]\n  parts: floors, dialog, extract, scattered, startup, cdo\n",
+      "usage: %s FOLDER [ROUNDS] [--only PART,...]\n  parts: floors, dialog, extract, scattered, polygons, startup, cdo\n",
       program);
   return 2;
 }

@@ -2,7 +2,7 @@
 # Builds a Release program, makes a full-size sample data file (all 116 years) if there is none, and
 # runs the whole-program benchmark on it (bench/extraction_bench.cc says what it measures and how).
 # Usage: bench/run_extraction_bench.sh [ROUNDS] [--only PART,...]
-#   ROUNDS defaults to 5; PARTS are floors, dialog, extract, scattered, startup and cdo (default: all),
+#   ROUNDS defaults to 5; PARTS are floors, dialog, extract, scattered, polygons, startup and cdo (default: all),
 #   e.g. `--only startup` for a quick check. The data lies in build/bench-data/.
 # The first run writes build/bench-data/reference.sums, the checksums of the runs' outputs; later
 # runs compare with it. Delete it (and the data file, when the generator changes) to start over.

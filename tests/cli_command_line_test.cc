@@ -94,6 +94,7 @@ TEST(CommandLine, HelpTellsTheDefaultsARunGets) {
       {"--var", "the one on time, latitude and longitude", nullptr},
       {"--format", "", [](const ExtractOptions& g, const ExtractOptions& d) { return g.formats == d.formats; }},
       {"--nc-deflate", "", [](const ExtractOptions& g, const ExtractOptions& d) { return g.ncDeflate == d.ncDeflate; }},
+      {"--name-field", "", [](const ExtractOptions& g, const ExtractOptions& d) { return g.nameField == d.nameField; }},
       {"--out", "the current folder", nullptr},
       {"--data", std::string(kDefaultDataFileName) + " here, else beside the program", nullptr},
   };
@@ -163,6 +164,32 @@ TEST(CommandLine, EveryOptionInBothSpellings) {
   std::remove(file.c_str());
 }
 
+TEST(CommandLine, PolygonRegionsInTheirPlaceNamedByTheFieldWhereverItStands) {
+  const std::string file = tempPath("shapes.geojson");
+  writeFile(file, R"({"type": "FeatureCollection", "features": [
+    {"type": "Feature", "properties": {"id": "a1", "name": "x"},
+     "geometry": {"type": "Polygon", "coordinates": [[[0, 0], [1, 0], [1, 1], [0, 0]]]}},
+    {"type": "Feature", "properties": {"id": "b2"}, "geometry": {"type": "MultiPolygon", "coordinates": [
+      [[[170, 0], [180, 0], [180, 1], [170, 0]]], [[[-180, 0], [-179, 0], [-180, 1], [-180, 0]]]]}}]})");
+  const Parsed p = parse({"extract", "--box", "x=1,0,1,0", "--polygons", file, "--ar6", "med, Rar", "--name-field", "id"});
+  ASSERT_TRUE(p.ok) << p.error;
+  const std::vector<Region>& r = p.command.options.regions;
+  ASSERT_EQ(5u, r.size());
+  const char* const names[] = {"x", "a1", "b2", "MED", "RAR"};
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(names[i], r[i].name);
+  EXPECT_EQ(RegionKind::Polygon, r[1].kind);
+  EXPECT_EQ(file + " feature 1", r[1].origin);
+  EXPECT_EQ(file, r[2].source.file);
+  EXPECT_EQ(2, r[2].source.feature);
+  EXPECT_EQ("id", r[2].source.nameField);
+  EXPECT_EQ(2u, r[2].shape.pieces.size());
+  EXPECT_EQ("", r[3].source.file);
+  EXPECT_EQ("Mediterranean", r[3].source.fullName);
+  EXPECT_EQ(2u, r[4].shape.pieces.size());  // one region on both sides of the meridian
+  EXPECT_EQ(46u, parse({"extract", "--ar6", "ALL"}).command.options.regions.size());
+  std::remove(file.c_str());
+}
+
 TEST(CommandLine, CommandLineQuotedForTheShell) {
   struct Case {
     std::vector<std::string> args;
@@ -202,7 +229,7 @@ TEST(CommandLine, MistakesNameWhatIsWrongAndWhatIsAccepted) {
       {{"--version", "x"}, {"unexpected argument 'x' after --version", top}},
       {{"-h", "extract"}, {"unexpected argument 'extract' after -h", top}},
       // Options and arguments.
-      {{"extract"}, {"gridsifter extract: no region given: use --box, --point or --regions", ext}},
+      {{"extract"}, {"gridsifter extract: no region given: use --box, --point, --regions, --polygons or --ar6", ext}},
       {{"extract", "--box", "a=1,0,1,0", "--bogus"}, {"unknown option '--bogus'", ext}},
       {{"extract", "--box", "a=1,0,1,0", "--bogus=3"}, {"unknown option '--bogus'", ext}},
       {{"extract", "-q", "--box", "a=1,0,1,0"}, {"unknown option '-q'"}},
@@ -258,6 +285,18 @@ TEST(CommandLine, MistakesNameWhatIsWrongAndWhatIsAccepted) {
       {{"extract", "--box", ".hidden=1,0,1,0"}, {"name '.hidden' must not start with '.' or '-'"}},
       {{"extract", "--box=-x=1,0,1,0"}, {"name '-x' must not start with '.' or '-'"}},
       {{"extract", "--point", "a.MEAN=1,0"}, {"must not end in '.mean'"}},
+      {{"extract", "--point", "a.stats=1,0"}, {"must not end in '.stats' (NAME.stats.csv is the stats file of region NAME)"}},
+      {{"extract", "--box", "b.Cells=1,0,1,0"}, {"must not end in '.cells'"}},
+      // Polygons.
+      {{"extract", "--polygons", ""}, {"--polygons '': the file name is empty"}},
+      {{"extract", "--ar6", "all", "--name-field="}, {"--name-field '': the property name is empty"}},
+      {{"extract", "--ar6", "all", "--name-field", "a", "--name-field", "b"}, {"option --name-field is given more than once"}},
+      {{"extract", "--ar6", ""}, {"--ar6 '': no AR6 region named; name acronyms separated by commas, or all"}},
+      {{"extract", "--ar6", "NEU,,MED"}, {"an empty AR6 region name in the list"}},
+      {{"extract", "--ar6", "NEU", "--ar6", "neu"}, {"--ar6 'neu': name 'NEU' is given twice: first at --ar6 'NEU'"}},
+      {{"extract", "--ar6", "NEU,ZZZ"}, {"--ar6 'NEU,ZZZ': unknown AR6 region 'ZZZ'; the regions are GIC, NWN,", "WAN, or all"}},
+      // The first mistake in the line's order, the property's name however early it is applied.
+      {{"extract", "--years", "19x0", "--ar6", "all", "--name-field="}, {"--years '19x0'", "expected FIRST-LAST or YEAR"}},
       {{"extract", "--box", "overview=1,0,1,0"}, {"name 'overview' is reserved"}},
       {{"extract", "--box", "Manifest=1,0,1,0"}, {"name 'Manifest' is reserved"}},
       {{"extract", "--box", "Table=1,0,1,0"}, {"name 'Table' is reserved for the run's own files (overview, manifest and table)"}},
@@ -319,10 +358,11 @@ TEST(CommandLine, HelpTextsFitAScreenAndCoverEveryOption) {
   }
   const std::string help(extractUsageText());
   for (const char* item : {"--data FILE", "--years FIRST-LAST", "--box NAME=NORTH,SOUTH,EAST,WEST", "--point NAME=LAT,LON",
-                           "--regions FILE", "--out DIR", "--format LIST", "--nc-deflate LEVEL", "--dry-run", "--quiet",
+                           "--regions FILE", "--polygons FILE", "--name-field FIELD", "default: name", "--ar6 LIST",
+                           "--out DIR", "--format LIST", "--nc-deflate LEVEL", "--dry-run", "--quiet",
                            "--help, -h", "scPDSI.cru.3.25.GLOBAL.1901.2016.dat.new", "default: every year of the data file",
                            "default: tsf,xy,csv", "NAME.TSF", "NAME.XY", "NAME.csv", "NAME.nc", "NAME.svg",
-                           "NAME.mean.csv", "overview.svg", "manifest.json", "0 all files written", "1 usage error",
+                           "NAME.mean.csv", "NAME.stats.csv", "NAME.cells.csv", "valid_area", "overview.svg", "manifest.json", "0 all files written", "1 usage error",
                            "2 I/O error", "name,north,south,east,west", "name,lat,lon", "--regions regions.csv"}) {
     EXPECT_NE(std::string::npos, help.find(item)) << item;
   }

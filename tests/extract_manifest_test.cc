@@ -195,6 +195,35 @@ TEST(Manifest, ParsesAndHoldsTheRunsValues) {
   std::remove(path.c_str());
 }
 
+TEST(Manifest, PolygonsGiveTheirSourceAndCreditOnce) {
+  if (access(kPython, X_OK) != 0) GTEST_SKIP() << kPython << " is missing: the JSON is not checked";
+  Manifest m = sampleManifest();
+  m.regions.resize(1);
+  ManifestRegion rar;
+  rar.name = "RAR";
+  rar.kind = "polygon";
+  rar.inputTexts = {{"ar6", "RAR"}, {"ar6_name", "Russian-Arctic"}};
+  rar.credit = "the paper";
+  ManifestRegion nz = rar;
+  nz.name = "NZ";
+  ManifestRegion basin;
+  basin.name = "rhine";
+  basin.kind = "polygon";
+  basin.inputTexts = {{"polygons", "basins \"EU\".geojson"}, {"name_field", "name"}};
+  basin.input = {{"feature", 3, false}};
+  m.regions.insert(m.regions.end(), {rar, basin, nz});
+  const std::string path = tempPath("polygons.json");
+  std::string error;
+  ASSERT_TRUE(writeManifest(m, path, error)) << error;
+  const std::string flat = flatten(path);
+  std::remove(path.c_str());
+  EXPECT_NE(std::string::npos, flat.find("span.last_year=2016\ncredits.0=\"the paper\"\nregions.0.name=\"alps\"\n")) << flat;
+  EXPECT_EQ(std::string::npos, flat.find("credits.1")) << flat;
+  EXPECT_NE(std::string::npos, flat.find("regions.1.input.ar6=\"RAR\"\nregions.1.input.ar6_name=\"Russian-Arctic\"\n")) << flat;
+  EXPECT_NE(std::string::npos, flat.find("regions.2.input.polygons=\"basins \\\"EU\\\".geojson\"\n"
+                                         "regions.2.input.name_field=\"name\"\nregions.2.input.feature=3\n")) << flat;
+}
+
 TEST(Manifest, HostileTextStaysValidJson) {
   if (!haveTool(kPython)) GTEST_SKIP() << kPython << " is missing: the JSON is not checked";
   Manifest m;

@@ -1,6 +1,7 @@
 // The reader on small data files: where every value of the box lands, the land-only storage, and
 // every case of the table of endings with its exact lines and untouched output files.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 
 #include "dialog/run_files.h"
 #include "grid/data_reader.h"
+#include "grid/read_layout.h"
 #include "driver/phases.h"
 #include "grid/selection_window.h"
 #include "support/console_harness.h"
@@ -274,3 +276,77 @@ TEST(GridReaderEndings, ALastBoxRowWithoutItsLineFeedIsStillRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two stretches of columns in each of rows 91..94, read over two years.
+ReadLayout twoStretches() {
+  std::vector<std::vector<ColumnRange>> columnsOfRow(95);
+  for (int row = 91; row <= 94; ++row) columnsOfRow[row] = {{341, 6}, {400, 3}};
+  return layoutForColumns(columnsOfRow);
+}
+
+int dataFile(const std::string& text) {
+  const int fd = memfd_create("data", 0);
+  EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  lseek(fd, 0, SEEK_SET);
+  return fd;
+}
+
+}  // namespace
+
+// A block kept in a file (as a run of many regions keeps it) holds what one in memory does, in both
+// forms, and the series copied out of it are the cells' own.
+TEST(GridReader, ABlockKeptInAFileHoldsTheSameValues) {
+  const ReadLayout layout = twoStretches();
+  const std::string folder = ::testing::TempDir();
+  for (const bool wholeHundredths : {true, false}) {
+    SCOPED_TRACE(wholeHundredths ? "hundredths" : "single precision");
+    const ValueOf value = [&](int y, int m, int r, int c) {
+      const float v = patternValue(1901, y, m, r, c);
+      return wholeHundredths && std::isnan(v) ? 1.0f : v;  // NaN turns the block into floats
+    };
+    const std::string data = boxRowsAmidBadFields(2, 91, 94, value);
+    CellValues memory;
+    CellValues spilled;
+    spilled.spillFolder = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(spilled.spillFolder, 0);
+    spilled.spillAbove = 0;
+    for (CellValues* cells : {&memory, &spilled}) {
+      const int fd = dataFile(data);
+      EXPECT_EQ(readCells(fd, layout, 0, 2, *cells).kind, ReadOutcome::Kind::Done);
+      close(fd);
+    }
+    close(spilled.spillFolder);
+    EXPECT_FALSE(memory.spilled);
+    EXPECT_TRUE(spilled.spilled);
+    EXPECT_EQ(spilled.hundredths != nullptr, wholeHundredths);
+    ASSERT_EQ(memory.storedCells, spilled.storedCells);
+    // Every other stored cell, backwards: runs of one, and the copy in the order asked for.
+    std::vector<int32_t> slots;
+    for (int32_t slot = static_cast<int32_t>(memory.storedCells) - 1; slot >= 0; slot -= 2) slots.push_back(slot);
+    slots.insert(slots.end(), {0, 1, 2, 3});  // and a run of four
+    for (const CellValues* cells : {&memory, &spilled}) {
+      std::vector<int16_t> hundredths;
+      std::vector<float> values;
+      copyStoredSeries(*cells, slots, hundredths, values);
+      EXPECT_EQ(hundredths.empty(), !wholeHundredths);
+      EXPECT_EQ(values.empty(), wholeHundredths);
+      for (int64_t k = 0; k < 24; ++k) {
+        for (size_t i = 0; i < slots.size(); ++i) {
+          const size_t at = static_cast<size_t>(k * memory.storedCells + slots[i]);
+          const size_t copied = static_cast<size_t>(k) * slots.size() + i;
+          if (wholeHundredths) {
+            EXPECT_EQ(hundredths[copied], memory.hundredths[at]);
+            EXPECT_EQ(cells->hundredths[at], memory.hundredths[at]);
+          } else {
+            EXPECT_TRUE(values[copied] == memory.values[at] || (std::isnan(values[copied]) && std::isnan(memory.values[at])));
+            EXPECT_TRUE(cells->values[at] == memory.values[at] || (std::isnan(cells->values[at]) && std::isnan(memory.values[at])));
+          }
+        }
+      }
+    }
+    releaseCellValues(memory);
+    releaseCellValues(spilled);
+  }
+}

@@ -22,6 +22,8 @@ enum class Layout {
   kReaderBlock,    // hundredths, month-major, the land cells next to each other: as the reader holds them
   kFloatBlock,     // the same as single-precision values
   kSeparateCells,  // hundredths, each cell its own array with its own stride
+  kBlockShared,    // hundredths, month-major, the cells among those of other regions: as the reader
+                   // holds the cells of regions that share rows
 };
 
 // Value of month k of cell (row, column); kMissing for a missing month.
@@ -62,6 +64,17 @@ inline void storeSeries(Fixture& f, Layout layout, const CellValue& value) {
     for (int64_t i = 0; i < n; ++i) {
       for (int64_t k = 0; k < months; ++k) block[k * n + i] = value(land[i]->row, land[i]->column, k);
       land[i]->series = {nullptr, block + i, n};
+    }
+  } else if (layout == Layout::kBlockShared) {
+    // Cell i at 2 i, or 2 i + 1 for every fourth: runs of one and of two cells, gaps between them.
+    const int64_t stride = 2 * n + 3;
+    f.hundredths.emplace_back(new int16_t[months * stride]);
+    int16_t* block = f.hundredths.back().get();
+    for (int64_t k = 0; k < months * stride; ++k) block[k] = 7777;  // the other regions' values
+    for (int64_t i = 0; i < n; ++i) {
+      const int64_t at = 2 * i + (i % 4 == 0 ? 1 : 0);
+      for (int64_t k = 0; k < months; ++k) block[k * stride + at] = hundredthsOf(value(land[i]->row, land[i]->column, k));
+      land[i]->series = {block + at, nullptr, stride};
     }
   } else {
     for (int64_t i = 0; i < n; ++i) {
@@ -116,6 +129,7 @@ inline Fixture makeBox(const std::string& name, double north, double south, doub
     for (const int32_t c : columns1) r.cells.push_back(gridCell(row, c, isLand(row, c)));
     for (const int32_t c : columns2) r.cells.push_back(gridCell(row, c, isLand(row, c)));
   }
+  r.cellsDefined = static_cast<int64_t>(r.cells.size());
   storeSeries(f, layout, value);
   return f;
 }
@@ -145,6 +159,48 @@ inline Fixture makePoint(const std::string& name, double lat, double lon, bool h
     storeSeries(f, Layout::kReaderBlock, value);
   }
   describeRegion(given, kDataFileGrid, r);
+  return f;
+}
+
+// A polygon region as the region model lays it on the grid: the frame of the cells it overlaps, each
+// with its cover; a frame cell outside it has no cover and no values.
+inline Fixture makePolygon(const std::string& name, const Shape& shape, int32_t firstYear, int32_t years,
+                           const IsLand& isLand, const CellValue& value) {
+  Fixture f;
+  RegionData& r = f.region;
+  Region given;
+  given.name = name;
+  given.kind = RegionKind::Polygon;
+  given.shape = shape;
+  given.source = {"shapes.geojson", 1, "name", "", ""};
+  std::string problem;
+  if (!resolveRegion(given, kDataFileGrid, gridAxes(kDataFileGrid).view(), problem)) return f;
+  r.name = name;
+  r.grid = kDataFileGrid;
+  r.firstYear = firstYear;
+  r.yearCount = years;
+  r.cellsDefined = given.cellsDefined;
+  describeRegion(given, kDataFileGrid, r);
+  const SelectionWindow& w = given.frame;
+  r.crossesDateLine = w.crossesDateLine;
+  r.rowCount = w.rowCount;
+  r.columnCount1 = w.colCount1;
+  r.columnCount2 = w.crossesDateLine ? w.colCount2 : 0;
+  for (int32_t row = w.rowFirst; row <= w.rowLast; ++row) {
+    std::vector<int32_t> columns;
+    for (int32_t c = w.colFirst; c < w.colFirst + w.colCount1; ++c) columns.push_back(c);
+    for (int32_t c = w.colFirst2; c < w.colFirst2 + r.columnCount2; ++c) columns.push_back(c);
+    for (const int32_t c : columns) {
+      RegionCell cell = gridCell(row, c, false);
+      cell.cover = 0.0;
+      for (const CellCover& cover : given.covers) {
+        if (cover.row == row && cover.column == c) cell.cover = cover.cover;
+      }
+      cell.land = cell.cover > 0.0 && isLand(row, c);
+      r.cells.push_back(cell);
+    }
+  }
+  storeSeries(f, Layout::kReaderBlock, value);
   return f;
 }
 

@@ -214,6 +214,51 @@ TEST(RegionSvgInBrowser, BoxAcrossTheMeridianIsOnePiece) {
   }
 }
 
+// A region cut at the meridian, as GeoJSON files cut one: its outline runs on across it with no line
+// along the cut, and its partly covered cells take their class as whole ones do.
+TEST(RegionSvgInBrowser, PolygonAcrossTheMeridianIsOutlinedAsOne) {
+  if (!haveTool(kChromium)) GTEST_SKIP() << "chromium is missing (Debian package chromium): nothing to render with";
+  if (!haveTool(kPython)) GTEST_SKIP() << "python3 is missing (Debian package python3): no PNG reader";
+  const std::string folder = makeTempFolder("svg");
+  const Shape cut{{Polygon{Ring{{{175.2, 60.2}, {180, 60.2}, {180, 65.8}, {175.2, 63.9}}}, {}},
+                   Polygon{Ring{{{-180, 60.2}, {-175.3, 60.9}, {-175.3, 65.1}, {-180, 65.8}}}, {}}}};
+  const Fixture f = makePolygon("cut", cut, 1990, 2, allLand, constant(-3.2f));
+  ASSERT_FALSE(f.region.cells.empty());
+  const RegionMean mean = computeRegionMean(f.region);
+  const RegionPage page = regionPageLayout(f.region, mean);
+  const std::string svg = regionSvgText(f.region, mean, makeMask(allLand));
+  Image image;
+  std::string error;
+  ASSERT_TRUE(renderSvg(svg, static_cast<int>(kPageWidth), svgHeight(svg), folder, image, error)) << error;
+  EXPECT_EQ(drawnOutside(image, static_cast<int>(kPageWidth), svgHeight(svg)), "");
+
+  auto colourAt = [&](double lon, double lat) {
+    return image.at(kPageOffset + pixelOf(mapX(page.map, lon) - 0.5), kPageOffset + pixelOf(mapY(page.map, lat) - 0.5));
+  };
+  auto outlined = [&](double lon, double lat) {
+    const int x = kPageOffset + pixelOf(mapX(page.map, lon) - 0.5), y = kPageOffset + pixelOf(mapY(page.map, lat) - 0.5);
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy)
+        if (closeColour(image.at(x + dx, y + dy), 0x000000, 60)) return true;
+    return false;
+  };
+  const uint32_t severe = palmerClass(1).rgb;
+  EXPECT_TRUE(outlined(175.2, 62.0)) << "the west edge";
+  EXPECT_TRUE(outlined(-175.3, 63.0)) << "the east edge, beyond the meridian";
+  EXPECT_TRUE(outlined(177.6, 60.2)) << "the south edge west of the meridian";
+  EXPECT_TRUE(outlined(-177.6, 60.55)) << "the south edge east of it";
+  for (const double lat : {61.0, 62.6, 64.4}) {
+    // Only the faint graticule line runs along the meridian, between cells of the region's colour.
+    EXPECT_FALSE(outlined(180.0, lat)) << "a line along the cut at " << lat;
+    for (const double lon : {179.9, -179.9}) EXPECT_TRUE(closeColour(colourAt(lon, lat), severe)) << hexColour(colourAt(lon, lat));
+  }
+  // The cell of 175..175.5 lies 60 % inside; drawn whole in its class, either side of the outline.
+  EXPECT_TRUE(closeColour(colourAt(175.05, 61.25), severe)) << hexColour(colourAt(175.05, 61.25));
+  EXPECT_TRUE(closeColour(colourAt(175.4, 61.25), severe)) << hexColour(colourAt(175.4, 61.25));
+  // Land beyond the polygon's cells is context.
+  EXPECT_TRUE(closeColour(colourAt(174.75, 61.25), kContextLandRgb)) << hexColour(colourAt(174.75, 61.25));
+}
+
 TEST(OverviewSvgInBrowser, LandAndEveryRegionAreDrawn) {
   if (!haveTool(kChromium)) GTEST_SKIP() << "chromium is missing (Debian package chromium): nothing to render with";
   if (!haveTool(kPython)) GTEST_SKIP() << "python3 is missing (Debian package python3): no PNG reader";
@@ -222,7 +267,11 @@ TEST(OverviewSvgInBrowser, LandAndEveryRegionAreDrawn) {
   const Fixture across = makeBox("across", 66.0, 62.0, 170.0, -170.0, 1990, 1, allLand, constant(1));
   const Fixture point = makePoint("a point with a long name near the east edge", -30.2, 170.1, true, 1990, 1,
                                   constant(1));
-  const std::string svg = overviewSvgText({box.region, across.region, point.region}, makeMask(northernLand));
+  // A triangle given past 180 degrees: its outline shows at both edges of the map, its own lines.
+  const Fixture triangle = makePolygon("triangle", Shape{{Polygon{Ring{{{160, -10}, {200, -10}, {180, -40}}}, {}}}},
+                                       1990, 1, allLand, constant(1));
+  const std::string svg =
+      overviewSvgText({box.region, across.region, point.region, triangle.region}, makeMask(northernLand));
   const int width = static_cast<int>(kOverviewWidth);
   const int height = svgHeight(svg);
   Image image;
@@ -245,4 +294,8 @@ TEST(OverviewSvgInBrowser, LandAndEveryRegionAreDrawn) {
   EXPECT_TRUE(outlined(overviewX(170.0), overviewY(64.0))) << "west edge of the box across the meridian";
   EXPECT_TRUE(outlined(overviewX(-170.0), overviewY(64.0))) << "its east edge, at the map's other side";
   EXPECT_TRUE(outlined(overviewX(170.1) + 3.5, overviewY(-30.2))) << "the point's marker";
+  EXPECT_TRUE(outlined(overviewX(170.0), overviewY(-25.0))) << "the triangle's west edge";
+  EXPECT_TRUE(outlined(overviewX(-170.0), overviewY(-25.0))) << "its east edge, at the map's other side";
+  EXPECT_TRUE(outlined(overviewX(-170.0), overviewY(-10.0))) << "its north edge, east of the meridian";
+  EXPECT_FALSE(outlined(overviewX(170.0), overviewY(-38.0))) << "the triangle, not the box of its cells";
 }

@@ -4,6 +4,7 @@
 
 #include "netcdf/netcdf_module.h"
 
+#include "cli/polygon_regions.h"
 #include "cli/region_fields.h"
 #include "cli/regions_file.h"
 
@@ -182,6 +183,28 @@ const KnownOption kOptions[] = {
        p.options.regionsFiles.emplace_back(v);
        return problem;
      }},
+    {"--polygons", "FILE", true, true, false,
+     "GeoJSON Polygon and MultiPolygon features: every cell they overlap, by share",
+     nullptr,
+     [](std::string_view v, ExtractParse& p) -> std::string {
+       if (v.empty()) return "the file name is empty";
+       std::string problem;
+       readPolygonsFile(std::string(v), p.options.nameField, p.where, p.options.regions, p.names, problem);
+       return problem;
+     }},
+    {"--name-field", "FIELD", true, false, false, "the feature property that names them (default: {})",
+     [](const ExtractOptions& o) { return o.nameField; },
+     [](std::string_view v, ExtractParse& p) -> std::string {
+       if (v.empty()) return "the property name is empty";
+       p.options.nameField = std::string(v);
+       return {};
+     }},
+    {"--ar6", "LIST", true, true, false, "the IPCC AR6 land regions named (e.g. NEU,MED) or all", nullptr,
+     [](std::string_view v, ExtractParse& p) {
+       std::string problem;
+       addAr6Regions(v, p.where, p.options.regions, p.names, problem);
+       return problem;
+     }},
     {"--data", "FILE", false, false, false,
      "the text data file or a netCDF file (default: {} here, else beside the program)",
      [](const ExtractOptions&) { return std::string(kDefaultDataFileName); },
@@ -237,9 +260,17 @@ std::string applyOption(const KnownOption& known, std::string_view value, Extrac
   return parse.where + ": " + problem;
 }
 
+// An option as it stands on the line: the option and its value, or what is wrong with how it is
+// written.
+struct GivenOption {
+  const KnownOption* known = nullptr;
+  std::string_view value;
+  std::string mistake;
+};
+
 bool parseExtract(int argc, const char* const* argv, Command& command, std::string& error) {
   ExtractParse parse{command.options, {}, {}, std::vector<bool>(std::size(kOptions), false)};
-  std::string problem;  // the first mistake; the line is still looked through for --help
+  std::vector<GivenOption> line;
   bool help = false;
   for (int i = 2; i < argc; ++i) {
     const std::string_view argument = argv[i];
@@ -268,15 +299,33 @@ bool parseExtract(int argc, const char* const* argv, Command& command, std::stri
       mistake = "option " + std::string(known->name) + " needs a value: " + std::string(known->name) + " " +
                 std::string(known->valueName);
     }
-    if (problem.empty() && mistake.empty() && known != nullptr) mistake = applyOption(*known, value, parse);
-    if (problem.empty()) problem = mistake;
+    line.push_back({known, value, std::move(mistake)});
+  }
+  // The first mistake in the line's order; the line is still looked through for --help. The
+  // property that names the features counts for every --polygons file, wherever it stands, so it
+  // is applied first.
+  std::string problem;
+  size_t problemAt = line.size();
+  auto note = [&](size_t k, std::string mistake) {
+    if (!mistake.empty() && k < problemAt) {
+      problemAt = k;
+      problem = std::move(mistake);
+    }
+  };
+  auto appliedFirst = [](const GivenOption& given) { return given.known != nullptr && given.known->name == "--name-field"; };
+  for (size_t k = 0; k < line.size(); ++k) {
+    if (line[k].mistake.empty() && appliedFirst(line[k])) note(k, applyOption(*line[k].known, line[k].value, parse));
+  }
+  for (size_t k = 0; k < line.size() && k < problemAt; ++k) {
+    note(k, line[k].mistake);
+    if (line[k].mistake.empty() && !appliedFirst(line[k])) note(k, applyOption(*line[k].known, line[k].value, parse));
   }
   if (help) {
     command.kind = CommandKind::ExtractHelp;
     return true;
   }
   if (problem.empty() && command.options.regions.empty()) {
-    problem = "no region given: use --box, --point or --regions";
+    problem = "no region given: use --box, --point, --regions, --polygons or --ar6";
   }
   if (!problem.empty()) {
     error = "gridsifter extract: " + problem + "\n" + std::string(kTryExtractHelp);

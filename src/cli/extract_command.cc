@@ -33,6 +33,20 @@
 
 namespace {
 
+// The stored values of a run beyond this go to a file (see CellValues::spillAbove), so that a run of
+// many regions stays within 128 MB: the 46 AR6 regions over 1901-2016 store 186 MB of values.
+constexpr size_t kSpillAbove = size_t{64} << 20;
+
+// Whether keeping the values in a file makes the run smaller: each region's writers then take a copy
+// of its own values, so it pays only when the largest region reads less than half of the pass's
+// cells. The whole globe alone would copy all of them for the same peak: as TSF and XY over
+// 1901-2016 it takes 1.35 s so, 2.2 s through the file (medians of 6 alternated rounds).
+bool spillPays(const std::vector<Region>& regions, const ReadLayout& layout) {
+  int64_t largest = 0;
+  for (const Region& region : regions) largest = std::max<int64_t>(largest, region.cellsDefined);
+  return largest * 2 < layout.valueCount;
+}
+
 // Writes `text` to standard output (1) or standard error (2); the failure, when it fails.
 std::string say(int fd, std::string_view text) {
   BufferedWriter stream;
@@ -234,7 +248,8 @@ int extract(const ExtractOptions& options) {
     return runFailure(error);
   }
 
-  // One pass over the data file for every region.
+  // One pass over the data file for every region. Values beyond what a run should hold go to an
+  // unnamed file in the stage folder, which the system keeps in its file cache, where that pays.
   const ReadLayout layout = layoutForRegions(regions, grid);
   // The values go back however the run ends, so that a leak check at its end finds nothing lost.
   struct HeldValues {
@@ -246,8 +261,14 @@ int extract(const ExtractOptions& options) {
   PassValues values{&layout, nullptr, nullptr};
   Progress progress = startProgress(!options.quiet && isatty(2) != 0, dataPath, 1);
   if (source.kind == DataFileKind::Text) {
+    // Values beyond what a run should hold go to an unnamed file in the stage folder, which the
+    // system keeps in its file cache, where that pays.
+    const int stageFd = spillPays(regions, layout) ? open(staged.stageDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    cells.spillFolder = stageFd;
+    cells.spillAbove = kSpillAbove;
     const ReadOutcome outcome = passOverTextFile(source, regions, layout, firstYear, yearCount, cells, extras, progress);
     endProgress(progress);
+    if (stageFd >= 0) close(stageFd);
     if (outcome.kind != ReadOutcome::Kind::Done) {
       return runFailure(describeReadFailure(outcome, dataPath, regions, extras.recordLimit));
     }
@@ -282,9 +303,11 @@ int extract(const ExtractOptions& options) {
   const YearLines lines = prepareYearLines(firstYear, yearCount);
   std::vector<RegionData> pictured;
   std::vector<std::string> written;  // the files the run has made in the stage, which the commit moves
+  RegionSeries own;  // the region's values, when the run keeps them in a file
   std::string summary;
   for (Region& region : regions) {
     RegionData data = regionData(region, values, grid, axes.view(), firstYear, yearCount);
+    if (values.text != nullptr && cells.spilled) takeRegionSeries(data, cells, own);
     data.hundredths = source.hundredths;
     region.cellsSaved = static_cast<int32_t>(std::count_if(data.cells.begin(), data.cells.end(), keptCell));
     ManifestRegion entry = manifestRegion(data, region.cellsSaved);
@@ -314,7 +337,12 @@ int extract(const ExtractOptions& options) {
     summary += region.name + ": " + std::to_string(region.cellsDefined) + " cells defined, " +
                std::to_string(region.cellsSaved) + " saved" +
                (data.summaryNote.empty() ? "" : " (" + data.summaryNote + ")") + "\n";
-    if (options.formats[kSvgFormat]) pictured.push_back(std::move(data));
+    if (options.formats[kSvgFormat]) {
+      // The overview draws where the regions are; their values stay behind (the next region's copy
+      // takes the place of this one's).
+      for (RegionCell& cell : data.cells) cell.series = CellSeries{nullptr, nullptr, 0};
+      pictured.push_back(std::move(data));
+    }
   }
   if (!closeRunTables(tables, manifest.files, error)) return runFailure(error);
   if (options.formats[kSvgFormat]) {

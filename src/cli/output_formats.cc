@@ -62,6 +62,24 @@ void writeMeanRows(const RegionOutput& out, BufferedWriter& file, std::string_vi
   append(file, rows);
 }
 
+bool writeStats(const RegionOutput& out, const std::string& path, std::string& error) {
+  return writeRegionStatsCsv(regionMean(out), path, error);
+}
+
+void writeStatsRows(const RegionOutput& out, BufferedWriter& file, std::string_view rowPrefix) {
+  std::string rows;
+  appendRegionStatsRows(rows, regionMean(out), rowPrefix);
+  append(file, rows);
+}
+
+bool writeCells(const RegionOutput& out, const std::string& path, std::string& error) {
+  return writeRegionCellsCsv(out.region, path, error);
+}
+
+void writeCellsRows(const RegionOutput& out, BufferedWriter& file, std::string_view rowPrefix) {
+  writeRegionCellsRows(file, out.region, rowPrefix);
+}
+
 }  // namespace
 
 const std::array<OutputFormat, kFormatCount> kOutputFormats = {{
@@ -74,6 +92,10 @@ const std::array<OutputFormat, kFormatCount> kOutputFormats = {{
      nullptr},
     {"mean", ".mean.csv", "NAME.mean.csv (the chart's mean series)", false, FormatScope::Region, writeMean,
      "no month with a mean", kRegionMeanCsvHeader, writeMeanRows},
+    {"stats", ".stats.csv", "NAME.stats.csv (mean and % of area in drought)", false, FormatScope::Region, writeStats,
+     "no month with a value", kRegionStatsCsvHeader, writeStatsRows},
+    {"cells", ".cells.csv", "NAME.cells.csv (covers and weights)", false, FormatScope::Region, writeCells,
+     "its cells, none of them land", kCellsCsvHeader, writeCellsRows},
     // The run's tables (see cli/run_tables.h); its help is made from the CSV formats above.
     {"table", "", "", false, FormatScope::Run, nullptr, {}, {}, nullptr},
 }};

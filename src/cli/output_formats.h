@@ -27,7 +27,7 @@ struct RegionOutput {
   const YearLines& yearLines;
   const GridLandMask& landMask;
   int netcdfDeflate;
-  // The region's mean, which the chart and the mean file both show, worked out once for both.
+  // The region's mean, which the chart, the mean file and the stats file show, worked out once for all.
   std::optional<RegionMean>* mean;
   // What a writer has to warn of about the region's values, one warning each.
   std::vector<std::string>* warnings;
@@ -53,7 +53,7 @@ struct OutputFormat {
   void (*writeRows)(const RegionOutput& out, BufferedWriter& file, std::string_view rowPrefix);
 };
 
-inline constexpr size_t kFormatCount = 7;
+inline constexpr size_t kFormatCount = 9;
 extern const std::array<OutputFormat, kFormatCount> kOutputFormats;
 
 // The formats a run writes, by their place in the table.
@@ -63,7 +63,7 @@ FormatSet defaultFormats();
 // The index of the format called `name` (letter case does not count), or nothing.
 std::optional<size_t> findFormat(std::string_view name);
 
-// "tsf, xy, csv, nc, svg, mean, table": every format's name, for help and messages.
+// "tsf, xy, csv, nc, svg, mean, stats, cells, table": every format's name, for help and messages.
 std::string formatNames();
 // "tsf,xy,csv": the default formats.
 std::string defaultFormatNames();
@@ -77,4 +77,4 @@ std::string withoutLandText(const FormatSet& formats, const std::string& regionN
 inline constexpr size_t kCsvFormat = 2;
 inline constexpr size_t kNetcdfFormat = 3;
 inline constexpr size_t kSvgFormat = 4;
-inline constexpr size_t kTableFormat = 6;
+inline constexpr size_t kTableFormat = 8;

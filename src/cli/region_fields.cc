@@ -1,5 +1,7 @@
 #include "cli/region_fields.h"
 
+#include "cli/output_formats.h"
+
 #include <cstdlib>
 #include <iterator>
 #include <string>
@@ -69,8 +71,20 @@ std::string checkRegionName(std::string_view name) {
            " characters; at most " + std::to_string(kMaxRegionName) + " are allowed";
   }
   if (name[0] == '.' || name[0] == '-') return "name " + quoted(name) + " must not start with '.' or '-'";
-  if (name.size() >= 5 && sameIgnoringCase(name.substr(name.size() - 5), ".mean")) {
-    return "name " + quoted(name) + " must not end in '.mean' (NAME.mean.csv is the mean file of region NAME)";
+  // A file suffix that is another one's with more in front (".mean.csv" and ".csv") makes that more a
+  // forbidden ending: region "a.mean"'s NAME.csv would be region "a"'s NAME.mean.csv.
+  for (const OutputFormat& longer : kOutputFormats) {
+    for (const OutputFormat& shorter : kOutputFormats) {
+      const std::string_view suffix = longer.suffix;
+      if (suffix.size() <= shorter.suffix.size() || !sameIgnoringCase(suffix.substr(suffix.size() - shorter.suffix.size()), shorter.suffix)) {
+        continue;
+      }
+      const std::string_view ending = suffix.substr(0, suffix.size() - shorter.suffix.size());
+      if (name.size() >= ending.size() && sameIgnoringCase(name.substr(name.size() - ending.size()), ending)) {
+        return "name " + quoted(name) + " must not end in " + quoted(ending) + " (NAME" + std::string(suffix) +
+               " is the " + std::string(longer.name) + " file of region NAME)";
+      }
+    }
   }
   for (const std::string_view reserved : kReservedNames) {
     if (sameIgnoringCase(name, reserved)) {

@@ -12,9 +12,9 @@ inline constexpr size_t kMaxRegionName = 100;
 
 // A name becomes the start of file names in the output folder: letters, digits, '_', '-' and '.'
 // only, at most kMaxRegionName characters, not starting with '.' (a hidden file) or '-' (it would
-// look like an option), not ending in ".mean" (NAME.csv would clash with another's NAME.mean.csv),
-// and not one of the run's own files (overview, manifest, table; in any letter case, since some file
-// systems do not tell them apart).
+// look like an option), not ending in ".mean", ".stats" or ".cells" (NAME.csv would clash with
+// another's NAME.mean.csv, NAME.stats.csv or NAME.cells.csv), and not one of the run's own files
+// (overview, manifest, table; in any letter case, since some file systems do not tell them apart).
 std::string checkRegionName(std::string_view name);
 
 // The names of the run's own files, which no region may take: "overview, manifest and table".

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <optional>
 
+#include "cli/text_file.h"
+
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
@@ -311,17 +313,7 @@ bool parseRegionsText(std::string_view text, const std::string& path, std::vecto
 bool readRegionsFile(const std::string& path, std::vector<Region>& regions, RegionNames& names,
                      std::string& problem) {
   std::string text;
-  FILE* const file = std::fopen(path.c_str(), "rb");
-  int failure = file == nullptr ? errno : 0;
-  if (file != nullptr) {
-    errno = 0;
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-    if (std::ferror(file)) failure = errno != 0 ? errno : EIO;
-    std::fclose(file);
-  }
-  if (failure != 0) {
+  if (const int failure = readTextFile(path, text); failure != 0) {
     problem = "--regions '" + path + "': cannot read it: " + std::strerror(failure);
     return false;
   }

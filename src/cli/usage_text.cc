@@ -28,8 +28,8 @@ constexpr std::string_view kExtractHead =
 constexpr std::string_view kNamesAndNumbers =
     "  Latitudes -90..90, longitudes -180..180, numbers with or without a decimal point (45, -6.25).\n"
     "  Names: letters, digits, '_', '-' and '.', at most 100, not starting with '.' or '-', not\n"
-    "  ending in '.mean', unique regardless of letter case; 'overview', 'manifest' and 'table' are\n"
-    "  reserved.\n"
+    "  ending in '.mean', '.stats' or '.cells', unique regardless of letter case; 'overview',\n"
+    "  'manifest' and 'table' are reserved.\n"
     "\n"
     "Options:\n";
 
@@ -40,12 +40,8 @@ constexpr std::string_view kExtractTail =
     "  2 I/O error or a data file that does not read.\n"
     "\n"
     "Example:\n"
-    "  $ cat regions.csv\n"
-    "  name,north,south,east,west\n"
-    "  alps,48,43.5,16,5\n"
-    "  fiji,-15,-20,-178,177\n"
-    "  $ gridsifter extract --regions regions.csv --point zurich=47.37,8.54 --years 1950-2000 \\\n"
-    "      --out results --format tsf,csv\n";
+    "  $ gridsifter extract --regions regions.csv --ar6 NEU,MED --years 1950-2000 --out results \\\n"
+    "      --format tsf,csv,stats\n";
 
 // `text` in lines of at most `width` columns, broken between words, every line after the first
 // indented by two blanks.
@@ -82,7 +78,9 @@ std::string filesParagraph() {
   }
   text += ", as --format says; standard output: one line per region (cells defined and saved, where a point's "
           "cell lies); per run: " + runTablesHelp() + ", overview.svg with svg, and manifest.json (what was "
-          "read and written).";
+          "read and written). A cell weighs its cover (its share inside the region) x cos(latitude); stats gives "
+          "% of the weighted land with a value that is <= -4, -3, -2, >= 2, 3, 4, and valid_area, the % of the "
+          "land with a value.";
   return wrapped(text, 96) + "\n";
 }
 

@@ -10,6 +10,7 @@
 #include "grid/missing_value.h"
 #include "text/buffered_writer.h"
 #include "text/field_format.h"
+#include "text/number_text.h"
 
 namespace {
 
@@ -219,4 +220,36 @@ std::string unshownValuesWarning(const RegionData& region, const UnshownValues& 
          std::to_string(unshown.cells.size()) +
          " cell(s) do not fit the .TSF's six characters (it shows ******): " + region.name +
          ".csv gives them as numbers, and leaves NaN and INF empty; cells (lon lat): " + cells;
+}
+
+void writeRegionCellsRows(BufferedWriter& file, const RegionData& region, std::string_view rowPrefix) {
+  std::string row;
+  for (const RegionCell& cell : region.cells) {
+    if (cell.cover <= 0.0) continue;
+    row.append(rowPrefix);
+    char head[32];
+    size_t place = placeCoordinate(head, cell.lon);
+    head[place++] = ',';
+    place += placeCoordinate(head + place, cell.lat);
+    head[place++] = ',';
+    row.append(head, place);
+    appendShortest(row, cell.cover);
+    row.push_back(',');
+    appendShortest(row, cellWeight(cell));
+    row.push_back('\n');
+    append(file, row);
+    row.clear();
+  }
+}
+
+bool writeRegionCellsCsv(const RegionData& region, const std::string& path, std::string& error) {
+  BufferedWriter file;
+  if (createWriter(file, path)) {
+    append(file, kCellsCsvHeader);
+    append(file, "\n");
+    writeRegionCellsRows(file, region, {});
+  }
+  if (closeWriter(file)) return true;
+  error = writerError(file);
+  return false;
 }

@@ -1,5 +1,5 @@
 // NAME.csv: the values of one region as one row per land cell, year and month, for spreadsheets and
-// data-frame tools.
+// data-frame tools; and NAME.cells.csv, the region's cells with the weights its figures use.
 #pragma once
 
 #include <cstddef>
@@ -36,3 +36,14 @@ std::string unshownValuesWarning(const RegionData& region, const UnshownValues& 
 // for a table of many regions: "alps," before "5.250,47.750,1901,1,-0.17".
 inline constexpr size_t kMaxCsvRowPrefix = 128;
 void writeRegionCsvRows(BufferedWriter& file, const RegionData& region, std::string_view rowPrefix);
+
+// NAME.cells.csv: header `lon,lat,cover,weight`, then one row per cell of the region (every cell with
+// some of its area inside it, land and sea, in the .TSF's order): its centre as NAME.csv writes it,
+// the share of its area inside the region, and cellWeight (the cover times the cosine of the
+// centre's latitude), each in the fewest digits that read back as the figure the program used.
+// `path` must not exist yet. False on failure, with `error` saying what failed.
+inline constexpr std::string_view kCellsCsvHeader = "lon,lat,cover,weight";
+bool writeRegionCellsCsv(const RegionData& region, const std::string& path, std::string& error);
+
+// The same rows without the header, each after `rowPrefix`, for a table of many regions.
+void writeRegionCellsRows(BufferedWriter& file, const RegionData& region, std::string_view rowPrefix);

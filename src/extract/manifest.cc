@@ -1,5 +1,6 @@
 #include "extract/manifest.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -135,6 +136,9 @@ void region(std::string& out, const ManifestRegion& r, bool last) {
   member(out, 3, "name", r.name);
   member(out, 3, "kind", std::string_view(r.kind));
   openBlock(out, 3, "input", '{');
+  for (size_t i = 0; i < r.inputTexts.size(); ++i) {
+    member(out, 4, r.inputTexts[i].name, r.inputTexts[i].text, r.input.empty() && i + 1 == r.inputTexts.size());
+  }
   for (size_t i = 0; i < r.input.size(); ++i) {
     const NamedNumber& given = r.input[i];
     const bool last = i + 1 == r.input.size();
@@ -181,6 +185,7 @@ ManifestRegion manifestRegion(const RegionData& region, int64_t cellsSaved) {
   ManifestRegion m;
   m.name = region.name;
   m.kind = region.kind;
+  m.inputTexts = region.inputTexts;
   m.input = region.input;
   // The frame's first and last rows and columns, from its cells: segment 1 starts each row, segment 2
   // follows it.
@@ -204,6 +209,7 @@ ManifestRegion manifestRegion(const RegionData& region, int64_t cellsSaved) {
   m.cellsSaved = cellsSaved;
   m.choosesCell = region.choosesCell;
   m.chosen = region.chosen;
+  m.credit = region.credit;
   return m;
 }
 
@@ -240,6 +246,21 @@ bool writeManifest(const Manifest& manifest, const std::string& path, std::strin
   member(out, 2, "first_year", manifest.firstYear);
   member(out, 2, "last_year", manifest.lastYear, true);
   closeBlock(out, 1, '}');
+  std::vector<std::string_view> credits;
+  for (const ManifestRegion& r : manifest.regions) {
+    if (!r.credit.empty() && std::find(credits.begin(), credits.end(), r.credit) == credits.end()) {
+      credits.push_back(r.credit);
+    }
+  }
+  if (!credits.empty()) {
+    openBlock(out, 1, "credits", '[');
+    for (size_t i = 0; i < credits.size(); ++i) {
+      out += "    ";
+      string(out, credits[i]);
+      out += i + 1 < credits.size() ? ",\n" : "\n";
+    }
+    closeBlock(out, 1, ']');
+  }
   if (manifest.regions.empty()) {
     key(out, 1, "regions");
     out += "[],\n";

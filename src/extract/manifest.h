@@ -16,8 +16,11 @@ struct ManifestFile {
 
 struct ManifestRegion {
   std::string name;
-  std::string kind;                // "box", "point", ...
-  std::vector<NamedNumber> input;  // as given: a box's bounds as read (single precision), a point's coordinates
+  std::string kind;                // "box", "point", "polygon"
+  // As given: a polygon's file or AR6 acronym (texts); a box's bounds as read (single precision), a
+  // point's coordinates, a polygon's feature (numbers).
+  std::vector<NamedText> inputTexts;
+  std::vector<NamedNumber> input;
   // The resolved frame in grid indices (rows north to south, columns west to east); columns 2 are the
   // part west of the 180-degree meridian when the frame crosses it.
   int32_t rowFirst = 0, rowLast = 0, colFirst = 0, colLast = 0, colFirst2 = 0, colLast2 = 0;
@@ -27,6 +30,7 @@ struct ManifestRegion {
   // A region resolved to one chosen cell lists it ("cell"), or null when none was found.
   bool choosesCell = false;
   std::optional<ChosenCell> chosen;
+  std::string credit;  // whom the region's definition is owed to; the manifest lists each once
   std::vector<ManifestFile> files;
   // Said of a region without any land cell, and what its files hold then; empty otherwise.
   std::string warning;
@@ -54,7 +58,8 @@ ManifestRegion manifestRegion(const RegionData& region, int64_t cellsSaved);
 // A time in seconds since 1970-01-01 UTC as ISO 8601, e.g. "2017-06-30T12:00:00Z" (for dataModified).
 std::string isoUtc(int64_t secondsSinceEpoch);
 
-// Writes the manifest as JSON, indented by two blanks, to `path`, which must not exist yet. Strings
+// Writes the manifest as JSON, indented by two blanks, to `path`, which must not exist yet. A run
+// whose regions owe their definition to someone lists each credit once under "credits". Strings
 // are escaped so that any command line or path gives valid JSON (bytes that are not UTF-8 become
 // U+FFFD); numbers are written in the fewest digits that read back as the same value; a number
 // that is not finite is written as null. False on failure, with `error` saying what failed.

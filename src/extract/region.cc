@@ -29,12 +29,35 @@ std::string shortNumber(double value) {
   return text;
 }
 
+bool cellsOnBothSides(const SelectionWindow& w) { return w.crossesDateLine && w.colCount1 > 0 && w.colCount2 > 0; }
+
+std::string windowText(const SelectionWindow& w, const GridAxes& axes) {
+  const float* const lon = axes.lon;
+  const float* const lat = axes.lat;
+  if (w.rowCount == 0) return "no cell";
+  std::string text = "rows " + std::to_string(w.rowFirst) + "-" + std::to_string(w.rowLast) + " (" +
+                     shortNumber(lat[w.rowFirst]) + " to " + shortNumber(lat[w.rowLast]) + "), columns ";
+  const int32_t last1 = w.colFirst + w.colCount1 - 1;
+  const int32_t last2 = w.colFirst2 + w.colCount2 - 1;
+  const auto range = [](int32_t first, int32_t last) { return std::to_string(first) + "-" + std::to_string(last); };
+  if (cellsOnBothSides(w)) {
+    return text + range(w.colFirst, last1) + " and " + range(w.colFirst2, last2) + " (" + shortNumber(lon[w.colFirst2]) +
+           " across the 180-degree meridian to " + shortNumber(lon[last1]) + ")";
+  }
+  // One side only: the columns of the side that has any.
+  const bool second = w.crossesDateLine && w.colCount1 == 0;
+  const int32_t first = second ? w.colFirst2 : w.colFirst;
+  const int32_t last = second ? last2 : last1;
+  return text + range(first, last) + " (" + shortNumber(lon[first]) + " to " + shortNumber(lon[last]) + ")";
+}
+
 bool resolveRegion(Region& region, const Grid& grid, const GridAxes& axes, std::string& problem) {
   switch (region.kind) {
     case RegionKind::Box: return resolveBox(region, axes, problem);
     case RegionKind::Point:
       resolvePoint(region, grid);
       return true;
+    case RegionKind::Polygon: return resolvePolygon(region, grid, problem);
   }
   return false;
 }
@@ -82,6 +105,9 @@ ReadLayout layoutForRegions(const std::vector<Region>& regions, const Grid& grid
       case RegionKind::Point:
         for (const PointCandidate& c : region.candidates) addRange(columnsOfRow, c.cell.row, c.cell.column, 1);
         break;
+      case RegionKind::Polygon:
+        forEachCoverRun(region, [&](int32_t row, int32_t first, int32_t count) { addRange(columnsOfRow, row, first, count); });
+        break;
     }
   }
   return layoutForColumns(columnsOfRow);
@@ -94,6 +120,7 @@ bool regionReads(const Region& region, int32_t row, int32_t column) {
       return std::any_of(region.candidates.begin(), region.candidates.end(), [&](const PointCandidate& c) {
         return c.cell.row == row && (column == 0 || c.cell.column == column);
       });
+    case RegionKind::Polygon: return polygonReads(region, row, column);
   }
   return false;
 }
@@ -116,6 +143,9 @@ void chooseKeptCells(std::vector<Region>& regions, const CellValues& cells, std:
         });
         if (region.hasCell) later[boxIndex(cells, region.chosen.row, region.chosen.column)] = LaterMonths::Store;
         break;
+      case RegionKind::Polygon:
+        choosePolygonCells(region, cells, asTheDialog, later);
+        break;
     }
   }
 }
@@ -127,6 +157,7 @@ void chooseCellsWithValues(std::vector<Region>& regions, const PassValues& value
       case RegionKind::Point:
         choosePointCell(region, [&](GridCell cell) { return hasValues(values, cell.row, cell.column); });
         break;
+      case RegionKind::Polygon: break;  // its covered cells with values are its land
     }
   }
 }
@@ -135,6 +166,7 @@ std::string resolutionText(const Region& region, const Grid&, const GridAxes& ax
   switch (region.kind) {
     case RegionKind::Box: return boxResolutionText(region, axes);
     case RegionKind::Point: return pointResolutionText(region, axes);
+    case RegionKind::Polygon: return polygonResolutionText(region, axes);
   }
   return {};
 }
@@ -143,6 +175,7 @@ void describeRegion(const Region& region, const Grid& grid, RegionData& data) {
   switch (region.kind) {
     case RegionKind::Box: return describeBox(region, data);
     case RegionKind::Point: return describePoint(region, grid, data);
+    case RegionKind::Polygon: return describePolygon(region, data);
   }
 }
 
@@ -172,5 +205,27 @@ RegionData regionData(const Region& region, const PassValues& values, const Grid
     if (cell.land) cell.series = seriesOfCell(values, row, column);
     data.cells.push_back(cell);
   });
+  switch (region.kind) {
+    case RegionKind::Box:
+    case RegionKind::Point: break;  // every cell of the frame lies wholly inside the region
+    case RegionKind::Polygon: coverPolygonCells(region, data.cells); break;
+  }
   return data;
+}
+
+void takeRegionSeries(RegionData& data, const CellValues& cells, RegionSeries& own) {
+  std::vector<int32_t> slots;
+  std::vector<RegionCell*> land;
+  for (RegionCell& cell : data.cells) {
+    const CellSeries& s = cell.series;
+    if (!cell.land || (s.hundredths == nullptr && s.values == nullptr)) continue;
+    slots.push_back(static_cast<int32_t>(s.hundredths != nullptr ? s.hundredths - cells.hundredths : s.values - cells.values));
+    land.push_back(&cell);
+  }
+  copyStoredSeries(cells, slots, own.hundredths, own.values);
+  const auto n = static_cast<int64_t>(land.size());
+  for (size_t i = 0; i < land.size(); ++i) {
+    land[i]->series = own.hundredths.empty() ? CellSeries{nullptr, own.values.data() + i, n}
+                                             : CellSeries{own.hundredths.data() + i, nullptr, n};
+  }
 }

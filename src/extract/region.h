@@ -1,5 +1,5 @@
 // The regions of an extraction from what the user gave to what the writers see: a box, a point or
-// (later) a polygon, laid on the grid as the cells one pass reads for it, narrowed to the cells it
+// a polygon, laid on the grid as the cells one pass reads for it, narrowed to the cells it
 // keeps once the first month shows land and sea, and handed to the writers as RegionData. What
 // differs between the kinds of region is decided here, in one place for each step.
 #pragma once
@@ -15,8 +15,10 @@
 #include "grid/grid.h"
 #include "grid/read_layout.h"
 #include "grid/selection_window.h"
+#include "polygon/cell_covers.h"
+#include "polygon/shape.h"
 
-enum class RegionKind : uint8_t { Box, Point };
+enum class RegionKind : uint8_t { Box, Point, Polygon };
 
 struct GridCell {
   int32_t row = 0;
@@ -28,13 +30,24 @@ struct PointCandidate {
   double distanceKm = 0;
 };
 
+// Where a polygon came from: a feature of a GeoJSON file, or one of the built-in AR6 regions.
+struct PolygonSource {
+  std::string file;       // the GeoJSON file as given; empty for an AR6 region
+  int64_t feature = 0;    // the feature's place in the file, from 1
+  std::string nameField;  // the property that named it
+  std::string acronym;    // an AR6 region: "RAR"
+  std::string fullName;   // and its name: "Russian-Arctic"
+};
+
 struct Region {
   std::string name;
   RegionKind kind = RegionKind::Box;
-  std::string origin;  // where it was given, for messages: "--box", "--point", or "FILE:LINE"
+  std::string origin;  // where it was given, for messages: "--box", "--point", "FILE:LINE", "FILE feature N"
   // As the user gave it.
   AreaSelection box;                  // north (latMax), south (latMin), east (lonMax), west (lonMin), as read
   double pointLat = 0, pointLon = 0;  // a point
+  Shape shape;                        // a polygon, checked
+  PolygonSource source;
 
   // On the grid, before the pass. The frame is the stretch of rows and columns the region's files lay
   // out (a point's is its chosen cell, known after the first month).
@@ -42,6 +55,9 @@ struct Region {
   int32_t cellsDefined = 0;
   // A point: the cell whose square holds it, then every cell within reach, nearest first.
   std::vector<PointCandidate> candidates;
+  // A polygon: every cell it overlaps, rows north to south and columns west to east, with the share
+  // of the cell inside it.
+  std::vector<CellCover> covers;
 
   // After the first month.
   bool hasCell = false;  // a point: a cell was chosen (the home cell, or the nearest land)
@@ -62,7 +78,7 @@ inline constexpr const char* kPointReachText = "within 111 km";
 double distanceKm(double lat1, double lon1, double lat2, double lon2);
 
 // Lays the region on the grid. False with `problem` set when it cannot be extracted at all (a box
-// that holds no cell centre).
+// that holds no cell centre, a polygon that overlaps no cell of the grid).
 bool resolveRegion(Region& region, const Grid& grid, const GridAxes& axes, std::string& problem);
 
 // The cells one pass reads for all regions, each column of a row once however many regions share it.
@@ -72,8 +88,9 @@ ReadLayout layoutForRegions(const std::vector<Region>& regions, const Grid& grid
 bool regionReads(const Region& region, int32_t row, int32_t column);
 
 // After the first month: each point takes its home cell when it is land, else the nearest land
-// candidate. Later months read the cells of the boxes as the dialog does (land stored, sea checked)
-// and each point's chosen cell; they pass over the other candidates.
+// candidate. Later months read the cells of the boxes and the cells the polygons overlap as the
+// dialog does (land stored, sea checked) and each point's chosen cell; they pass over the other
+// candidates.
 void chooseKeptCells(std::vector<Region>& regions, const CellValues& cells, std::vector<LaterMonths>& later);
 
 // After a pass over a file read cell by cell (netCDF), where every month of every candidate was read:
@@ -89,3 +106,14 @@ void describeRegion(const Region& region, const Grid& grid, RegionData& data);
 // What the writers see of one region after the pass.
 RegionData regionData(const Region& region, const PassValues& values, const Grid& grid, const GridAxes& axes,
                       int32_t firstYear, int32_t yearCount);
+
+// A region's own copy of its land cells' series.
+struct RegionSeries {
+  std::vector<int16_t> hundredths;
+  std::vector<float> values;
+};
+
+// Points the series of `data`'s land cells at a copy of them in `own` (see copyStoredSeries), side by
+// side in the region's order, so that its writers look at its values alone: for a run whose values
+// are kept in a file, which then holds one region's values at a time.
+void takeRegionSeries(RegionData& data, const CellValues& cells, RegionSeries& own);

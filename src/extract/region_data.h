@@ -4,7 +4,9 @@
 // region it is: what differs between kinds is filled in here, by the region model.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,36 +14,45 @@
 #include "grid/cell_values.h"
 #include "grid/grid.h"
 #include "grid/hundredths.h"
+#include "polygon/shape.h"
 
 struct RegionCell {
   int32_t row = 0;     // grid row, from 1, north to south
   int32_t column = 0;  // grid column, from 1, west to east
   float lon = 0.0f;    // the cell centre, as the time-series file prints it
   float lat = 0.0f;
-  float cover = 1.0f;  // the share of the cell's area inside the region; 0: the cell only fills the frame
+  double cover = 1.0;  // the share of the cell's area inside the region; 0: the cell only fills the frame
   bool land = false;   // the cell has values (in the text file: January of the span's first year is not -99.99)
   bool inSegment2 = false;  // across the 180-degree meridian: the part west of it, listed as the dialog lists it
   CellSeries series{nullptr, nullptr, 0};  // land cells only: month k of the span at [k * stride]
 };
 
 // A cell of the region proper: it has values, and some of its area lies inside the region.
-inline bool keptCell(const RegionCell& cell) { return cell.land && cell.cover > 0.0f; }
+inline bool keptCell(const RegionCell& cell) { return cell.land && cell.cover > 0.0; }
+
+// What a cell counts for in the region's means and shares of area: the area of its part inside the
+// region, as its cover times the cosine of its centre's latitude (on a regular latitude-longitude
+// grid a cell's area is proportional to that cosine).
+inline double cellWeight(const RegionCell& cell) {
+  return std::cos(static_cast<double>(cell.lat) * std::numbers::pi / 180.0) * cell.cover;
+}
 
 // Month k (0-based) of the span of a land cell; -99.99 marks a missing month.
 inline float seriesValue(const CellSeries& s, int64_t k) {
   return s.hundredths != nullptr ? fromHundredths(s.hundredths[k * s.stride]) : s.values[k * s.stride];
 }
 
-struct LonLat {
-  double lon = 0;
-  double lat = 0;
-};
-
 // A number the region records of itself, under a name (a manifest member, a netCDF attribute).
 struct NamedNumber {
   std::string name;
   double value = 0;
   bool single = false;  // held in single precision (a box's bounds as read): written in its shortest form
+};
+
+// The same for a text (the file a polygon came from).
+struct NamedText {
+  std::string name;
+  std::string text;
 };
 
 // A point's cell, chosen from the cells within reach of it.
@@ -57,13 +68,17 @@ struct RegionData {
   std::string name;
   std::string kind;   // "box", "point", ...
   std::string place;  // for titles: "box 50°N to 40°N, 10°W to 5°E"
-  std::vector<NamedNumber> input;             // as the user gave it, for the manifest
-  std::vector<NamedNumber> netcdfAttributes;  // the same for the global attributes of its netCDF file
+  std::vector<NamedText> inputTexts;          // as the user gave it, for the manifest: texts first,
+  std::vector<NamedNumber> input;             // then numbers
+  std::vector<NamedText> netcdfTexts;         // the same for the global attributes of its netCDF file
+  std::vector<NamedNumber> netcdfAttributes;
+  std::string credit;  // whom the region's definition is owed to, for the manifest (empty: nobody)
   // A region resolved to one cell out of several candidates: which one (none when none had land). The
   // manifest then lists it, and the cell count of the pictures is the one cell alone.
   bool choosesCell = false;
   std::optional<ChosenCell> chosen;
-  // Drawn on maps: the marker of a point, and the outline (empty: the cells' outer edges).
+  // Drawn on maps: the marker of a point, and the outline as lines (empty: the cells' outer edges),
+  // each line's longitudes continuous round the globe from its first corner.
   std::optional<LonLat> marker;
   std::vector<std::vector<LonLat>> outline;
   double mapMargin = 0;   // degrees of map around the region's extent; 0: a share of the extent

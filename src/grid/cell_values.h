@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "grid/hundredths.h"
 
@@ -35,6 +37,15 @@ struct CellValues {
   // The memory mapping that holds the stored values (held for the whole run; tests give it back).
   void* mapping = nullptr;
   size_t mappingBytes = 0;
+
+  // A block of more than `spillAbove` bytes is kept in a temporary file in the folder open as
+  // `spillFolder` (-1: none; set before the pass), mapped: the values then lie in the system's file
+  // cache, and only those the run is at count against its own memory. Without such a folder, or when
+  // the file cannot be made there (no room, a file system without unnamed files), the block is memory.
+  int spillFolder = -1;
+  size_t spillAbove = 0;
+  bool spilled = false;     // the block is such a file
+  size_t droppedBytes = 0;  // how much of it, from its start, has been given back to the file
 };
 
 inline constexpr int32_t kSeaCell = -1;     // January of the first year is the sea marker; later checked
@@ -71,3 +82,33 @@ inline CellSeries seriesAt(const CellValues& v, int64_t at) {
 }
 
 inline CellSeries cellSeries(const CellValues& v, int row, int column) { return seriesAt(v, boxIndex(v, row, column)); }
+
+// Neighbouring places among the stored cells, as runs: a region's cells of one grid row lie side by
+// side there, so their values of a month are copied a run at a time.
+struct PlaceRun {
+  int64_t from = 0;
+  int64_t length = 0;
+};
+
+// `places` in their order as runs: {3, 4, 5, 9} gives {3, 3}, {9, 1}.
+template <typename Place>
+std::vector<PlaceRun> placeRuns(const std::vector<Place>& places) {
+  std::vector<PlaceRun> runs;
+  for (const Place place : places) {
+    if (!runs.empty() && runs.back().from + runs.back().length == static_cast<int64_t>(place)) {
+      ++runs.back().length;
+    } else {
+      runs.push_back({static_cast<int64_t>(place), 1});
+    }
+  }
+  return runs;
+}
+
+// The values at the runs' places in `month`, side by side from `to` on.
+template <typename Value>
+void copyRuns(const Value* month, const std::vector<PlaceRun>& runs, Value* to) {
+  for (const PlaceRun& run : runs) {
+    std::memcpy(to, month + run.from, static_cast<size_t>(run.length) * sizeof(Value));
+    to += run.length;
+  }
+}

@@ -4,7 +4,9 @@
 // records.
 #include "grid/data_reader.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -20,10 +22,31 @@
 namespace {
 
 
+// The block in an unnamed temporary file in the spill folder, or null when none can be made there.
+// Its room is taken at once: a full disk shows here, not as a fault when a value is stored.
+void* mapSpillFile(CellValues& cells, size_t bytes) {
+  const int fd = openat(cells.spillFolder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) return nullptr;
+  void* mapping = posix_fallocate(fd, 0, static_cast<off_t>(bytes)) == 0
+                      ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
+                      : MAP_FAILED;
+  close(fd);
+  if (mapping == MAP_FAILED) return nullptr;
+  cells.mapping = mapping;
+  cells.mappingBytes = bytes;
+  cells.spilled = true;
+  cells.droppedBytes = 0;
+  return mapping;
+}
+
 // A block for the stored values, for the whole run. Huge pages cut the cost of first touching the
 // pages of a large box several times over; the block is aligned to them so that the system can use
 // them. Returns the aligned start.
 void* mapBlock(CellValues& cells, size_t bytes) {
+  if (cells.spillFolder >= 0 && bytes > cells.spillAbove) {
+    if (void* block = mapSpillFile(cells, bytes)) return block;
+  }
+  cells.spilled = false;
   void* mapping = mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   // Short of memory, as any allocation of the run.
   if (mapping == MAP_FAILED) throw std::bad_alloc();
@@ -192,7 +215,19 @@ bool readLaterMonthRow(Pass& pass, int32_t r, int64_t month, ReadOutcome& outcom
   return true;
 }
 
+// The months stored so far, in whole pages, go back to the spill file: a month once read is not
+// looked at again during the pass.
+void dropStoredMonths(CellValues& cells, int64_t months) {
+  const size_t size = cells.hundredths != nullptr ? sizeof(int16_t) : sizeof(float);
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t done = static_cast<size_t>(months * cells.storedCells) * size / page * page;
+  if (done <= cells.droppedBytes) return;
+  madvise(static_cast<char*>(cells.mapping) + cells.droppedBytes, done - cells.droppedBytes, MADV_DONTNEED);
+  cells.droppedBytes = done;
+}
+
 ReadOutcome readMonths(Pass& pass, const StoredCellChoice& choose, const ReadProgress& progress) {
+  CellValues& cells = pass.cells;
   ReadOutcome outcome;
   if (!passOver(pass, pass.recordsToSkip, outcome)) return outcome;
   for (int64_t month = 0; month < pass.monthCount; ++month) {
@@ -208,6 +243,7 @@ ReadOutcome readMonths(Pass& pass, const StoredCellChoice& choose, const ReadPro
       next = row.row + 1;
     }
     if (month == 0) storeLandCells(pass, choose);
+    if (cells.spilled) dropStoredMonths(cells, month + 1);
     if (!passOver(pass, kGridRows + 1 - next, outcome)) return outcome;
     if (progress) progress(pass.reader.bytesRead);
   }
@@ -254,6 +290,43 @@ ReadOutcome readCells(int fd, const ReadLayout& layout, int64_t recordsToSkip, i
   return outcome;
 }
 
+namespace {
+
+// Month k of the i-th of `slots` at [k * slots.size() + i]; a block in a file gives back the pages of
+// the months copied as it goes.
+template <typename Value>
+void copySeries(const CellValues& cells, const Value* block, const std::vector<int32_t>& slots, std::vector<Value>& out) {
+  const int64_t months = int64_t{cells.yearCount} * kMonthsPerYear;
+  const size_t n = slots.size();
+  out.resize(n * static_cast<size_t>(months));
+  // Neighbouring slots are copied a run at a time: a region's cells of a grid row lie side by side.
+  // All 46 AR6 regions over 1901-2016 (perf, release build): 0.16 s so, 0.30 s a value at a time.
+  const std::vector<PlaceRun> runs = placeRuns(slots);
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  size_t dropped = 0;
+  for (int64_t k = 0; k < months; ++k) {
+    const Value* const month = block + k * cells.storedCells;
+    copyRuns(month, runs, out.data() + static_cast<size_t>(k) * n);
+    if (!cells.spilled) continue;
+    const size_t done = (reinterpret_cast<uintptr_t>(month + cells.storedCells) -
+                         reinterpret_cast<uintptr_t>(cells.mapping)) / page * page;
+    if (done >= dropped + (size_t{1} << 20) || k + 1 == months) {
+      madvise(static_cast<char*>(cells.mapping) + dropped, done - dropped, MADV_DONTNEED);
+      dropped = done;
+    }
+  }
+}
+
+}  // namespace
+
+void copyStoredSeries(const CellValues& cells, const std::vector<int32_t>& slots, std::vector<int16_t>& hundredths,
+                      std::vector<float>& values) {
+  hundredths.clear();
+  values.clear();
+  if (cells.hundredths != nullptr) copySeries(cells, cells.hundredths, slots, hundredths);
+  if (cells.values != nullptr) copySeries(cells, cells.values, slots, values);
+}
+
 void releaseCellValues(CellValues& cells) {
   if (cells.mapping != nullptr) munmap(cells.mapping, cells.mappingBytes);
   std::free(cells.firstMonth);
@@ -265,4 +338,6 @@ void releaseCellValues(CellValues& cells) {
   cells.firstMonth = nullptr;
   cells.storedSlot = nullptr;
   cells.storedCells = 0;
+  cells.spilled = false;
+  cells.droppedBytes = 0;
 }

@@ -58,6 +58,14 @@ ReadOutcome readCells(int fd, const ReadLayout& layout, int64_t recordsToSkip, i
                       const StoredCellChoice& choose = {}, const ReadProgress& progress = {},
                       const PassExtras& extras = {});
 
+// The series of the stored cells `slots` (their places among the stored cells, see seriesAt) copied
+// side by side into whichever of `hundredths` and `values` the block holds them in, the other left
+// empty: month k of the i-th at [k * slots.size() + i]. From a block kept in a file (see
+// CellValues::spillAbove) the pages of the months copied leave the run's memory as it goes, so that
+// it holds the copy and little more.
+void copyStoredSeries(const CellValues& cells, const std::vector<int32_t>& slots, std::vector<int16_t>& hundredths,
+                      std::vector<float>& values);
+
 // Gives back the memory a read took for `cells`. A run holds it to its end; tests that read several
 // windows in one process use this.
 void releaseCellValues(CellValues& cells);

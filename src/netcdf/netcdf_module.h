@@ -27,8 +27,8 @@ struct NetcdfSourceInfo {
   bool variableUnclear = false;  // opening failed for want of one variable to read: the user's to name
 };
 
-// The module's entry points, as one table. A module built with another version of this table is not
-// used.
+// The module's entry points, as one table. A module built with another version of this table, or of
+// the values it is handed (RegionData), is not used.
 struct NetcdfModule {
   int tableVersion;
   // Writes a region as a netCDF-4 classic-model file (see netcdf/region_netcdf.h).

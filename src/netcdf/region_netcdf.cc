@@ -65,6 +65,9 @@ bool defineGlobals(NcFile& file, const RegionData& region, const RunInfo& info) 
         putText(file, NC_GLOBAL, "gridsifter_version", info.version) &&
         putText(file, NC_GLOBAL, "region_name", region.name)))
     return false;
+  for (const NamedText& attribute : region.netcdfTexts) {
+    if (!putText(file, NC_GLOBAL, attribute.name.c_str(), attribute.text)) return false;
+  }
   for (const NamedNumber& attribute : region.netcdfAttributes) {
     if (!putDouble(file, NC_GLOBAL, attribute.name.c_str(), attribute.value)) return false;
   }

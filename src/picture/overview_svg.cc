@@ -1,11 +1,13 @@
 // The overview of a run: the whole grid's land, and every region outlined (a point as a marker) and
 // labelled with its name.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "picture/cell_runs.h"
 #include "picture/label_placement.h"
 #include "picture/map_frame.h"
+#include "picture/outline_path.h"
 #include "picture/overview_page.h"
 #include "picture/palmer_classes.h"
 #include "picture/picture_files.h"
@@ -106,6 +108,7 @@ std::string overviewSvgText(const std::vector<RegionData>& regions, const GridLa
   // Outlines and markers first, names over all of them, each where it covers no other name, marker or
   // text; one that finds no room is left out, and a line below the map says how many were.
   std::string outlines;
+  std::string outlineLines;  // the polygons' own lines, as one path clipped to the map
   std::vector<PageRect> obstacles;
   obstacles.push_back(textRect(18, 26, estimatedTextWidth(kTitle, kTitleFontSize, true), kTitleFontSize, 1));
   for (int lon = -180; lon <= 180; lon += 60) {
@@ -141,8 +144,23 @@ std::string overviewSvgText(const std::vector<RegionData>& regions, const GridLa
       continue;
     }
     const GeoBox box = regionExtent(region);
-    // A box across the 180-degree meridian is drawn in its two parts, at both edges of the map.
-    if (box.east > 180.0) {
+    if (!region.outline.empty()) {
+      // The region's own lines; one that runs past either edge of the map is drawn again a globe
+      // away, so its two parts show at both edges.
+      const auto place = [](double lon, double lat, double& x, double& y) {
+        x = overviewX(lon);
+        y = overviewY(lat);
+      };
+      for (const std::vector<LonLat>& line : region.outline) {
+        const double shift = lineShift(line, -180.0);
+        for (const double turn : {shift - 360.0, shift}) {
+          double east = -INFINITY;
+          for (const LonLat& p : line) east = std::max(east, p.lon + turn);
+          if (east > -180.0) appendLinePath(outlineLines, line, turn, place);
+        }
+      }
+    } else if (box.east > 180.0) {
+      // A box across the 180-degree meridian is drawn in its two parts, at both edges of the map.
       appendOutline(outlines, box.west, 180.0, box.south, box.north);
       appendOutline(outlines, -180.0, box.east - 360.0, box.south, box.north);
     } else {
@@ -186,7 +204,15 @@ std::string overviewSvgText(const std::vector<RegionData>& regions, const GridLa
     appendNumber(leaders, p.y2);
   }
   out.append("<g fill=\"none\" stroke=\"").append(kOverviewRegionColour).append("\" stroke-width=\"2\">\n");
-  out.append(outlines).append("</g>\n");
+  out.append(outlines);
+  if (!outlineLines.empty()) {
+    out.append("<clipPath id=\"globe\">");
+    appendRect(out, overviewX(-180), overviewY(90), overviewX(180) - overviewX(-180), overviewY(-90) - overviewY(90), "");
+    out.append("</clipPath>\n<path clip-path=\"url(#globe)\" stroke-linejoin=\"round\" d=\"")
+        .append(outlineLines)
+        .append("\"/>\n");
+  }
+  out.append("</g>\n");
   if (!leaders.empty()) {
     out.append("<path fill=\"none\" stroke=\"#555555\" stroke-width=\"0.8\" d=\"").append(leaders).append("\"/>\n");
   }

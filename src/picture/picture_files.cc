@@ -23,3 +23,7 @@ bool writeRegionMeanCsv(const RegionMean& mean, const std::string& path, std::st
 bool writeRegionMeanCsv(const RegionData& region, const std::string& path, std::string& error) {
   return writeRegionMeanCsv(computeRegionMean(region), path, error);
 }
+
+bool writeRegionStatsCsv(const RegionMean& mean, const std::string& path, std::string& error) {
+  return writeNewFile(path, regionStatsCsvText(mean), error);
+}

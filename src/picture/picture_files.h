@@ -1,5 +1,6 @@
 // The picture files of `gridsifter extract`: per region an SVG page with the map of its cells and the
-// chart of its mean, an overview SVG of all regions of the run, and the region's mean as a CSV file.
+// chart of its mean, an overview SVG of all regions of the run, and the region's mean and its monthly
+// figures of drought and wetness as CSV files.
 // Each writes a new file (one that exists is not replaced) and returns false with `error` set to
 // "writing PATH: REASON" (or "creating ...") when it fails; the caller decides the run's ending.
 #pragma once
@@ -22,12 +23,24 @@ bool writeRegionSvg(const RegionData& region, const RegionMean& mean, const Grid
                     const std::string& path, std::string& error);
 bool writeRegionMeanCsv(const RegionMean& mean, const std::string& path, std::string& error);
 
+// NAME.stats.csv: `year,month,mean,area_le_m4,area_le_m3,area_le_m2,area_ge_2,area_ge_3,area_ge_4,
+// valid_area,cells`, one row a month: the weighted mean; the percentage of the weighted area of the
+// land cells with a value that month at or below -4, -3, -2 and at or above +2, +3, +4; the
+// percentage of the weighted area of the region's land cells that has a value; the cells with a
+// value. The mean and the shares are empty in a month without any value; the valid area is empty
+// only for a region without land.
+bool writeRegionStatsCsv(const RegionMean& mean, const std::string& path, std::string& error);
+
 // The whole text of each file, for the writers above and for tests.
 std::string regionSvgText(const RegionData& region, const RegionMean& mean, const GridLandMask& mask);
 std::string overviewSvgText(const std::vector<RegionData>& regions, const GridLandMask& mask);
 std::string regionMeanCsvText(const RegionMean& mean);
+std::string regionStatsCsvText(const RegionMean& mean);
 
-// The mean file's header (without its line feed), and its rows, each after `rowPrefix`, for a table of
-// many regions.
+// The mean and stats files' headers (without their line feeds), and their rows, each after
+// `rowPrefix`, for a table of many regions.
 inline constexpr std::string_view kRegionMeanCsvHeader = "year,month,mean,cells";
 void appendRegionMeanRows(std::string& out, const RegionMean& mean, std::string_view rowPrefix);
+inline constexpr std::string_view kRegionStatsCsvHeader =
+    "year,month,mean,area_le_m4,area_le_m3,area_le_m2,area_ge_2,area_ge_3,area_ge_4,valid_area,cells";
+void appendRegionStatsRows(std::string& out, const RegionMean& mean, std::string_view rowPrefix);

@@ -56,7 +56,7 @@ std::string figuresText(const RegionData& region, const RegionMean& mean) {
   appendInt(text, mean.landCells);
   if (!region.choosesCell) {
     text.append(" (of ");
-    appendInt(text, static_cast<int64_t>(region.cells.size()));
+    appendInt(text, region.cellsDefined);
     text.append(")");
   }
   int64_t dry = 0;
@@ -184,7 +184,7 @@ void appendRegionChart(std::string& out, const RegionMean& mean, const RegionPag
   yTitle.append(") rotate(-90)\" text-anchor=\"middle\" font-size=\"12\" fill=\"#222222\">");
   out.append(yTitle).append("Region mean index</text>\n");
   appendText(out, right, bottom + 56, "text-anchor=\"end\" font-size=\"11\" fill=\"#444444\"",
-             "thin: monthly mean of the land cells, weighted by cos(latitude); bold: 12-month running mean");
+             "thin: monthly mean of the land cells, weighted by area (cover x cos(latitude)); bold: 12-month running mean");
   appendTextLines(out, c.left, page.figuresBaseline, kFiguresLineHeight, "fill=\"#222222\"", page.figures,
                   kFiguresFontSize);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "picture/cell_runs.h"
+#include "picture/outline_path.h"
 #include "picture/palmer_classes.h"
 #include "picture/region_text.h"
 #include "picture/svg_text.h"
@@ -55,7 +56,7 @@ bool paintCells(const RegionData& region, const RegionMean& mean, const GridLand
 
   std::vector<uint8_t> inRegion(static_cast<size_t>(gridRows) * gridColumns, 0);
   for (const RegionCell& cell : region.cells)
-    if (cell.row >= 1 && cell.row <= gridRows && cell.column >= 1 && cell.column <= gridColumns && cell.cover > 0.0f)
+    if (cell.row >= 1 && cell.row <= gridRows && cell.column >= 1 && cell.column <= gridColumns && cell.cover > 0.0)
       inRegion[static_cast<size_t>(cell.row - 1) * gridColumns + (cell.column - 1)] = 1;
 
   if (mask.land.size() == static_cast<size_t>(gridRows) * gridColumns) {
@@ -75,7 +76,7 @@ bool paintCells(const RegionData& region, const RegionMean& mean, const GridLand
   bool noValue = false;
   for (size_t i = 0; i < region.cells.size(); ++i) {
     const RegionCell& cell = region.cells[i];
-    if (cell.cover <= 0.0f) continue;  // a cell that only fills the frame is land outside the region
+    if (cell.cover <= 0.0) continue;  // a cell that only fills the frame is land outside the region
     const int32_t x = frameColumn(cell.column);
     const int32_t y = cell.row - firstRow;
     if (x < 0 || x >= columns || y < 0 || y >= rows) continue;
@@ -129,7 +130,22 @@ void appendGraticule(std::string& out, const MapFrame& frame) {
 }
 
 void appendOutline(std::string& out, const RegionData& region, const MapFrame& frame) {
-  if (!region.cells.empty()) {
+  if (!region.outline.empty()) {
+    // The region's own lines, each where the map shows it; clipped to the map, which a region on a
+    // grid that does not reach round the globe may overhang.
+    out.append("<clipPath id=\"map-area\">");
+    appendRect(out, frame.left, frame.top, mapWidth(frame), mapHeight(frame), "");
+    out.append("</clipPath>\n<path clip-path=\"url(#map-area)\" fill=\"none\" stroke=\"#000000\" "
+               "stroke-width=\"1.6\" stroke-linejoin=\"round\" d=\"");
+    const auto place = [&](double lon, double lat, double& x, double& y) {
+      x = frame.left + (lon - frame.area.west) * frame.scale;
+      y = mapY(frame, lat);
+    };
+    for (const std::vector<LonLat>& line : region.outline) {
+      appendLinePath(out, line, lineShift(line, frame.area.west), place);
+    }
+    out.append("\"/>\n");
+  } else if (!region.cells.empty()) {
     const GeoBox extent = regionExtent(region);
     const double x = mapX(frame, extent.west);
     appendRect(out, x, mapY(frame, extent.north), (extent.east - extent.west) * frame.scale,

@@ -124,11 +124,6 @@ bool readGeometry(const Json* geometry, Shape& shape, std::string& why) {
   return why.empty();
 }
 
-std::string featureLabel(const GeoJsonFeature& feature) {
-  return "feature " + std::to_string(feature.number) + " (" +
-         (feature.hasName ? "'" + feature.name + "'; " : std::string()) + "features count from 1)";
-}
-
 bool readFeature(const Json& value, size_t number, const std::string& nameField, GeoJsonFeature& feature,
                  std::string& error) {
   feature.number = number;
@@ -159,6 +154,11 @@ bool readFeature(const Json& value, size_t number, const std::string& nameField,
 }
 
 }  // namespace
+
+std::string featureLabel(const GeoJsonFeature& feature) {
+  return "feature " + std::to_string(feature.number) + " (" +
+         (feature.hasName ? "'" + feature.name + "'; " : std::string()) + "features count from 1)";
+}
 
 TextPlace textPlace(std::string_view text, size_t offset) {
   TextPlace at;
@@ -211,6 +211,7 @@ bool readGeoJson(std::string_view text, const std::string& nameField, std::vecto
     return false;
   }
   out[0].number = 1;
+  out[0].bare = true;
   out[0].nameProblem = "a bare geometry has no properties";
   std::string why;
   if (!readGeometry(&root, out[0].shape, why)) {

@@ -15,8 +15,13 @@ struct GeoJsonFeature {
   std::string name;         // its text, as written (UTF-8)
   std::string nameProblem;  // otherwise why there is none: "has no property 'name'",
                             // "its property 'name' is a number, not text"
+  bool bare = false;        // a bare geometry, not a Feature: it has no properties
   Shape shape;              // passed checkShape
 };
+
+// "feature 3 ('alps'; features count from 1)", or without a name "feature 3 (features count from 1)":
+// the feature as messages name it.
+std::string featureLabel(const GeoJsonFeature& feature);
 
 // Reads every feature of `text` in file order into `out` (cleared first); false at the first problem,
 // with `error` saying what is wrong:
@@ -28,7 +33,7 @@ struct GeoJsonFeature {
 //   MultiPolygon", or for a bare geometry "the geometry: ...".
 // A missing name or a name that is not text is no error here: the feature comes back with hasName
 // false and the reason in nameProblem, for the caller to judge along with its other rules for names.
-// A bare geometry has no properties and so no name.
+// A bare geometry has no properties and so no name; it comes back with `bare` set.
 // Rings may repeat their first corner at the end (GeoJSON does) or not; a third number in a position
 // (a height) is ignored. Nothing here throws: the JSON library reports errors as values.
 bool readGeoJson(std::string_view text, const std::string& nameField, std::vector<GeoJsonFeature>& out,

@@ -31,6 +31,21 @@ void appendNumber(std::string& out, double value, int decimals) {
 
 namespace {
 
+template <typename Number>
+void appendShortestOf(std::string& out, Number value) {
+  if (value == 0) value = 0;  // no "-0"
+  char digits[400];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
+  out.append(digits, static_cast<size_t>(result.ptr - digits));
+}
+
+}  // namespace
+
+void appendShortest(std::string& out, double value) { appendShortestOf(out, value); }
+void appendShortest(std::string& out, float value) { appendShortestOf(out, value); }
+
+namespace {
+
 std::string degreeLabel(double value, const char* positive, const char* negative) {
   std::string text;
   appendNumber(text, std::fabs(value), 2);

@@ -1,0 +1,71 @@
+#include "cli/polygon_regions.h"
+
+#include <cstring>
+#include <filesystem>
+
+#include "cli/text_file.h"
+#include "polygon/ar6_regions.h"
+#include "polygon/geojson.h"
+
+bool readPolygonsFile(const std::string& path, const std::string& nameField, const std::string& where,
+                      std::vector<Region>& regions, RegionNames& names, std::string& problem) {
+  std::string text;
+  if (const int failure = readTextFile(path, text); failure != 0) {
+    problem = std::string("cannot read it: ") + std::strerror(failure);
+    return false;
+  }
+  std::vector<GeoJsonFeature> features;
+  if (!readGeoJson(text, nameField, features, problem)) return false;
+  if (features.empty()) {
+    problem = "the file holds no feature";
+    return false;
+  }
+  for (GeoJsonFeature& feature : features) {
+    if (feature.bare) {
+      feature.name = std::filesystem::path(path).stem().string();
+      feature.hasName = true;
+    }
+    const std::string label = feature.bare ? "the geometry, named after the file" : featureLabel(feature);
+    if (!feature.hasName) {
+      problem = label + ": " + feature.nameProblem + "; --name-field names the property that names the regions";
+      return false;
+    }
+    Region region;
+    region.kind = RegionKind::Polygon;
+    region.name = feature.name;
+    region.origin = path + " feature " + std::to_string(feature.number);
+    if (std::string why = checkRegionName(region.name); !why.empty()) {
+      problem = label + ": " + why;
+      return false;
+    }
+    if (std::string why = claimRegionName(names, region.name, where + " feature " + std::to_string(feature.number));
+        !why.empty()) {
+      problem = label + ": " + why;
+      return false;
+    }
+    region.shape = std::move(feature.shape);
+    region.source.file = path;
+    region.source.feature = static_cast<int64_t>(feature.number);
+    region.source.nameField = nameField;
+    regions.push_back(std::move(region));
+  }
+  return true;
+}
+
+bool addAr6Regions(std::string_view list, const std::string& where, std::vector<Region>& regions, RegionNames& names,
+                   std::string& problem) {
+  std::vector<Ar6Region> chosen;
+  if (!selectAr6Regions(list, chosen, problem)) return false;
+  for (Ar6Region& ar6 : chosen) {
+    Region region;
+    region.kind = RegionKind::Polygon;
+    region.name = ar6.acronym;
+    region.origin = "--ar6";
+    if (problem = claimRegionName(names, region.name, where); !problem.empty()) return false;
+    region.shape = std::move(ar6.shape);
+    region.source.acronym = ar6.acronym;
+    region.source.fullName = ar6.name;
+    regions.push_back(std::move(region));
+  }
+  return true;
+}
