@@ -37,7 +37,11 @@ std::string shellWord(std::string_view argument, bool commandWord) {
   return word + "'";
 }
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string quoted(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  return out.append(1, '\'').append(text).append(1, '\'');
+}
 
 // Parsing state of `gridsifter extract`: the options so far, the names taken, and what has been given
 // once already (those options may not be repeated: a second --years is more likely a mistake than
@@ -376,8 +380,8 @@ std::string extractOptionLines(bool regionOptions) {
     if (known.regionOption != regionOptions) continue;
     std::string line = "  " + std::string(known.name);
     if (known.name == "--help") line += ", -h";
-    if (!known.valueName.empty()) line += " " + std::string(known.valueName);
-    line += line.size() + 2 <= kHelpColumn ? std::string(kHelpColumn - line.size(), ' ') : "  ";
+    if (!known.valueName.empty()) line.append(1, ' ').append(known.valueName);
+    line.append(line.size() + 2 <= kHelpColumn ? kHelpColumn - line.size() : 2, ' ');
     std::string help(known.help);
     if (const size_t at = help.find("{formats}"); at != std::string::npos) help.replace(at, 9, formatNames());
     if (const size_t at = help.find("{}"); at != std::string::npos && known.defaultText != nullptr) {
