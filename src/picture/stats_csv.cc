@@ -8,11 +8,7 @@
 void appendRegionStatsRows(std::string& out, const RegionMean& mean, std::string_view rowPrefix) {
   out.reserve(out.size() + static_cast<size_t>(mean.monthCount) * (160 + rowPrefix.size()));
   for (int64_t k = 0; k < mean.monthCount; ++k) {
-    out.append(rowPrefix);
-    appendInt(out, mean.firstYear + k / 12);
-    out.push_back(',');
-    appendInt(out, k % 12 + 1);
-    out.push_back(',');
+    appendMonthRowHead(out, rowPrefix, mean.firstYear, k);
     const double valueWeight = mean.valueWeight[k];
     if (mean.cells[k] > 0) appendShortest(out, mean.mean[k]);
     out.push_back(',');
