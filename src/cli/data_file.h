@@ -1,7 +1,5 @@
-// Which data file an extraction reads, and opening it.
+// Which data file an extraction reads.
 #pragma once
-
-#include <sys/stat.h>
 
 #include <cstdint>
 #include <string>
@@ -16,6 +14,3 @@ bool findDataFile(const ExtractOptions& options, std::string& path, std::string&
 // the file is not a data file (a binary file, a device without line ends): the run ends there instead
 // of searching on. Blanks or carriage returns could never make a record of the file this long.
 inline constexpr int64_t kDataRecordLimit = 65536;
-
-// Opens the data file for reading; -1 with `error` set when it cannot be opened or is a folder.
-int openDataFile(const std::string& path, struct stat& status, std::string& error);
