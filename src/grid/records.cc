@@ -1,39 +1,29 @@
 #include "grid/records.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 namespace {
 
-// Reads more of the file into the free end of the block, first moving the unread characters to its
-// start. Returns false when nothing more could be read: the end of the file, or a failed read.
+// Reads the next chunk of the file after the unread characters. Returns false when nothing more
+// could be read: the end of the file, or a failed read.
 bool fill(RecordReader& r) {
   if (r.endOfFile) return false;
-  if (r.head > 0) {
-    std::memmove(r.block, r.block + r.head, r.tail - r.head);
-    r.tail -= r.head;
-    r.head = 0;
-  }
-  for (;;) {
-    const ssize_t n = read(r.fd, r.block + r.tail, r.capacity - r.tail);
-    if (n > 0) {
-      r.tail += static_cast<size_t>(n);
-      r.bytesRead += n;
-      return true;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) r.error = errno;
+  const size_t unread = r.tail - r.head;
+  const size_t added = nextChunk(r.chunks, r.block + r.head, unread, r.block);
+  if (added == 0) {
+    r.error = r.chunks.error;
     r.endOfFile = true;
     return false;
   }
+  r.head = 0;
+  r.tail = unread + added;
+  r.bytesRead += static_cast<int64_t>(added);
+  return true;
 }
 
 // The unread characters fill the whole block, so a record that goes on beyond them has to be taken
 // in pieces.
-bool blockFull(const RecordReader& r) { return r.head == 0 && r.tail == r.capacity; }
+bool blockFull(const RecordReader& r) { return r.tail - r.head >= r.capacity; }
 
 // Copies the characters of a record into `out` as they read, until `out` holds `limit` characters.
 // `length` carries the characters already there, so a record can be fed in pieces.
@@ -110,11 +100,9 @@ void openRecordReader(RecordReader& reader, int fd, size_t prefixLength, size_t 
   reader.fd = fd;
   reader.prefixLength = prefixLength;
   reader.prefix = std::make_unique_for_overwrite<char[]>(prefixLength > 0 ? prefixLength : 1);
-  reader.storage = std::make_unique_for_overwrite<char[]>(blockSize);
-  reader.block = reader.storage.get();
+  openFileChunks(reader.chunks, fd, blockSize);
+  reader.block = reader.chunks.slots;  // nothing unread yet, but a place to search it
   reader.capacity = blockSize;
-  // The file is read once from start to end; the system may read ahead generously.
-  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
 void limitRecordLength(RecordReader& reader, int64_t limit) {
@@ -132,7 +120,7 @@ void watchFirstRecords(RecordReader& reader, int64_t count, size_t length, Recor
 }
 
 void closeRecordReader(RecordReader& reader) {
-  reader.storage.reset();
+  closeFileChunks(reader.chunks);
   reader.prefix.reset();
   reader.watchPrefix.reset();
   reader.watch = nullptr;

@@ -1,4 +1,4 @@
-// The data file's records, read sequentially into one reusable block.
+// The data file's records, read sequentially through reusable chunks.
 //
 // A record ends at a line feed; carriage returns are dropped wherever they stand; a tab becomes
 // blanks up to the next multiple of 8 characters; a last record without its line feed counts as if
@@ -6,9 +6,10 @@
 // over is never copied or examined beyond finding its end, and of a record that is read only its
 // first `prefixLength` characters (as they read after the rules above) are ever normalised.
 //
-// The file is copied into the block with read(), never mapped: on some hosts touching mapped page
-// cache costs six times a read() copy (2.2 GB, every line end found: 0.86 s mapped, 0.14 s read),
-// and on no host does a mapping gain enough to make up for that.
+// The file is read into reusable chunks (grid/file_chunks.h), never mapped: on some hosts touching
+// mapped page cache costs six times a read() copy (2.2 GB, every line end found: 0.86 s mapped,
+// 0.14 s read); on hosts where mapping is the cheaper, the chunks read ahead by two threads still
+// take less (a box over 1901-2016: 0.22 s read ahead, 0.30 s mapped).
 #pragma once
 
 #include <cstddef>
@@ -16,6 +17,8 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+
+#include "grid/file_chunks.h"
 
 // Blocks of this size keep system calls rare and the block in the cache while it is scanned.
 inline constexpr size_t kRecordBlockSize = size_t{1} << 20;
@@ -26,9 +29,9 @@ using RecordWatch = std::function<void(int64_t index, std::string_view prefix)>;
 
 struct RecordReader {
   int fd = -1;
-  std::unique_ptr<char[]> storage;
-  char* block = nullptr;
-  size_t capacity = 0;
+  FileChunks chunks;
+  char* block = nullptr;  // the unread characters carried over, then the chunk last read
+  size_t capacity = 0;    // the chunk size: a record this long without its end is taken in pieces
   size_t head = 0;  // the unread characters are block[head, tail)
   size_t tail = 0;
   bool endOfFile = false;  // the system has reported the end of the file, or a failed read
