@@ -194,10 +194,15 @@ size_t countLineEnds(const char* p, const char* end) {
 int readFloor(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY);
   if (fd < 0) return 1;
-  std::vector<char> block(kFloorBlock);
+  // The block starts on a page: on some hosts the system's copy runs four to five times slower into
+  // a destination 1 to 31 characters past the source within the page, and the allocator's large
+  // blocks start 16 characters into one (this floor took 1.37 s so, 0.34 s page-aligned, AMD EPYC).
+  char* const block = static_cast<char*>(std::aligned_alloc(4096, kFloorBlock));
+  if (block == nullptr) return 1;
   size_t lines = 0;
   ssize_t n;
-  while ((n = read(fd, block.data(), block.size())) > 0) lines += countLineEnds(block.data(), block.data() + n);
+  while ((n = read(fd, block, kFloorBlock)) > 0) lines += countLineEnds(block, block + n);
+  std::free(block);
   close(fd);
   dprintf(1, "%zu\n", lines);
   return n == 0 ? 0 : 1;
