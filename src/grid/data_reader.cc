@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "grid/block_prefault.h"
 #include "grid/data_file_layout.h"
 #include "grid/first_month_land.h"
 #include "grid/land_rows.h"
@@ -60,7 +61,8 @@ void* mapBlock(CellValues& cells, size_t bytes) {
 // A value that hundredths cannot hold: the block becomes single-precision values. The first `filled`
 // values are carried over; the hundredths are given back piece by piece as they are carried, so that
 // the run never holds both blocks in full.
-void widenToValues(CellValues& cells, int64_t monthCount, int64_t filled) {
+void widenToValues(CellValues& cells, int64_t monthCount, int64_t filled, BlockPrefaultHandle& prefault) {
+  prefault.reset();  // it works on the block that goes
   void* const oldMapping = cells.mapping;
   const size_t oldBytes = cells.mappingBytes;
   int16_t* const hundredths = cells.hundredths;
@@ -78,17 +80,21 @@ void widenToValues(CellValues& cells, int64_t monthCount, int64_t filled) {
 
 // Stores `value` at `at` in the block of the month `month`, widening the block first when hundredths
 // cannot hold the value.
-void storeValue(CellValues& cells, int64_t monthCount, int64_t month, int64_t at, float value) {
+void storeValue(CellValues& cells, int64_t monthCount, int64_t month, int64_t at, float value,
+                BlockPrefaultHandle& prefault) {
   if (cells.hundredths != nullptr) {
     const int16_t h = toHundredths(value);
     if (h != kNotHundredths) {
       cells.hundredths[at] = h;
       return;
     }
-    widenToValues(cells, monthCount, (month + 1) * cells.storedCells);
+    widenToValues(cells, monthCount, (month + 1) * cells.storedCells, prefault);
   }
   cells.values[at] = value;
 }
+
+// Smaller blocks fault in their pages in less time than a thread takes to start.
+constexpr size_t kPrefaultAbove = size_t{32} << 20;
 
 // One pass over the file.
 struct Pass {
@@ -99,6 +105,7 @@ struct Pass {
   int64_t monthCount = 0;
   LandRows land;
   std::vector<float> rowValues;  // what the exact row read of one box row gives
+  BlockPrefaultHandle prefault;  // the stored values' pages made ready ahead of the pass
 };
 
 int32_t columnOfValue(const RowRead& read, int64_t k) {
@@ -178,8 +185,12 @@ void storeLandCells(Pass& pass, const StoredCellChoice& choose) {
   const size_t count = static_cast<size_t>(stored * pass.monthCount);
   if (count == 0) return;
   cells.hundredths = static_cast<int16_t*>(mapBlock(cells, count * sizeof(int16_t)));
+  // A block kept in a file gives its months back as the pass goes: making them ready would undo that.
+  if (!cells.spilled && count * sizeof(int16_t) >= kPrefaultAbove) {
+    pass.prefault = startBlockPrefault(cells.hundredths, count * sizeof(int16_t));
+  }
   for (int64_t i = 0; i < valueCount; ++i) {
-    if (cells.storedSlot[i] >= 0) storeValue(cells, pass.monthCount, 0, cells.storedSlot[i], cells.firstMonth[i]);
+    if (cells.storedSlot[i] >= 0) storeValue(cells, pass.monthCount, 0, cells.storedSlot[i], cells.firstMonth[i], pass.prefault);
   }
 }
 
@@ -210,7 +221,7 @@ bool readLaterMonthRow(Pass& pass, int32_t r, int64_t month, ReadOutcome& outcom
   const int32_t* const slots = cells.storedSlot + row.firstValue;
   const int64_t valueCount = pass.layout.reads[row.read].plan.valueCount;
   for (int64_t k = 0; k < valueCount; ++k) {
-    if (slots[k] >= 0) storeValue(cells, pass.monthCount, month, monthStart + slots[k], pass.rowValues[k]);
+    if (slots[k] >= 0) storeValue(cells, pass.monthCount, month, monthStart + slots[k], pass.rowValues[k], pass.prefault);
   }
   return true;
 }
@@ -269,7 +280,7 @@ ReadOutcome readCells(int fd, const ReadLayout& layout, int64_t recordsToSkip, i
     if (read.plan.valid) reach = std::max(reach, read.plan.reach);
     widest = std::max(widest, read.plan.valueCount);
   }
-  Pass pass{{}, layout, cells, recordsToSkip, cells.yearCount * int64_t{kMonthsPerYear}, {}, {}};
+  Pass pass{{}, layout, cells, recordsToSkip, cells.yearCount * int64_t{kMonthsPerYear}, {}, {}, {}};
   pass.rowValues.resize(static_cast<size_t>(widest));
   openRecordReader(pass.reader, fd, static_cast<size_t>(reach));
   if (extras.recordLimit > 0) limitRecordLength(pass.reader, extras.recordLimit);
@@ -283,6 +294,7 @@ ReadOutcome readCells(int fd, const ReadLayout& layout, int64_t recordsToSkip, i
     });
   }
   ReadOutcome outcome = readMonths(pass, choose, progress);
+  pass.prefault.reset();
   // A record cut short by a failed read may have looked like the file's last one: the failure decides.
   if (pass.reader.error != 0) outcome = {ReadOutcome::Kind::ReadFailed, pass.reader.records + 1, 0, 0, pass.reader.error};
   if (pass.reader.overlong) outcome = endedAt(ReadOutcome::Kind::RecordTooLong, pass);
