@@ -1,10 +1,11 @@
 #include "grid/block_prefault.h"
 
-#include <pthread.h>
 #include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
+
+#include "grid/helper_thread.h"
 
 struct BlockPrefault {
   char* start = nullptr;
@@ -17,7 +18,6 @@ namespace {
 
 // Pieces of a few huge pages: a stop waits for one piece at most.
 constexpr size_t kPiece = size_t{8} << 20;
-constexpr size_t kHelperStack = size_t{256} << 10;
 
 void* prefault(void* argument) {
   BlockPrefault& p = *static_cast<BlockPrefault*>(argument);
@@ -39,11 +39,6 @@ BlockPrefaultHandle startBlockPrefault(void* start, size_t bytes) {
   auto p = std::make_unique<BlockPrefault>();
   p->start = static_cast<char*>(start);
   p->bytes = bytes;
-  pthread_attr_t attributes;
-  if (pthread_attr_init(&attributes) != 0) return nullptr;
-  pthread_attr_setstacksize(&attributes, kHelperStack);
-  const bool started = pthread_create(&p->thread, &attributes, prefault, p.get()) == 0;
-  pthread_attr_destroy(&attributes);
-  if (!started) return nullptr;
+  if (!startHelperThread(p->thread, prefault, p.get())) return nullptr;
   return BlockPrefaultHandle(p.release());
 }

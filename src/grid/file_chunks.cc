@@ -1,7 +1,6 @@
 #include "grid/file_chunks.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,13 +9,13 @@
 #include <cstring>
 #include <mutex>
 
+#include "grid/helper_thread.h"
+
 namespace {
 
 // The page size of the hosts the program runs on; a host with larger pages only loses the gain.
 constexpr size_t kPageAlignment = 4096;
 constexpr int kHelpers = 2;
-// A helper only waits and reads: a small stack lets it start where address space is short.
-constexpr size_t kHelperStack = size_t{256} << 10;
 
 size_t roundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
 
@@ -92,13 +91,9 @@ void startReadAhead(FileChunks& c) {
   auto ahead = std::make_unique<ReadAhead>();
   ahead->chunks = &c;
   ahead->start = c.nextPosition;
-  pthread_attr_t attributes;
-  if (pthread_attr_init(&attributes) != 0) return;
-  pthread_attr_setstacksize(&attributes, kHelperStack);
   for (int i = 0; i < kHelpers; ++i) {
-    if (pthread_create(&ahead->threads[ahead->started], &attributes, help, ahead.get()) == 0) ++ahead->started;
+    if (startHelperThread(ahead->threads[ahead->started], help, ahead.get())) ++ahead->started;
   }
-  pthread_attr_destroy(&attributes);
   if (ahead->started > 0) c.ahead.reset(ahead.release());
 }
 
