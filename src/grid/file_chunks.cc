@@ -22,15 +22,15 @@ size_t roundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
 // The room before a chunk for the characters carried over from the one before: less than a chunk.
 size_t carryRoom(const FileChunks& c) { return roundUp(c.chunkSize, c.alignment); }
 
-// Where a chunk read from `position` into `slot` starts.
+// Where chunk `index`, read from `position`, starts in its slot.
 char* chunkStart(const FileChunks& c, int64_t index, int64_t position) {
   char* const slot = c.slots + static_cast<size_t>(index % kChunkSlots) * c.slotBytes;
   return slot + carryRoom(c) + (static_cast<uint64_t>(position) & (c.alignment - 1));
 }
 
 // Reads a whole chunk at `position`, or what is left of the file: short only at its end or at a
-// failed read (then `error` is set).
-size_t readWhole(int fd, char* to, size_t size, int64_t position, int& error) {
+// failed read, which the caller then makes again itself and so learns why.
+size_t readWhole(int fd, char* to, size_t size, int64_t position) {
   size_t got = 0;
   while (got < size) {
     const ssize_t n = pread(fd, to + got, size - got, static_cast<off_t>(position) + static_cast<off_t>(got));
@@ -39,7 +39,6 @@ size_t readWhole(int fd, char* to, size_t size, int64_t position, int& error) {
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else {
-      if (n < 0) error = errno;
       break;
     }
   }
@@ -60,7 +59,6 @@ struct ReadAhead {
   struct Done {
     bool ready = false;
     size_t length = 0;
-    int error = 0;
   } done[kChunkSlots];
   pthread_t threads[kHelpers] = {};
   int started = 0;
@@ -78,10 +76,9 @@ void* help(void* argument) {
     const int64_t index = a.claimed++;
     lock.unlock();
     const int64_t position = a.start + index * static_cast<int64_t>(c.chunkSize);
-    int error = 0;
-    const size_t length = readWhole(c.fd, chunkStart(c, index, position), c.chunkSize, position, error);
+    const size_t length = readWhole(c.fd, chunkStart(c, index, position), c.chunkSize, position);
     lock.lock();
-    a.done[index % kChunkSlots] = {true, length, error};
+    a.done[index % kChunkSlots] = {true, length};
     if (length < c.chunkSize) a.ended = true;
     a.changed.notify_all();
   }
@@ -115,7 +112,7 @@ size_t aheadChunk(FileChunks& c, const char* carry, size_t carryLength, char*& b
     done = a.done[index % kChunkSlots];
     a.done[index % kChunkSlots].ready = false;
   }
-  if (done.length < c.chunkSize || done.error != 0) return 0;
+  if (done.length < c.chunkSize) return 0;
   char* const chunk = chunkStart(c, index, c.nextPosition);
   carryInto(chunk, carry, carryLength);
   {

@@ -97,7 +97,6 @@ std::string_view longRecord(RecordReader& r) {
 
 void openRecordReader(RecordReader& reader, int fd, size_t prefixLength, size_t blockSize) {
   reader = RecordReader{};
-  reader.fd = fd;
   reader.prefixLength = prefixLength;
   reader.prefix = std::make_unique_for_overwrite<char[]>(prefixLength > 0 ? prefixLength : 1);
   openFileChunks(reader.chunks, fd, blockSize);

@@ -28,7 +28,6 @@ inline constexpr size_t kRecordBlockSize = size_t{1} << 20;
 using RecordWatch = std::function<void(int64_t index, std::string_view prefix)>;
 
 struct RecordReader {
-  int fd = -1;
   FileChunks chunks;
   char* block = nullptr;  // the unread characters carried over, then the chunk last read
   size_t capacity = 0;    // the chunk size: a record this long without its end is taken in pieces
