@@ -34,6 +34,11 @@ struct DataSource {
   ~DataSource();
 };
 
+// The file's first month, counted in months from January of year 0.
+inline int64_t firstFileMonth(const DataSource& source) {
+  return int64_t{source.firstYear} * 12 + source.firstMonth - 1;
+}
+
 // Opens the data file at `path`: the text file is opened for reading (a FIFO or a pipe is taken as
 // text without looking at it); a netCDF file through the module, its variable `variable` (empty: the
 // one with time, latitude and longitude). With `checkOnly` (a dry run) a FIFO is not opened at all:

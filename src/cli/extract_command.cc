@@ -127,7 +127,7 @@ bool readNetcdfLand(const DataSource& source, int32_t firstYear, GridLandMask& m
     for (int32_t row = 1; row <= grid.rows; ++row) rows.push_back({row, {{1, grid.columns}}});
     return rows;
   }();
-  const int64_t fileStart = int64_t{source.firstYear} * 12 + source.firstMonth - 1;
+  const int64_t fileStart = firstFileMonth(source);
   const int64_t month = std::max<int64_t>(0, int64_t{firstYear} * 12 - fileStart);
   SeriesStore land;
   startSeriesStore(land, int64_t{grid.rows} * grid.columns, 1);
@@ -167,7 +167,7 @@ CellReadResult passOverNetcdf(const DataSource& source, const ReadLayout& layout
   }
   // The span's months that the file holds, and where the first of them lies in the span.
   const int64_t spanStart = int64_t{firstYear} * 12;
-  const int64_t fileStart = int64_t{source.firstYear} * 12 + source.firstMonth - 1;
+  const int64_t fileStart = firstFileMonth(source);
   const int64_t first = std::max(spanStart, fileStart);
   const int64_t end = std::min(spanStart + int64_t{yearCount} * 12, fileStart + source.monthCount);
   startSeriesStore(store, layout.valueCount, int64_t{yearCount} * 12);
