@@ -12,21 +12,27 @@
 
 namespace {
 
+// `folder` (which exists, as `status` shows) must be a folder the run may write in; `cannot` says
+// what the run could then not do. The words are those of the stage's own checks.
+bool takesWrites(const std::string& folder, const struct stat& status, const std::string& cannot, std::string& error) {
+  if (!S_ISDIR(status.st_mode)) {
+    error = "the output folder " + folder + " is not a folder";
+    return false;
+  }
+  if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    error = cannot + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
 // The output folder as the stage is made in it: an existing one must be a folder the run may write
 // in; a missing one is made with its missing parents, below the nearest that exists, which must be a
-// folder the run may make folders in. The words are those of the stage's own checks.
+// folder the run may make folders in.
 bool outputFolderUsable(const std::string& path, std::string& error) {
   struct stat status;
   if (stat(path.c_str(), &status) == 0) {
-    if (!S_ISDIR(status.st_mode)) {
-      error = "the output folder " + path + " is not a folder";
-      return false;
-    }
-    if (access(path.c_str(), W_OK | X_OK) != 0) {
-      error = "cannot write in the output folder " + path + ": " + std::strerror(errno);
-      return false;
-    }
-    return true;
+    return takesWrites(path, status, "cannot write in the output folder " + path, error);
   }
   // Missing: the nearest part of the path that exists decides, as the folders are made from it on.
   std::string missing = path;
@@ -34,19 +40,10 @@ bool outputFolderUsable(const std::string& path, std::string& error) {
     const size_t slash = missing.find_last_of('/', missing.size() > 1 ? missing.size() - 2 : 0);
     const std::string parent =
         slash == std::string::npos ? "." : slash == 0 ? "/" : missing.substr(0, slash);
-    if (stat(parent.c_str(), &status) != 0) {
-      missing = parent;
-      continue;
+    if (stat(parent.c_str(), &status) == 0) {
+      return takesWrites(parent, status, "cannot make the output folder " + missing, error);
     }
-    if (!S_ISDIR(status.st_mode)) {
-      error = "the output folder " + parent + " is not a folder";
-      return false;
-    }
-    if (access(parent.c_str(), W_OK | X_OK) != 0) {
-      error = "cannot make the output folder " + missing + ": " + std::strerror(errno);
-      return false;
-    }
-    return true;
+    missing = parent;
   }
 }
 
