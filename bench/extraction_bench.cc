@@ -18,9 +18,9 @@
 //   with the floors; a run measured against another brings that one along.
 //
 // How it measures:
-// - Every timed command is a child: fork, then exec (the floors: their loop in the forked child).
-//   Its time runs from the fork to the end of wait4, its peak memory is its own ru_maxrss from wait4.
-//   A child's ru_maxrss starts at the harness's size at the fork, so the harness stays small.
+// - Every timed command is a child run under the small spawner measure_peak, which reports its own
+//   peak memory (the floors: this program again, in its floor mode). Its time runs from the fork to
+//   the spawner's end.
 // - Warm: the file a command reads is read with `cat` right before it. Idle page cache is reclaimed
 //   within seconds on these hosts; without that, part of every run would be a cold read.
 // - The commands of a part run once per round, in order in even rounds and in reverse order in odd
@@ -31,7 +31,6 @@
 //   generator changes, to start over).
 // - The end is a summary table (Markdown) to paste into an issue note, headed by the host.
 #include <fcntl.h>
-#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -60,6 +59,7 @@
 #include <vector>
 
 #include "grid/data_file_layout.h"
+#include "measured_exec.h"
 #include "sample_grid.h"
 
 namespace {
@@ -107,12 +107,19 @@ struct Measured {
   bool ok = false;  // exited normally with status 0
 };
 
-// Runs `body` in a forked child, with `input` on its standard input and its standard output going
-// to `outPath`; what `body` returns is the child's exit status.
-Measured runChild(const std::string& name, const std::function<int()>& body, const std::string& input,
-                  const std::string& outPath) {
-  int in[2];
-  if (pipe(in) != 0) {
+// This program's own file, for the floors.
+std::string selfPath() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  return std::string(path, n > 0 ? static_cast<size_t>(n) : 0);
+}
+
+// Runs `argv` (its first word looked up on the PATH) in `folder` under the spawner, with `input` on
+// its standard input and its standard output going to `outPath`.
+Measured runProgram(const std::string& folder, const std::vector<std::string>& argv, const std::string& input,
+                    const std::string& outPath) {
+  int in[2], report[2];
+  if (pipe(in) != 0 || pipe(report) != 0) {
     std::perror("pipe");
     return {};
   }
@@ -126,43 +133,37 @@ Measured runChild(const std::string& name, const std::function<int()>& body, con
     dup2(in[0], 0);
     close(in[0]);
     close(in[1]);
+    close(report[0]);
+    if (report[1] != kPeakReportFd) {
+      dup2(report[1], kPeakReportFd);
+      close(report[1]);
+    }
     const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0) _exit(126);
+    if (out < 0 || chdir(folder.c_str()) != 0) _exit(126);
     dup2(out, 1);
     close(out);
-    _exit(body());
+    _exit(execMeasured(argv));
   }
   close(in[0]);
+  close(report[1]);
   if (pid < 0) {
     std::perror("fork");
     close(in[1]);
+    close(report[0]);
     return {};
   }
   if (!input.empty() && write(in[1], input.data(), input.size()) < 0 && errno != EPIPE) std::perror("write");
   close(in[1]);
-  int status = 0;
-  struct rusage usage {};
-  wait4(pid, &status, 0, &usage);
+  int spawnerStatus = 0;
+  waitpid(pid, &spawnerStatus, 0);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  if (!ok) std::fprintf(stderr, "%s ended with status %d\n", name.c_str(), status);
-  return {seconds, usage.ru_maxrss, ok};
-}
-
-// Runs `argv` (its first word looked up on the PATH) in `folder`.
-Measured runProgram(const std::string& folder, const std::vector<std::string>& argv, const std::string& input,
-                    const std::string& outPath) {
-  return runChild(
-      argv[0],
-      [&] {
-        if (chdir(folder.c_str()) != 0) return 127;
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        return 127;
-      },
-      input, outPath);
+  int status = -1;
+  long peak = 0;
+  const bool reported = readPeakReport(report[0], status, peak);
+  close(report[0]);
+  const bool ok = reported && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (!ok) std::fprintf(stderr, "%s ended with status %d\n", argv[0].c_str(), reported ? status : spawnerStatus);
+  return {seconds, peak, ok};
 }
 
 void warm(const std::string& folder, const std::string& file) { runProgram(folder, {"cat", file}, "", "/dev/null"); }
@@ -738,11 +739,11 @@ std::vector<Run> wholeFileRuns(const std::string& folder) {
   };
   std::vector<Run> runs;
   Run read = newRun(kReadFloor, "floors", kDataFile);
-  read.timed = [=] { return runChild(kReadFloor, [data] { return readFloor(data); }, "", floorOut); };
+  read.timed = [=] { return runProgram(folder, {selfPath(), "--floor", "read", kDataFile}, "", floorOut); };
   read.outputs = linesOut;
   runs.push_back(read);
   Run mapped = newRun(kMappedFloor, "floors", kDataFile);
-  mapped.timed = [=] { return runChild(kMappedFloor, [data] { return mappedFloor(data); }, "", floorOut); };
+  mapped.timed = [=] { return runProgram(folder, {selfPath(), "--floor", "mapped", kDataFile}, "", floorOut); };
   mapped.outputs = linesOut;
   runs.push_back(mapped);
   Run wc = newRun(kWc, "floors", kDataFile);
@@ -887,6 +888,10 @@ int usage(const char* program) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A floor runs as a program of its own, so that its peak is measured as the program's are.
+  if (argc == 4 && std::string(argv[1]) == "--floor") {
+    return std::string(argv[2]) == "read" ? readFloor(argv[3]) : mappedFloor(argv[3]);
+  }
   if (argc < 2) return usage(argv[0]);
   const std::string folder = argv[1];
   int rounds = 5;
@@ -914,9 +919,6 @@ int main(int argc, char** argv) {
     }
   }
   std::signal(SIGPIPE, SIG_IGN);
-  // Every child's peak memory starts at the harness's size at the fork. glibc would keep the
-  // checksums' 1 MiB buffers in its heap once one had been freed; at a fixed threshold they go back.
-  mallopt(M_MMAP_THRESHOLD, 128 << 10);
 
   const std::string host = hostLine();
   std::printf("%s\n", host.c_str());

@@ -32,6 +32,7 @@
 
 #include "netcdf/cell_reader.h"
 #include "netcdf/source_open.h"
+#include "measured_exec.h"
 
 namespace {
 
@@ -148,24 +149,27 @@ struct Measured {
 };
 
 Measured runProgram(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
+  int report[2];
+  if (pipe(report) != 0) return {};
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, 1);
-    execvp(args[0], args.data());
-    _exit(127);
+    close(report[0]);
+    if (report[1] != kPeakReportFd) {
+      dup2(report[1], kPeakReportFd);
+      close(report[1]);
+    }
+    _exit(execMeasured(argv));
   }
-  int status = 0;
-  struct rusage usage {};
-  wait4(pid, &status, 0, &usage);
+  close(report[1]);
+  waitpid(pid, nullptr, 0);
   Measured m;
   m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  m.peakKilobytes = usage.ru_maxrss;
-  m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  int status = -1;
+  m.ok = readPeakReport(report[0], status, m.peakKilobytes) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  close(report[0]);
   return m;
 }
 

@@ -22,8 +22,9 @@ namespace {
 
 constexpr int64_t kHugeBytes = int64_t{200} << 20;
 constexpr size_t kPieceBytes = size_t{1} << 20;
-// Far below the 200 MB a program would need to keep such a line or record whole.
-constexpr long kPeakLimitKib = 50 << 10;
+// Far below the 200 MB a program would need to keep such a line or record whole, and far above the
+// program's own peak in every build (about 50 MB under AddressSanitizer, whose runtime alone is 47 MB).
+constexpr long kPeakLimitKib = 128 << 10;
 
 // Row 91 (44.75), columns 381..382 (10.25, 10.75), the year 1901.
 const std::string kBoxAnswers = "\n45.0\n44.5\n11.0\n10.0\nT\n1901\n1901\nT\n";
@@ -124,6 +125,16 @@ void expectSameOutputs(const Outputs& huge, const Outputs& plain) {
   EXPECT_LT(huge.run.peakRssKib, kPeakLimitKib);
   std::printf("peak resident set: %ld KiB (the test process: %ld KiB)\n", huge.run.peakRssKib,
               huge.run.testProcessRssKib);
+}
+
+// The figure the bound is held against is the measured program's alone (not this test process's
+// 40 MB), and a program holding a 200 MB block fails the bound.
+TEST(LargeInput, ThePeakIsTheProgramsOwnAndHoldingTheRecordFailsTheBound) {
+  const long small = peakKibOf({"true"});
+  ASSERT_GT(small, 0);
+  EXPECT_LT(small, 8 << 10);
+  const long holding = peakKibOf({"dd", "if=/dev/zero", "of=/dev/null", "bs=200M", "count=1", "status=none"});
+  EXPECT_GE(holding, kPeakLimitKib);
 }
 
 TEST(LargeInput, HugeRecordPassedOver) {

@@ -1,7 +1,7 @@
 #include "support/program_run.h"
 
 #include <fcntl.h>
-#include <sys/prctl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -73,50 +74,9 @@ void connectStream(int fd, int pipeEnd, const std::string& path) {
   }
 }
 
-// The program's peak memory is measured by the system for the process that runs it, and Linux
-// counts in it what the process held between its fork and its exec: a copy of the test process. So
-// the program is started by a fresh copy of this test program (small: it does nothing else), which
-// reports how the program ended and its peak through descriptor 3. This runs before anything else
-// in that copy, when the variable below names the program.
-constexpr const char* kLauncherVariable = "GRIDSIFTER_TEST_LAUNCH";
+// The measured program is started by the small spawner measure_peak, which reports how it ended and
+// its own peak on descriptor 3 (see tools/measure_peak.cc for why not this process's wait4).
 constexpr int kReportFd = 3;
-
-struct LaunchReport {
-  int status;
-  long peakRssKib;
-};
-
-struct Launcher {
-  Launcher() {
-    const char* const program = std::getenv(kLauncherVariable);
-    if (program == nullptr) return;
-    const pid_t launcher = getpid();
-    const pid_t pid = fork();
-    if (pid == 0) {
-      // The program goes with its launcher, so a hung run killed by the test is gone.
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      if (getppid() != launcher) _exit(127);
-      close(kReportFd);
-      unsetenv(kLauncherVariable);
-      execl(program, program, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    LaunchReport report{};
-    struct rusage usage {};
-    while (wait4(pid, &report.status, 0, &usage) < 0 && errno == EINTR) {
-    }
-    report.peakRssKib = usage.ru_maxrss;
-    [[maybe_unused]] const ssize_t written = write(kReportFd, &report, sizeof report);
-    _exit(0);
-  }
-} launcher;
-
-std::string thisProgram() {
-  std::string path(4096, '\0');
-  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
-  path.resize(length > 0 ? static_cast<size_t>(length) : 0);
-  return path;
-}
 
 // Runs the program with standard input from `input`; see runProgram.
 ProgramRun runWithPieces(const std::string& folder, const InputPieces& input, bool dropPrivileges,
@@ -130,13 +90,7 @@ ProgramRun runWithPieces(const std::string& folder, const InputPieces& input, bo
   const long testProcessRss = residentKib();
   int report[2] = {-1, -1};
   if (launched && pipe2(report, O_CLOEXEC) != 0) return {};
-  const std::string self = thisProgram();
-  std::vector<std::string> environment;
-  for (char** variable = environ; *variable != nullptr; ++variable) environment.emplace_back(*variable);
-  environment.push_back(std::string(kLauncherVariable) + "=" + program);
-  std::vector<char*> environmentPointers;
-  for (std::string& variable : environment) environmentPointers.push_back(variable.data());
-  environmentPointers.push_back(nullptr);
+  const char* const spawner = GRIDSIFTER_MEASURE_PEAK;
 
   // Until its exec the child only makes system calls on values prepared here, so it can share this
   // process's memory (vfork) instead of copying it, which is slow for a large test process under the
@@ -161,7 +115,7 @@ ProgramRun runWithPieces(const std::string& folder, const InputPieces& input, bo
       } else if (dup2(report[1], kReportFd) != kReportFd) {
         _exit(127);
       }
-      execle(self.c_str(), self.c_str(), static_cast<char*>(nullptr), environmentPointers.data());
+      execl(spawner, spawner, "3", program.c_str(), static_cast<char*>(nullptr));
     } else {
       execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     }
@@ -225,12 +179,17 @@ ProgramRun runWithPieces(const std::string& folder, const InputPieces& input, bo
   }
   run.peakRssKib = usage.ru_maxrss;
   if (launched) {
-    LaunchReport launch{};
-    if (read(report[0], &launch, sizeof launch) == static_cast<ssize_t>(sizeof launch)) {
-      status = launch.status;
-      run.peakRssKib = launch.peakRssKib;
-    }
+    // "STATUS PEAK_KIB\n", or nothing when the spawner itself failed.
+    const std::string said = slurp(report[0]);
     close(report[0]);
+    int programStatus = 0;
+    long peak = 0;
+    if (std::sscanf(said.c_str(), "%d %ld", &programStatus, &peak) == 2) {
+      status = programStatus;
+      run.peakRssKib = peak;
+    } else {
+      status = W_EXITCODE(127, 0);
+    }
   }
   run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
@@ -254,6 +213,29 @@ ProgramRun runProgram(const std::string& folder, std::string_view input, bool dr
 
 ProgramRun runProgramMeasured(const std::string& folder, const InputPieces& input) {
   return runWithPieces(folder, input, false, 022, {}, true);
+}
+
+long peakKibOf(const std::vector<std::string>& command) {
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return -1;
+  std::vector<std::string> words{GRIDSIFTER_MEASURE_PEAK, std::to_string(kReportFd)};
+  words.insert(words.end(), command.begin(), command.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, report[1], kReportFd);
+  pid_t pid = -1;
+  const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(report[1]);
+  const std::string said = failed == 0 ? slurp(report[0]) : std::string();
+  close(report[0]);
+  if (failed == 0) waitpid(pid, nullptr, 0);
+  int status = 0;
+  long peak = -1;
+  return std::sscanf(said.c_str(), "%d %ld", &status, &peak) == 2 ? peak : -1;
 }
 
 ProgramRun runProgramOnStreams(const std::string& folder, std::string_view input, const ConsoleStreams& streams) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct ProgramRun {
   std::string out;
@@ -12,9 +13,8 @@ struct ProgramRun {
   // The program did not end within kProgramTimeoutSeconds and was killed: a hang fails its test
   // instead of stalling the whole suite.
   bool hung = false;
-  // The program's peak resident set in KiB (wait4). Linux counts in it what the process held between
-  // its fork and its exec, a copy of the test process, so only runProgramMeasured gives the
-  // program's own peak; elsewhere it is an upper bound.
+  // The program's peak resident set in KiB: its own from runProgramMeasured; elsewhere (this
+  // process's wait4, which counts the test process's own peak in) only an upper bound.
   long peakRssKib = 0;
   long testProcessRssKib = 0;  // the test process's resident set right before the fork
 };
@@ -33,10 +33,14 @@ ProgramRun runProgram(const std::string& folder, std::string_view input, bool dr
 
 // Standard input made piece by piece, so that a large input is never held whole: called again and
 // again until it returns an empty piece; each piece must stay valid until the next call. The program
-// is started by a small launcher (a fresh copy of the test program), so that peakRssKib is the
-// program's own peak, give or take the launcher's few pages.
+// is started by the small spawner measure_peak, so that peakRssKib is the program's own peak, give
+// or take the spawner's few pages.
 using InputPieces = std::function<std::string_view()>;
 ProgramRun runProgramMeasured(const std::string& folder, const InputPieces& input);
+
+// The own peak resident set in KiB of `command` (its first word looked up on the PATH), run through
+// measure_peak; -1 when it could not be run.
+long peakKibOf(const std::vector<std::string>& command);
 
 // Where the program's console streams go instead of the test's pipes: a path to open there, or
 // kClosedStream to start the program with that stream not open at all. Empty: the pipe.
