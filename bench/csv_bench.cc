@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "extract/csv_file.h"
+#include "writers/csv_file.h"
 
 namespace {
 

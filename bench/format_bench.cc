@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "grid/field.h"
+#include "textfile/field.h"
 #include "grid/data_file_layout.h"
-#include "grid/land_rows.h"
-#include "grid/row_read.h"
+#include "textfile/land_rows.h"
+#include "textfile/row_read.h"
 #include "grid/selection_window.h"
 #include "output/year_line.h"
 #include "text/buffered_writer.h"

@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "extract/region.h"
+#include "regions/region.h"
 #include "grid/data_file_layout.h"
 #include "picture/picture_files.h"
+#include "writers/region_mean_files.h"
 
 namespace {
 

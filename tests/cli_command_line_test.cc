@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "grid/data_file_layout.h"
 #include "cli/command_line.h"
 #include "support/temp_path.h"
 #include "support/file_contents.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "extract/region_data.h"
+#include "regions/region_data.h"
 
 struct Box {
   int32_t rowFirst;  // grid rows and columns, 1-based

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "extract/region.h"
-#include "extract/region_data.h"
+#include "regions/region.h"
+#include "regions/region_data.h"
 #include "grid/data_file_layout.h"
 
 namespace picture_test {

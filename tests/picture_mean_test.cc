@@ -13,8 +13,9 @@
 
 #include "picture/palmer_classes.h"
 #include "picture/picture_files.h"
+#include "writers/region_mean_files.h"
 #include "picture/region_chart.h"
-#include "picture/region_mean.h"
+#include "analysis/region_mean.h"
 #include "picture_fixture.h"
 #include "support/temp_path.h"
 #include "support/file_contents.h"
@@ -255,7 +256,7 @@ TEST(RegionMeanCsv, ListsTheMeanOfEveryMonth) {
   const std::string path = tempPath("mean.csv");
   std::filesystem::remove(path);
   std::string error;
-  ASSERT_TRUE(writeRegionMeanCsv(f.region, path, error)) << error;
+  ASSERT_TRUE(writeRegionMeanCsv(computeRegionMean(f.region), path, error)) << error;
   const std::vector<std::string> lines = splitLines(readFile(path));
   std::filesystem::remove(path);
   const Expected want = recompute(f.region);
@@ -296,7 +297,7 @@ TEST(PictureFiles, FailuresNameTheFileAndKeepWhatIsThere) {
     EXPECT_FALSE(writeOverviewSvg({f.region}, mask, path, error));
     EXPECT_NE(error.find(path + ": "), std::string::npos) << error;
     error.clear();
-    EXPECT_FALSE(writeRegionMeanCsv(f.region, path, error));
+    EXPECT_FALSE(writeRegionMeanCsv(computeRegionMean(f.region), path, error));
     EXPECT_NE(error.find(path + ": "), std::string::npos) << error;
   }
   EXPECT_EQ(readFile(existing), "kept");

@@ -1,3 +1,4 @@
+#include "grid/data_file_layout.h"
 #include "cli/command_line.h"
 
 #include <charconv>

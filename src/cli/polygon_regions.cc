@@ -3,7 +3,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "cli/text_file.h"
+#include "cli/input_file.h"
 #include "polygon/ar6_regions.h"
 #include "polygon/geojson.h"
 

@@ -1,6 +1,6 @@
 #include "cli/region_fields.h"
 
-#include "cli/output_formats.h"
+#include "writers/output_formats.h"
 
 #include <cstdlib>
 #include <iterator>

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "extract/region.h"
+#include "regions/region.h"
 
 inline constexpr size_t kMaxRegionName = 100;
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <optional>
 
-#include "cli/text_file.h"
+#include "cli/input_file.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "cli/command_line.h"
-#include "cli/extract_command.h"
+#include "run/extract_run.h"
 #include "text/buffered_writer.h"
 
 namespace {

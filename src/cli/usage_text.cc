@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/run_tables.h"
+#include "writers/run_tables.h"
 
 namespace {
 

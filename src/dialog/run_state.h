@@ -10,7 +10,7 @@
 #include "grid/cell_values.h"
 #include "grid/data_file_layout.h"
 #include "grid/missing_value.h"
-#include "grid/read_layout.h"
+#include "textfile/read_layout.h"
 #include "grid/selection_window.h"
 #include "text/fixed_text.h"
 

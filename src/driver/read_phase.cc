@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "grid/data_reader.h"
+#include "textfile/data_reader.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "driver/phases.h"
 
-#include "grid/window_row_read.h"
+#include "textfile/window_row_read.h"
 
 void computeSelectionWindow(RunState& state) {
   state.span.recordsToSkip = (state.span.yrmin - kFirstDataYear) * kRecordsPerYear;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "extract/region_data.h"
+#include "regions/region_data.h"
 #include "grid/cell_request.h"
 #include "grid/grid.h"
 

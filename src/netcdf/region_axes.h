@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "extract/region_data.h"
+#include "regions/region_data.h"
 
 // Whole days from 1901-01-01 to the first day of `month` (1..12) of `year`, proleptic Gregorian.
 int64_t daysSince1901(int32_t year, int32_t month);

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "extract/region_data.h"
+#include "regions/region_data.h"
 #include "netcdf/netcdf_module.h"
 
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "grid/field.h"
+#include "textfile/field.h"
 #include "text/field_format.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // 180-degree meridian, so a region across it is drawn in one piece.
 #pragma once
 
-#include "extract/region_data.h"
+#include "regions/region_data.h"
 
 // A stretch of the globe: east > west, and east may pass 180.
 struct GeoBox {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "extract/region_data.h"
+#include "regions/region_data.h"
 
 // The multiple of 360 degrees that moves a line (longitudes as the shape gives them) to start at or
 // east of `west`: the first place on a map from `west` eastwards where the whole of it may lie.

@@ -15,15 +15,3 @@ bool writeOverviewSvg(const std::vector<RegionData>& regions, const GridLandMask
                       std::string& error) {
   return writeNewFile(path, overviewSvgText(regions, mask), error);
 }
-
-bool writeRegionMeanCsv(const RegionMean& mean, const std::string& path, std::string& error) {
-  return writeNewFile(path, regionMeanCsvText(mean), error);
-}
-
-bool writeRegionMeanCsv(const RegionData& region, const std::string& path, std::string& error) {
-  return writeRegionMeanCsv(computeRegionMean(region), path, error);
-}
-
-bool writeRegionStatsCsv(const RegionMean& mean, const std::string& path, std::string& error) {
-  return writeNewFile(path, regionStatsCsvText(mean), error);
-}

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "extract/region_data.h"
-#include "picture/region_mean.h"
+#include "regions/region_data.h"
+#include "analysis/region_mean.h"
 #include "picture/region_page.h"
 
 // The colours of the two lines, for tests that look for them in the drawn chart.

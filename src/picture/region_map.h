@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "extract/region_data.h"
-#include "picture/region_mean.h"
+#include "regions/region_data.h"
+#include "analysis/region_mean.h"
 #include "picture/region_page.h"
 
 void appendRegionMap(std::string& out, const RegionData& region, const RegionMean& mean, const GridLandMask& mask,

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "extract/region_data.h"
+#include "regions/region_data.h"
 #include "picture/map_frame.h"
-#include "picture/region_mean.h"
+#include "analysis/region_mean.h"
 
 inline constexpr double kPageWidth = 900;
 

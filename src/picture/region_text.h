@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "extract/region_data.h"
+#include "regions/region_data.h"
 
 // "box 50°N to 40°N, 10°W to 5°E", or "point 51.5°N, 0.12°W (cell 51.25°N, 0.25°W, 20.1 km away)".
 std::string regionPlaceText(const RegionData& region);

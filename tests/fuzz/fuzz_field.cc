@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "grid/field.h"
+#include "textfile/field.h"
 #include "grid/hundredths.h"
 
 namespace {

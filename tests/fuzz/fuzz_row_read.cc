@@ -29,12 +29,12 @@
 #include <vector>
 
 #include "dialog/run_state.h"
-#include "grid/field.h"
+#include "textfile/field.h"
 #include "grid/hundredths.h"
-#include "grid/land_rows.h"
-#include "grid/records.h"
+#include "textfile/land_rows.h"
+#include "textfile/records.h"
 #include "driver/phases.h"
-#include "grid/row_read.h"
+#include "textfile/row_read.h"
 
 namespace {
 

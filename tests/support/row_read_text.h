@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "support/row_read_text.h"
-#include "grid/row_read.h"
+#include "textfile/row_read.h"
 
 // The plan a format text describes for a read of `valueCount` values: counted X and F6.2 items (blanks
 // ignored, letters in either case, a count of 1 when none is given). The plan is invalid when the text

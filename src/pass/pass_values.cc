@@ -1,0 +1,16 @@
+#include "pass/pass_values.h"
+
+#include "grid/missing_value.h"
+
+bool hasValues(const PassValues& values, int32_t row, int32_t column) {
+  const int64_t at = valueIndex(*values.layout, row, column);
+  if (at < 0) return false;
+  if (values.text != nullptr) return values.text->firstMonth[at] != MISSING_VALUE;
+  return values.series->series[static_cast<size_t>(at)] != nullptr;
+}
+
+CellSeries seriesOfCell(const PassValues& values, int32_t row, int32_t column) {
+  const int64_t at = valueIndex(*values.layout, row, column);
+  if (values.text != nullptr) return seriesAt(*values.text, at);
+  return storedSeries(*values.series, at);
+}

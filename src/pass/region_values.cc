@@ -1,0 +1,67 @@
+#include "pass/region_values.h"
+
+#include "regions/region_kinds.h"
+#include "textfile/data_reader.h"
+
+void chooseCellsWithValues(std::vector<Region>& regions, const PassValues& values) {
+  for (Region& region : regions) {
+    switch (region.kind) {
+      case RegionKind::Box: break;
+      case RegionKind::Point:
+        choosePointCell(region, [&](GridCell cell) { return hasValues(values, cell.row, cell.column); });
+        break;
+      case RegionKind::Polygon: break;  // its covered cells with values are its land
+    }
+  }
+}
+
+RegionData regionData(const Region& region, const PassValues& values, const Grid& grid, const GridAxes& axes,
+                      int32_t firstYear, int32_t yearCount) {
+  RegionData data;
+  data.name = region.name;
+  data.grid = grid;
+  data.firstYear = firstYear;
+  data.yearCount = yearCount;
+  data.cellsDefined = region.cellsDefined;
+  describeRegion(region, grid, data);
+  const SelectionWindow& w = region.frame;
+  data.crossesDateLine = w.crossesDateLine;
+  data.rowCount = w.rowCount;
+  data.columnCount1 = w.colCount1;
+  data.columnCount2 = w.crossesDateLine ? w.colCount2 : 0;
+  data.cells.reserve(static_cast<size_t>(w.rowCount) * static_cast<size_t>(data.columnCount1 + data.columnCount2));
+  forEachWindowCell(w, [&](int32_t row, int32_t column, bool inSegment2) {
+    RegionCell cell;
+    cell.row = row;
+    cell.column = column;
+    cell.lon = outputLongitude(axes.lon[column]);
+    cell.lat = axes.lat[row];
+    cell.inSegment2 = inSegment2;
+    cell.land = hasValues(values, row, column);
+    if (cell.land) cell.series = seriesOfCell(values, row, column);
+    data.cells.push_back(cell);
+  });
+  switch (region.kind) {
+    case RegionKind::Box:
+    case RegionKind::Point: break;  // every cell of the frame lies wholly inside the region
+    case RegionKind::Polygon: coverPolygonCells(region, data.cells); break;
+  }
+  return data;
+}
+
+void takeRegionSeries(RegionData& data, const CellValues& cells, RegionSeries& own) {
+  std::vector<int32_t> slots;
+  std::vector<RegionCell*> land;
+  for (RegionCell& cell : data.cells) {
+    const CellSeries& s = cell.series;
+    if (!cell.land || (s.hundredths == nullptr && s.values == nullptr)) continue;
+    slots.push_back(static_cast<int32_t>(s.hundredths != nullptr ? s.hundredths - cells.hundredths : s.values - cells.values));
+    land.push_back(&cell);
+  }
+  copyStoredSeries(cells, slots, own.hundredths, own.values);
+  const auto n = static_cast<int64_t>(land.size());
+  for (size_t i = 0; i < land.size(); ++i) {
+    land[i]->series = own.hundredths.empty() ? CellSeries{nullptr, own.values.data() + i, n}
+                                             : CellSeries{own.hundredths.data() + i, nullptr, n};
+  }
+}

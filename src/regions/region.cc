@@ -1,0 +1,156 @@
+#include "regions/region.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "regions/region_kinds.h"
+
+double distanceKm(double lat1, double lon1, double lat2, double lon2) {
+  // The haversine form keeps its precision for the short distances that decide between neighbours.
+  const auto radians = [](double degrees) { return degrees * 3.14159265358979323846 / 180.0; };
+  const double dLat = radians(lat2 - lat1);
+  const double dLon = radians(eastOf(lon2, lon1));
+  const double a = std::sin(dLat / 2) * std::sin(dLat / 2) +
+                   std::cos(radians(lat1)) * std::cos(radians(lat2)) * std::sin(dLon / 2) * std::sin(dLon / 2);
+  return 2.0 * kEarthRadiusKm * std::asin(std::min(1.0, std::sqrt(a)));
+}
+
+double eastOf(double to, double from) {
+  double d = std::fmod(to - from, 360.0);
+  if (d >= 180.0) d -= 360.0;
+  if (d < -180.0) d += 360.0;
+  return d;
+}
+
+std::string shortNumber(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+bool cellsOnBothSides(const SelectionWindow& w) { return w.crossesDateLine && w.colCount1 > 0 && w.colCount2 > 0; }
+
+std::string windowText(const SelectionWindow& w, const GridAxes& axes) {
+  const float* const lon = axes.lon;
+  const float* const lat = axes.lat;
+  if (w.rowCount == 0) return "no cell";
+  std::string text = "rows " + std::to_string(w.rowFirst) + "-" + std::to_string(w.rowLast) + " (" +
+                     shortNumber(lat[w.rowFirst]) + " to " + shortNumber(lat[w.rowLast]) + "), columns ";
+  const int32_t last1 = w.colFirst + w.colCount1 - 1;
+  const int32_t last2 = w.colFirst2 + w.colCount2 - 1;
+  const auto range = [](int32_t first, int32_t last) { return std::to_string(first) + "-" + std::to_string(last); };
+  if (cellsOnBothSides(w)) {
+    return text + range(w.colFirst, last1) + " and " + range(w.colFirst2, last2) + " (" + shortNumber(lon[w.colFirst2]) +
+           " across the 180-degree meridian to " + shortNumber(lon[last1]) + ")";
+  }
+  // One side only: the columns of the side that has any.
+  const bool second = w.crossesDateLine && w.colCount1 == 0;
+  const int32_t first = second ? w.colFirst2 : w.colFirst;
+  const int32_t last = second ? last2 : last1;
+  return text + range(first, last) + " (" + shortNumber(lon[first]) + " to " + shortNumber(lon[last]) + ")";
+}
+
+bool resolveRegion(Region& region, const Grid& grid, const GridAxes& axes, std::string& problem) {
+  switch (region.kind) {
+    case RegionKind::Box: return resolveBox(region, axes, problem);
+    case RegionKind::Point:
+      resolvePoint(region, grid);
+      return true;
+    case RegionKind::Polygon: return resolvePolygon(region, grid, problem);
+  }
+  return false;
+}
+
+namespace {
+
+void addRange(std::vector<std::vector<ColumnRange>>& columnsOfRow, int32_t row, int32_t first, int32_t count) {
+  if (count > 0) columnsOfRow[row].push_back({first, count});
+}
+
+bool windowHolds(const SelectionWindow& w, int32_t row, int32_t column) {
+  if (w.rowCount == 0 || row < w.rowFirst || row > w.rowLast) return false;
+  if (column == 0) return true;
+  if (column >= w.colFirst && column < w.colFirst + w.colCount1) return true;
+  return w.crossesDateLine && column >= w.colFirst2 && column < w.colFirst2 + w.colCount2;
+}
+
+}  // namespace
+
+ReadLayout layoutForRegions(const std::vector<Region>& regions, const Grid& grid) {
+  std::vector<std::vector<ColumnRange>> columnsOfRow(static_cast<size_t>(grid.rows) + 1);
+  for (const Region& region : regions) {
+    switch (region.kind) {
+      case RegionKind::Box: {
+        const SelectionWindow& w = region.frame;
+        for (int32_t row = w.rowFirst; row <= w.rowLast; ++row) {
+          addRange(columnsOfRow, row, w.colFirst, w.colCount1);
+          if (w.crossesDateLine) addRange(columnsOfRow, row, w.colFirst2, w.colCount2);
+        }
+        break;
+      }
+      case RegionKind::Point:
+        for (const PointCandidate& c : region.candidates) addRange(columnsOfRow, c.cell.row, c.cell.column, 1);
+        break;
+      case RegionKind::Polygon:
+        forEachCoverRun(region, [&](int32_t row, int32_t first, int32_t count) { addRange(columnsOfRow, row, first, count); });
+        break;
+    }
+  }
+  return layoutForColumns(columnsOfRow);
+}
+
+bool regionReads(const Region& region, int32_t row, int32_t column) {
+  switch (region.kind) {
+    case RegionKind::Box: return windowHolds(region.frame, row, column);
+    case RegionKind::Point:
+      return std::any_of(region.candidates.begin(), region.candidates.end(), [&](const PointCandidate& c) {
+        return c.cell.row == row && (column == 0 || c.cell.column == column);
+      });
+    case RegionKind::Polygon: return polygonReads(region, row, column);
+  }
+  return false;
+}
+
+void chooseKeptCells(std::vector<Region>& regions, const CellValues& cells, std::vector<LaterMonths>& later) {
+  const std::vector<LaterMonths> asTheDialog = later;
+  std::fill(later.begin(), later.end(), LaterMonths::PassOver);
+  for (Region& region : regions) {
+    switch (region.kind) {
+      case RegionKind::Box:
+        forEachWindowCell(region.frame, [&](int32_t row, int32_t column, bool) {
+          const int64_t at = boxIndex(cells, row, column);
+          later[at] = asTheDialog[at];
+        });
+        break;
+      case RegionKind::Point:
+        // The point's cell is the first candidate that is land; only that one is read on.
+        choosePointCell(region, [&](GridCell cell) {
+          return asTheDialog[boxIndex(cells, cell.row, cell.column)] == LaterMonths::Store;
+        });
+        if (region.hasCell) later[boxIndex(cells, region.chosen.row, region.chosen.column)] = LaterMonths::Store;
+        break;
+      case RegionKind::Polygon:
+        choosePolygonCells(region, cells, asTheDialog, later);
+        break;
+    }
+  }
+}
+
+std::string resolutionText(const Region& region, const Grid&, const GridAxes& axes) {
+  switch (region.kind) {
+    case RegionKind::Box: return boxResolutionText(region, axes);
+    case RegionKind::Point: return pointResolutionText(region, axes);
+    case RegionKind::Polygon: return polygonResolutionText(region, axes);
+  }
+  return {};
+}
+
+void describeRegion(const Region& region, const Grid& grid, RegionData& data) {
+  switch (region.kind) {
+    case RegionKind::Box: return describeBox(region, data);
+    case RegionKind::Point: return describePoint(region, grid, data);
+    case RegionKind::Polygon: return describePolygon(region, data);
+  }
+}
+

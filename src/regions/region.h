@@ -1,0 +1,113 @@
+// The regions of an extraction from what the user gave to what the writers see: a box, a point or
+// a polygon, laid on the grid as the cells one pass reads for it, narrowed to the cells it
+// keeps once the first month shows land and sea, and handed to the writers as RegionData. What
+// differs between the kinds of region is decided here, in one place for each step.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "regions/region_data.h"
+#include "grid/area_selection.h"
+#include "textfile/data_reader.h"
+#include "grid/grid.h"
+#include "textfile/read_layout.h"
+#include "grid/selection_window.h"
+#include "polygon/cell_covers.h"
+#include "polygon/shape.h"
+
+enum class RegionKind : uint8_t { Box, Point, Polygon };
+
+struct GridCell {
+  int32_t row = 0;
+  int32_t column = 0;
+};
+
+struct PointCandidate {
+  GridCell cell;
+  double distanceKm = 0;
+};
+
+// Where a polygon came from: a feature of a GeoJSON file, or one of the built-in AR6 regions.
+struct PolygonSource {
+  std::string file;       // the GeoJSON file as given; empty for an AR6 region
+  int64_t feature = 0;    // the feature's place in the file, from 1
+  std::string nameField;  // the property that named it
+  std::string acronym;    // an AR6 region: "RAR"
+  std::string fullName;   // and its name: "Russian-Arctic"
+};
+
+struct Region {
+  std::string name;
+  RegionKind kind = RegionKind::Box;
+  std::string origin;  // where it was given, for messages: "--box", "--point", "FILE:LINE", "FILE feature N"
+  // As the user gave it.
+  AreaSelection box;                  // north (latMax), south (latMin), east (lonMax), west (lonMin), as read
+  double pointLat = 0, pointLon = 0;  // a point
+  Shape shape;                        // a polygon, checked
+  PolygonSource source;
+
+  // On the grid, before the pass. The frame is the stretch of rows and columns the region's files lay
+  // out (a point's is its chosen cell, known after the first month).
+  SelectionWindow frame;
+  int32_t cellsDefined = 0;
+  // A point: the cell whose square holds it, then every cell within reach, nearest first.
+  std::vector<PointCandidate> candidates;
+  // A polygon: every cell it overlaps, rows north to south and columns west to east, with the share
+  // of the cell inside it.
+  std::vector<CellCover> covers;
+
+  // After the first month.
+  bool hasCell = false;  // a point: a cell was chosen (the home cell, or the nearest land)
+  GridCell chosen;
+  double distanceKm = 0;
+  int32_t cellsSaved = 0;
+};
+
+// A sea point takes the nearest land cell whose centre lies within one degree of arc of it (about
+// 111 km), on any grid.
+inline constexpr double kEarthRadiusKm = 6371.0;
+inline constexpr double kPointReachDegrees = 1.0;
+inline constexpr double kPointReachKm = kPointReachDegrees * 3.14159265358979323846 / 180.0 * kEarthRadiusKm;
+// How far a point's reach is, in the one wording the help, the dry run, the warning and the map share.
+inline constexpr const char* kPointReachText = "within 111 km";
+
+// Great-circle distance between two points in degrees.
+double distanceKm(double lat1, double lon1, double lat2, double lon2);
+
+// Lays the region on the grid. False with `problem` set when it cannot be extracted at all (a box
+// that holds no cell centre, a polygon that overlaps no cell of the grid).
+bool resolveRegion(Region& region, const Grid& grid, const GridAxes& axes, std::string& problem);
+
+// The cells one pass reads for all regions, each column of a row once however many regions share it.
+ReadLayout layoutForRegions(const std::vector<Region>& regions, const Grid& grid);
+
+// Whether the pass reads cell (row, column) for the region; column 0 asks for any cell of the row.
+bool regionReads(const Region& region, int32_t row, int32_t column);
+
+// After the first month: each point takes its home cell when it is land, else the nearest land
+// candidate. Later months read the cells of the boxes and the cells the polygons overlap as the
+// dialog does (land stored, sea checked) and each point's chosen cell; they pass over the other
+// candidates.
+void chooseKeptCells(std::vector<Region>& regions, const CellValues& cells, std::vector<LaterMonths>& later);
+
+// What the region is on the grid, before any value is read, as `--dry-run` shows it: one line.
+std::string resolutionText(const Region& region, const Grid& grid, const GridAxes& axes);
+
+// What the region says of itself in titles, outlines, attributes and the manifest, into `data`.
+void describeRegion(const Region& region, const Grid& grid, RegionData& data);
+
+// Outputs give longitudes in -180..180, also for a grid whose columns go on past 180.
+inline float outputLongitude(float lon) { return lon > 180.0f ? lon - 360.0f : lon; }
+
+// Calls `cell(row, column, inSegment2)` for every cell of a window, row by row, segment 1 then
+// segment 2.
+template <typename Visit>
+void forEachWindowCell(const SelectionWindow& w, Visit cell) {
+  for (int32_t row = w.rowFirst; row <= w.rowLast; ++row) {
+    for (int32_t column = w.colFirst; column < w.colFirst + w.colCount1; ++column) cell(row, column, false);
+    if (!w.crossesDateLine) continue;
+    for (int32_t column = w.colFirst2; column < w.colFirst2 + w.colCount2; ++column) cell(row, column, true);
+  }
+}

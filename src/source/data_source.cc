@@ -1,0 +1,101 @@
+#include "source/data_source.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "grid/data_file_layout.h"
+
+namespace {
+
+// The tags of the text file's lines: its data set and its last year.
+void textFileTags(LineTags& tags) {
+  assign(tags.dataSet, "scPDSI.dat.");
+  assign(tags.lastYear, std::to_string(kLastDataYear));
+  assign(tags.recordFormat, "RFMT=(1x,i4,12f6.2)");
+}
+
+// A netCDF file's lines name its variable and its last year instead.
+void netcdfTags(const DataSource& source, LineTags& tags) {
+  assign(tags.dataSet, source.info.variable);
+  assign(tags.lastYear, std::to_string(source.lastYear));
+  assign(tags.recordFormat, "RFMT=(1x,i4,12f6.2)");
+}
+
+// The first bytes of a regular file (or a device), read without moving its position.
+DataFileKind kindOf(int fd, const struct stat& status) {
+  if (!S_ISREG(status.st_mode) && !S_ISCHR(status.st_mode) && !S_ISBLK(status.st_mode)) return DataFileKind::Text;
+  auto head = std::make_unique_for_overwrite<unsigned char[]>(kDataFileHeadBytes);
+  const ssize_t n = pread(fd, head.get(), kDataFileHeadBytes, 0);
+  return n < 0 ? DataFileKind::Text : sniffDataFile(head.get(), static_cast<size_t>(n));
+}
+
+bool openNetcdf(DataSource& source, const std::string& variable, std::string& error) {
+  source.module = loadNetcdfModule(error);
+  if (source.module == nullptr) return false;
+  if (!source.module->openSource(source.path, variable, &source.netcdf, source.info, error)) return false;
+  const NetcdfSourceInfo& info = source.info;
+  source.grid = info.grid;
+  source.firstYear = info.firstYear;
+  source.firstMonth = info.firstMonth;
+  source.monthCount = info.monthCount;
+  source.lastYear = info.firstYear + static_cast<int32_t>((info.firstMonth - 1 + info.monthCount - 1) / 12);
+  source.hundredths = false;
+  netcdfTags(source, source.tags);
+  source.description = source.path + ": variable " + info.variable +
+                       (info.longName.empty() ? "" : " (" + info.longName + ")") + "; " + info.time + "; " +
+                       info.decoding + "; " + info.storage;
+  return true;
+}
+
+}  // namespace
+
+DataSource::~DataSource() {
+  if (netcdf != nullptr) module->closeSource(netcdf);
+  if (fd >= 0) close(fd);
+}
+
+bool openDataSource(const std::string& path, const std::string& variable, bool checkOnly, DataSource& source,
+                    std::string& error) {
+  source.path = path;
+  const bool stream = stat(path.c_str(), &source.status) == 0 && (S_ISFIFO(source.status.st_mode) || S_ISSOCK(source.status.st_mode));
+  if (!(stream && checkOnly)) {
+    source.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (source.fd < 0 || fstat(source.fd, &source.status) != 0) {
+      error = "cannot open the data file " + path + ": " + std::strerror(errno);
+      return false;
+    }
+  } else if (access(path.c_str(), R_OK) != 0) {
+    error = "cannot open the data file " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (S_ISDIR(source.status.st_mode)) {
+    error = "the data file " + path + " is a folder";
+    return false;
+  }
+  source.kind = source.fd >= 0 ? kindOf(source.fd, source.status) : DataFileKind::Text;
+  if (const char* problem = dataFileKindProblem(source.kind)) {
+    error = "the data file " + path + " " + problem;
+    return false;
+  }
+  if (source.kind == DataFileKind::Netcdf) {
+    // The library opens the file by its name; the descriptor is not needed.
+    close(source.fd);
+    source.fd = -1;
+    return openNetcdf(source, variable, error);
+  }
+  if (!variable.empty()) {
+    error = "--var " + variable + ": the data file " + path + " is the fixed-width text file, which holds one variable";
+    return false;
+  }
+  source.grid = kDataFileGrid;
+  source.firstYear = kFirstDataYear;
+  source.lastYear = kLastDataYear;
+  source.monthCount = int64_t{kLastDataYear - kFirstDataYear + 1} * 12;
+  textFileTags(source.tags);
+  source.description = path;
+  return true;
+}

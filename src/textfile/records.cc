@@ -1,0 +1,207 @@
+#include "textfile/records.h"
+
+#include <cstring>
+
+namespace {
+
+// Reads the next chunk of the file after the unread characters. Returns false when nothing more
+// could be read: the end of the file, or a failed read.
+bool fill(RecordReader& r) {
+  if (r.endOfFile) return false;
+  const size_t unread = r.tail - r.head;
+  const size_t added = nextChunk(r.chunks, r.block + r.head, unread, r.block);
+  if (added == 0) {
+    r.error = r.chunks.error;
+    r.endOfFile = true;
+    return false;
+  }
+  r.head = 0;
+  r.tail = unread + added;
+  r.bytesRead += static_cast<int64_t>(added);
+  return true;
+}
+
+// The unread characters fill the whole block, so a record that goes on beyond them has to be taken
+// in pieces.
+bool blockFull(const RecordReader& r) { return r.tail - r.head >= r.capacity; }
+
+// Copies the characters of a record into `out` as they read, until `out` holds `limit` characters.
+// `length` carries the characters already there, so a record can be fed in pieces.
+void normalise(const char* raw, size_t rawLength, char* out, size_t limit, size_t& length) {
+  for (size_t i = 0; i < rawLength && length < limit; ++i) {
+    const char c = raw[i];
+    if (c == '\r') continue;
+    if (c == '\t') {
+      size_t blanks = 8 - length % 8;
+      if (blanks > limit - length) blanks = limit - length;
+      std::memset(out + length, ' ', blanks);
+      length += blanks;
+      continue;
+    }
+    out[length++] = c;
+  }
+}
+
+// The first `limit` characters of a record that lies whole in the block, without its line feed: in
+// place when no carriage return or tab is among them, else normalised into `out`.
+std::string_view settle(const char* raw, size_t rawLength, char* out, size_t limit) {
+  // A carriage return before the line feed is the common line end of some files; dropping it here
+  // keeps such records in place.
+  while (rawLength > 0 && raw[rawLength - 1] == '\r') --rawLength;
+  const size_t shown = rawLength < limit ? rawLength : limit;
+  if (std::memchr(raw, '\r', shown) == nullptr && std::memchr(raw, '\t', shown) == nullptr) {
+    return {raw, shown};
+  }
+  size_t length = 0;
+  normalise(raw, rawLength, out, limit, length);
+  return {out, length};
+}
+
+// Stops the reading at a record longer than the limit.
+bool tooLong(RecordReader& r, size_t length) {
+  if (r.recordLimit <= 0 || length <= static_cast<size_t>(r.recordLimit)) return false;
+  r.overlong = true;
+  r.endOfFile = true;
+  return true;
+}
+
+// The record just found is taken: the watch sees it while it is one of the first records.
+void take(RecordReader& r, std::string_view record, bool raw) {
+  if (r.records < r.watchCount) {
+    r.watch(r.records, raw ? settle(record.data(), record.size(), r.watchPrefix.get(), r.watchLength) : record);
+  }
+  ++r.records;
+}
+
+// A record longer than the block: its prefix is normalised piece by piece as the blocks go by, the
+// rest is only searched for the line feed.
+std::string_view longRecord(RecordReader& r) {
+  size_t length = 0;
+  for (;;) {
+    const char* start = r.block + r.head;
+    const size_t available = r.tail - r.head;
+    const char* end = static_cast<const char*>(std::memchr(start, '\n', available));
+    const size_t piece = end != nullptr ? static_cast<size_t>(end - start) : available;
+    normalise(start, piece, r.prefix.get(), r.prefixLength, length);
+    if (end != nullptr) {
+      r.head = static_cast<size_t>(end - r.block) + 1;
+      break;
+    }
+    r.head = r.tail;
+    if (!fill(r)) break;  // the file ends inside the record: it is the last record
+  }
+  return {r.prefix.get(), length};
+}
+
+}  // namespace
+
+void openRecordReader(RecordReader& reader, int fd, size_t prefixLength, size_t blockSize) {
+  reader = RecordReader{};
+  reader.prefixLength = prefixLength;
+  reader.prefix = std::make_unique_for_overwrite<char[]>(prefixLength > 0 ? prefixLength : 1);
+  openFileChunks(reader.chunks, fd, blockSize);
+  reader.block = reader.chunks.slots;  // nothing unread yet, but a place to search it
+  reader.capacity = blockSize;
+}
+
+void limitRecordLength(RecordReader& reader, int64_t limit) {
+  // A record longer than the block is read in pieces; a limit below the block stops every record
+  // that goes on beyond it before that.
+  const int64_t below = static_cast<int64_t>(reader.capacity) - 1;
+  reader.recordLimit = limit < below ? limit : below;
+}
+
+void watchFirstRecords(RecordReader& reader, int64_t count, size_t length, RecordWatch watch) {
+  reader.watch = std::move(watch);
+  reader.watchCount = count;
+  reader.watchLength = length;
+  reader.watchPrefix = std::make_unique_for_overwrite<char[]>(length > 0 ? length : 1);
+}
+
+void closeRecordReader(RecordReader& reader) {
+  closeFileChunks(reader.chunks);
+  reader.prefix.reset();
+  reader.watchPrefix.reset();
+  reader.watch = nullptr;
+  reader.watchCount = 0;
+  reader.block = nullptr;
+  reader.capacity = reader.prefixLength = 0;
+  reader.head = reader.tail = 0;
+}
+
+bool skipRecords(RecordReader& r, int64_t count) {
+  // The records a watch wants to see are taken one by one.
+  while (count > 0 && r.records < r.watchCount) {
+    std::string_view record;
+    bool raw = false;
+    if (!nextRecord(r, record, raw)) return false;
+    --count;
+  }
+  const int64_t wanted = count;
+  size_t partial = 0;  // characters of the current record that have gone by in earlier blocks
+  while (count > 0) {
+    const char* start = r.block + r.head;
+    const char* end = static_cast<const char*>(std::memchr(start, '\n', r.tail - r.head));
+    if (end != nullptr) {
+      if (tooLong(r, partial + static_cast<size_t>(end - start))) break;
+      r.head = static_cast<size_t>(end - r.block) + 1;
+      partial = 0;
+      --count;
+      continue;
+    }
+    partial += r.tail - r.head;
+    r.head = r.tail;
+    if (tooLong(r, partial)) break;
+    if (!fill(r)) {
+      // A last record without its line feed still counts.
+      if (partial > 0) --count;
+      break;
+    }
+  }
+  r.records += wanted - count;
+  return count == 0;
+}
+
+bool nextRecord(RecordReader& r, std::string_view& record, bool& raw) {
+  size_t searched = 0;  // characters after head already known to hold no line feed
+  raw = true;
+  for (;;) {
+    const char* start = r.block + r.head;
+    const size_t available = r.tail - r.head;
+    const char* end = static_cast<const char*>(std::memchr(start + searched, '\n', available - searched));
+    if (end != nullptr) {
+      if (tooLong(r, static_cast<size_t>(end - start))) return false;
+      r.head = static_cast<size_t>(end - r.block) + 1;
+      record = {start, static_cast<size_t>(end - start)};
+      take(r, record, raw);
+      return true;
+    }
+    searched = available;
+    if (tooLong(r, searched)) return false;
+    if (blockFull(r)) {
+      record = longRecord(r);
+      raw = false;
+      take(r, record, raw);
+      return true;
+    }
+    if (!fill(r)) {
+      if (r.tail == r.head) return false;
+      // A last record without its line feed.
+      record = {r.block + r.head, r.tail - r.head};
+      r.head = r.tail;
+      take(r, record, raw);
+      return true;
+    }
+  }
+}
+
+std::string_view recordPrefix(RecordReader& r, std::string_view raw) {
+  return settle(raw.data(), raw.size(), r.prefix.get(), r.prefixLength);
+}
+
+bool nextRecordPrefix(RecordReader& r, std::string_view& record) {
+  bool raw = false;
+  if (!nextRecord(r, record, raw)) return false;
+  if (raw) record = recordPrefix(r, record);
+  return true;
+}
