@@ -4,21 +4,19 @@
 // Usage: csv_bench FOLDER [CELLS] [YEARS] [ROUNDS]
 // Writes FOLDER/csv_bench.csv ROUNDS times (removing it before each round) and prints the best round's
 // rate in MB/s (10^6 bytes per second) of CSV written, for values held as hundredths and as floats.
+#include <sys/stat.h>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "writers/csv_file.h"
 
 namespace {
 
-int argOr(int argc, char** argv, int index, int fallback) {
-  return argc > index ? std::atoi(argv[index]) : fallback;
-}
+int argOr(int argc, char** argv, int index, int fallback) { return argc > index ? std::atoi(argv[index]) : fallback; }
 
 double bestRate(const RegionData& region, const std::string& path, int rounds) {
   double best = 0;

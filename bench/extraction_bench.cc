@@ -529,8 +529,9 @@ void printRows(const std::vector<Row>& rows) {
 void printSummary(const std::string& host, const std::string& hostKind, const std::vector<Row>& rows) {
   std::printf("Summary\n\n%s\n", host.c_str());
   if (!hostKind.empty()) std::printf("%s\n", hostKind.c_str());
-  std::printf("\n| run | median s | x read() floor | x mapped floor | x wc -l | peak MB | identical outputs "
-              "| against (target) |\n");
+  std::printf(
+      "\n| run | median s | x read() floor | x mapped floor | x wc -l | peak MB | identical outputs "
+      "| against (target) |\n");
   std::printf("|---|---:|---:|---:|---:|---:|---|---|\n");
   for (const Row& row : rows) {
     std::printf("| %s | %s | %s | %s | %s | %.1f | %s | %s |\n", row.name.c_str(), secondsText(row.seconds).c_str(),
@@ -584,7 +585,9 @@ std::string hostKind(const std::vector<Run>& runs, const std::vector<Result>& re
 // ---- The scattered set ----
 
 // A draw below `n` from the sample data's own generator.
-size_t below(sample::Random& random, size_t n) { return static_cast<size_t>(random.uniform() * static_cast<double>(n)); }
+size_t below(sample::Random& random, size_t n) {
+  return static_cast<size_t>(random.uniform() * static_cast<double>(n));
+}
 
 // The land cells of the data file's first month, as row * columns + column (rows from the north,
 // columns from 180 W); a cell is land when its field is not the sea marker. Empty when the file does
@@ -658,8 +661,9 @@ bool makeCdoInput(const std::string& folder, const std::string& ncName) {
   std::printf("making %s for cdo (once per data file, about a minute)\n", ncName.c_str());
   const std::string making = folder + "/nc-making";
   std::filesystem::remove_all(making);
-  const std::vector<std::string> extract = {"./gridsifter", "extract", "--quiet", "--data", kDataFile, "--box",
-                                             "globe=90,-90,180,-180", "--format", "nc", "--out", "nc-making"};
+  const std::vector<std::string> extract = {
+      "./gridsifter",          "extract",  "--quiet", "--data", kDataFile,  "--box",
+      "globe=90,-90,180,-180", "--format", "nc",      "--out",  "nc-making"};
   const std::vector<std::string> copy = {"cdo", "-s", "-f", "nc2", "copy", "nc-making/globe.nc", ncName + ".part"};
   const bool made = runProgram(folder, extract, "", "/dev/null").ok && runProgram(folder, copy, "", "/dev/null").ok;
   std::filesystem::remove_all(making);
@@ -782,8 +786,8 @@ std::vector<Run> wholeFileRuns(const std::string& folder) {
   runs.push_back(extractRun(folder, "AR6 regions", "polygons", {"--ar6", "all", "--format", "tsf,xy,csv,stats"}, ar6));
   runs.push_back(extractRun(folder, "AR6 regions, stats", "polygons", {"--ar6", "all", "--format", "stats"},
                             against("small box")));
-  runs.push_back(extractRun(folder, "globe as the AR6 files", "polygons", {"--box", globe, "--format", "tsf,xy,csv,stats"},
-                            against("small box")));
+  runs.push_back(extractRun(folder, "globe as the AR6 files", "polygons",
+                            {"--box", globe, "--format", "tsf,xy,csv,stats"}, against("small box")));
   return runs;
 }
 
@@ -878,10 +882,10 @@ std::vector<Run> cdoRuns(const std::string& folder, const std::string& ncName) {
 void append(std::vector<Row>& all, const std::vector<Row>& rows) { all.insert(all.end(), rows.begin(), rows.end()); }
 
 int usage(const char* program) {
-  std::fprintf(
-      stderr,
-      "usage: %s FOLDER [ROUNDS] [--only PART,...]\n  parts: floors, dialog, extract, scattered, polygons, startup, cdo\n",
-      program);
+  std::fprintf(stderr,
+               "usage: %s FOLDER [ROUNDS] [--only PART,...]\n  parts: floors, dialog, extract, scattered, polygons, "
+               "startup, cdo\n",
+               program);
   return 2;
 }
 

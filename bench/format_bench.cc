@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "textfile/field.h"
 #include "grid/data_file_layout.h"
-#include "textfile/land_rows.h"
-#include "textfile/row_read.h"
 #include "grid/selection_window.h"
 #include "output/year_line.h"
 #include "text/buffered_writer.h"
+#include "textfile/field.h"
+#include "textfile/land_rows.h"
+#include "textfile/row_read.h"
 
 namespace {
 

@@ -25,6 +25,7 @@ inline int execMeasured(const std::vector<std::string>& argv) {
 inline bool readPeakReport(int fd, int& status, long& peakKib) {
   char text[64] = {};
   ssize_t got = 0;
-  for (ssize_t n; got < static_cast<ssize_t>(sizeof text) - 1 && (n = read(fd, text + got, sizeof text - 1 - got)) > 0;) got += n;
+  for (ssize_t n; got < static_cast<ssize_t>(sizeof text) - 1 && (n = read(fd, text + got, sizeof text - 1 - got)) > 0;)
+    got += n;
   return std::sscanf(text, "%d %ld", &status, &peakKib) == 2;
 }

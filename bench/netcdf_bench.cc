@@ -66,8 +66,8 @@ std::vector<uint8_t> landMask() {
   struct Blob {
     double lat, lon, radiusLat, radiusLon;
   };
-  const Blob blobs[] = {{50, 60, 25, 70}, {10, 20, 25, 20}, {45, -100, 20, 30}, {-15, -60, 20, 15},
-                        {-25, 135, 12, 18}, {70, -40, 8, 15}, {-80, 0, 8, 180}, {65, 179, 8, 12}};
+  const Blob blobs[] = {{50, 60, 25, 70},   {10, 20, 25, 20}, {45, -100, 20, 30}, {-15, -60, 20, 15},
+                        {-25, 135, 12, 18}, {70, -40, 8, 15}, {-80, 0, 8, 180},   {65, 179, 8, 12}};
   std::vector<double> field(kRows * kColumns);
   for (int r = 0; r < kRows; ++r) {
     for (int c = 0; c < kColumns; ++c) {

@@ -19,20 +19,20 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "measured_exec.h"
 #include "netcdf/cell_reader.h"
 #include "netcdf/source_open.h"
-#include "measured_exec.h"
 
 namespace {
 
@@ -196,8 +196,8 @@ int compareCommand(int argc, char** argv, const std::string& self) {
   if (layouts.empty()) layouts = {"index", "spei", "classic", "packed", "lon360", "coarse", "noleap", "360_day"};
   const std::string out = folder + "/cdo-box.nc";
 
-  std::printf("%-8s %9s %10s %10s %7s %12s %12s  %s\n", "layout", "file MB", "reader s", "CDO s", "ratio",
-              "reader MB", "CDO MB", "CDO's box");
+  std::printf("%-8s %9s %10s %10s %7s %12s %12s  %s\n", "layout", "file MB", "reader s", "CDO s", "ratio", "reader MB",
+              "CDO MB", "CDO's box");
   for (const std::string& layout : layouts) {
     const std::string path = folder + "/" + layout + ".nc";
     struct stat info {};
@@ -255,7 +255,8 @@ int extractCommand(int argc, char** argv) {
   const std::string cdoOut = folder + "/cdo-box.nc";
   const std::string ours = folder + "/extract-out";
   struct stat regionsInfo {};
-  const bool many = stat((folder + "/points.csv").c_str(), &regionsInfo) == 0 && stat((folder + "/boxes.csv").c_str(), &regionsInfo) == 0;
+  const bool many = stat((folder + "/points.csv").c_str(), &regionsInfo) == 0 &&
+                    stat((folder + "/boxes.csv").c_str(), &regionsInfo) == 0;
   std::printf("%-8s %9s %9s %9s %9s %9s %9s %9s %9s %9s\n", "layout", "file MB", "box s", "CDO s", "x CDO", "box MB",
               "many s", "x box", "many MB", "globe MB");
   for (const std::string& layout : layouts) {
@@ -263,7 +264,8 @@ int extractCommand(int argc, char** argv) {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) continue;
     const auto ourRun = [&](std::vector<std::string> regions, const std::string& formats) {
-      std::vector<std::string> args = {program, "extract", "--data", path, "--out", ours, "--format", formats, "--quiet"};
+      std::vector<std::string> args = {program, "extract",  "--data", path,     "--out",
+                                       ours,    "--format", formats,  "--quiet"};
       args.insert(args.end(), regions.begin(), regions.end());
       std::filesystem::remove_all(ours);
       return runProgram(args);

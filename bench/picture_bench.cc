@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "regions/region.h"
 #include "grid/data_file_layout.h"
 #include "picture/picture_files.h"
+#include "regions/region.h"
 #include "writers/region_mean_files.h"
 
 namespace {
@@ -32,8 +32,7 @@ struct Globe {
 bool blobLand(int32_t row, int32_t column) {
   const double lat = 89.75 - 0.5 * (row - 1);
   const double lon = -179.75 + 0.5 * (column - 1);
-  return lat > -56 && lat < 80 &&
-         std::sin(lat / 9.0) + std::cos(lon / 13.0) + 0.5 * std::sin((lat + lon) / 5.0) > 0.55;
+  return lat > -56 && lat < 80 && std::sin(lat / 9.0) + std::cos(lon / 13.0) + 0.5 * std::sin((lat + lon) / 5.0) > 0.55;
 }
 
 const Globe& globe() {
@@ -87,8 +86,8 @@ void regionMean(benchmark::State& state) {
   const Globe& g = globe();
   for (auto _ : state) benchmark::DoNotOptimize(computeRegionMean(g.region));
   state.counters["land cells"] = static_cast<double>(g.landCells);
-  state.counters["values/s"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * g.landCells) * kYears * 12, benchmark::Counter::kIsRate);
+  state.counters["values/s"] = benchmark::Counter(static_cast<double>(state.iterations() * g.landCells) * kYears * 12,
+                                                  benchmark::Counter::kIsRate);
 }
 
 void regionSvgFile(benchmark::State& state) {

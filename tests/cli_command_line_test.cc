@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "grid/data_file_layout.h"
 #include "cli/command_line.h"
-#include "support/temp_path.h"
+#include "grid/data_file_layout.h"
 #include "support/file_contents.h"
+#include "support/temp_path.h"
 
 namespace {
 
@@ -172,7 +172,8 @@ TEST(CommandLine, PolygonRegionsInTheirPlaceNamedByTheFieldWhereverItStands) {
      "geometry": {"type": "Polygon", "coordinates": [[[0, 0], [1, 0], [1, 1], [0, 0]]]}},
     {"type": "Feature", "properties": {"id": "b2"}, "geometry": {"type": "MultiPolygon", "coordinates": [
       [[[170, 0], [180, 0], [180, 1], [170, 0]]], [[[-180, 0], [-179, 0], [-180, 1], [-180, 0]]]]}}]})");
-  const Parsed p = parse({"extract", "--box", "x=1,0,1,0", "--polygons", file, "--ar6", "med, Rar", "--name-field", "id"});
+  const Parsed p =
+      parse({"extract", "--box", "x=1,0,1,0", "--polygons", file, "--ar6", "med, Rar", "--name-field", "id"});
   ASSERT_TRUE(p.ok) << p.error;
   const std::vector<Region>& r = p.command.options.regions;
   ASSERT_EQ(5u, r.size());
@@ -251,7 +252,8 @@ TEST(CommandLine, MistakesNameWhatIsWrongAndWhatIsAccepted) {
        {"--format 'tsf,pdf': unknown format 'pdf'; choose from tsf, xy, csv, nc, svg, mean"}},
       {{"extract", "--box", "a=1,0,1,0", "--format="}, {"--format '': the list is empty; choose from tsf"}},
       {{"extract", "--box", "a=1,0,1,0", "--format", "tsf,,xy"}, {"an empty entry"}},
-      {{"extract", "--box", "a=1,0,1,0", "--nc-deflate", "10"}, {"--nc-deflate '10': expected a level from 0 (none) to 9"}},
+      {{"extract", "--box", "a=1,0,1,0", "--nc-deflate", "10"},
+       {"--nc-deflate '10': expected a level from 0 (none) to 9"}},
       {{"extract", "--box", "a=1,0,1,0", "--nc-deflate", "-1"}, {"expected a level from 0"}},
       // Boxes.
       {{"extract", "--box", "alps"}, {"--box 'alps': expected NAME=NORTH,SOUTH,EAST,WEST"}},
@@ -286,21 +288,26 @@ TEST(CommandLine, MistakesNameWhatIsWrongAndWhatIsAccepted) {
       {{"extract", "--box", ".hidden=1,0,1,0"}, {"name '.hidden' must not start with '.' or '-'"}},
       {{"extract", "--box=-x=1,0,1,0"}, {"name '-x' must not start with '.' or '-'"}},
       {{"extract", "--point", "a.MEAN=1,0"}, {"must not end in '.mean'"}},
-      {{"extract", "--point", "a.stats=1,0"}, {"must not end in '.stats' (NAME.stats.csv is the stats file of region NAME)"}},
+      {{"extract", "--point", "a.stats=1,0"},
+       {"must not end in '.stats' (NAME.stats.csv is the stats file of region NAME)"}},
       {{"extract", "--box", "b.Cells=1,0,1,0"}, {"must not end in '.cells'"}},
       // Polygons.
       {{"extract", "--polygons", ""}, {"--polygons '': the file name is empty"}},
       {{"extract", "--ar6", "all", "--name-field="}, {"--name-field '': the property name is empty"}},
-      {{"extract", "--ar6", "all", "--name-field", "a", "--name-field", "b"}, {"option --name-field is given more than once"}},
+      {{"extract", "--ar6", "all", "--name-field", "a", "--name-field", "b"},
+       {"option --name-field is given more than once"}},
       {{"extract", "--ar6", ""}, {"--ar6 '': no AR6 region named; name acronyms separated by commas, or all"}},
       {{"extract", "--ar6", "NEU,,MED"}, {"an empty AR6 region name in the list"}},
       {{"extract", "--ar6", "NEU", "--ar6", "neu"}, {"--ar6 'neu': name 'NEU' is given twice: first at --ar6 'NEU'"}},
-      {{"extract", "--ar6", "NEU,ZZZ"}, {"--ar6 'NEU,ZZZ': unknown AR6 region 'ZZZ'; the regions are GIC, NWN,", "WAN, or all"}},
+      {{"extract", "--ar6", "NEU,ZZZ"},
+       {"--ar6 'NEU,ZZZ': unknown AR6 region 'ZZZ'; the regions are GIC, NWN,", "WAN, or all"}},
       // The first mistake in the line's order, the property's name however early it is applied.
-      {{"extract", "--years", "19x0", "--ar6", "all", "--name-field="}, {"--years '19x0'", "expected FIRST-LAST or YEAR"}},
+      {{"extract", "--years", "19x0", "--ar6", "all", "--name-field="},
+       {"--years '19x0'", "expected FIRST-LAST or YEAR"}},
       {{"extract", "--box", "overview=1,0,1,0"}, {"name 'overview' is reserved"}},
       {{"extract", "--box", "Manifest=1,0,1,0"}, {"name 'Manifest' is reserved"}},
-      {{"extract", "--box", "Table=1,0,1,0"}, {"name 'Table' is reserved for the run's own files (overview, manifest and table)"}},
+      {{"extract", "--box", "Table=1,0,1,0"},
+       {"name 'Table' is reserved for the run's own files (overview, manifest and table)"}},
       {{"extract", "--box", "a=1,0,1,0", "--point", "A=1,0"},
        {"--point 'A=1,0': name 'A' is given twice: first as 'a' at --box 'a=1,0,1,0' (names must differ in more than "
         "letter case"}},
@@ -358,13 +365,41 @@ TEST(CommandLine, HelpTextsFitAScreenAndCoverEveryOption) {
     EXPECT_NE(std::string::npos, usage.find(item)) << item;
   }
   const std::string help(extractUsageText());
-  for (const char* item : {"--data FILE", "--years FIRST-LAST", "--box NAME=NORTH,SOUTH,EAST,WEST", "--point NAME=LAT,LON",
-                           "--regions FILE", "--polygons FILE", "--name-field FIELD", "default: name", "--ar6 LIST",
-                           "--out DIR", "--format LIST", "--nc-deflate LEVEL", "--dry-run", "--quiet",
-                           "--help, -h", "scPDSI.cru.3.25.GLOBAL.1901.2016.dat.new", "default: every year of the data file",
-                           "default: tsf,xy,csv", "NAME.TSF", "NAME.XY", "NAME.csv", "NAME.nc", "NAME.svg",
-                           "NAME.mean.csv", "NAME.stats.csv", "NAME.cells.csv", "valid_area", "overview.svg", "manifest.json", "0 all files written", "1 usage error",
-                           "2 I/O error", "name,north,south,east,west", "name,lat,lon", "--regions regions.csv"}) {
+  for (const char* item : {"--data FILE",
+                           "--years FIRST-LAST",
+                           "--box NAME=NORTH,SOUTH,EAST,WEST",
+                           "--point NAME=LAT,LON",
+                           "--regions FILE",
+                           "--polygons FILE",
+                           "--name-field FIELD",
+                           "default: name",
+                           "--ar6 LIST",
+                           "--out DIR",
+                           "--format LIST",
+                           "--nc-deflate LEVEL",
+                           "--dry-run",
+                           "--quiet",
+                           "--help, -h",
+                           "scPDSI.cru.3.25.GLOBAL.1901.2016.dat.new",
+                           "default: every year of the data file",
+                           "default: tsf,xy,csv",
+                           "NAME.TSF",
+                           "NAME.XY",
+                           "NAME.csv",
+                           "NAME.nc",
+                           "NAME.svg",
+                           "NAME.mean.csv",
+                           "NAME.stats.csv",
+                           "NAME.cells.csv",
+                           "valid_area",
+                           "overview.svg",
+                           "manifest.json",
+                           "0 all files written",
+                           "1 usage error",
+                           "2 I/O error",
+                           "name,north,south,east,west",
+                           "name,lat,lon",
+                           "--regions regions.csv"}) {
     EXPECT_NE(std::string::npos, help.find(item)) << item;
   }
 }

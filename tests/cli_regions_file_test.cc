@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "cli/regions_file.h"
-#include "support/temp_path.h"
 #include "support/file_contents.h"
+#include "support/temp_path.h"
 
 namespace {
 
@@ -30,12 +30,13 @@ Read parseText(std::string_view text, RegionNames names = {}) {
 TEST(RegionsFile, BoxesWithEverythingAroundTheValues) {
   // A byte order mark, a header in capitals with blanks, CR LF line ends, blank and blank-only lines,
   // blanks and tabs around fields, no line end after the last line.
-  const Read r = parseText("\xef\xbb\xbf Name , NORTH,South,east ,WEST\r\n\r\n"
-                           "alps, 48 ,43.5,\t16,5\r\n"
-                           "   \t \r\n"
-                           "fiji,-15,-20,-178,177.1\r\n"
-                           "\n"
-                           "polar_1,90,89.5,180,-180");
+  const Read r = parseText(
+      "\xef\xbb\xbf Name , NORTH,South,east ,WEST\r\n\r\n"
+      "alps, 48 ,43.5,\t16,5\r\n"
+      "   \t \r\n"
+      "fiji,-15,-20,-178,177.1\r\n"
+      "\n"
+      "polar_1,90,89.5,180,-180");
   ASSERT_TRUE(r.ok) << r.problem;
   ASSERT_EQ(3u, r.regions.size());
   EXPECT_EQ("alps", r.regions[0].name);
@@ -68,8 +69,8 @@ TEST(RegionsFile, ColumnsByNameQuotedFieldsAndComments) {
       // A quote inside a quoted field, and a label over two lines: the next record's line is the file's.
       {"name,lat,lon,note\nq,1,2,\"a \"\"quoted\"\"\r\nword\"\r\n", "q", 1, 2, "r.csv:2"},
       {"note,name,lat,lon\n\"two\nlines\",q,1,2\n", "q", 1, 2, "r.csv:2"},
-      {"# from the field sheet, 2024\n\n   # lat and lon in degrees\n\"name\",\"lat\",\"lon\"\n# first\nq,1,2\n# end\n", "q", 1,
-       2, "r.csv:6"},
+      {"# from the field sheet, 2024\n\n   # lat and lon in degrees\n\"name\",\"lat\",\"lon\"\n# first\nq,1,2\n# end\n",
+       "q", 1, 2, "r.csv:6"},
       {"name,lat,lon,\nq,1,2,\n", "q", 1, 2, "r.csv:2"},  // an empty column without a name
   };
   for (const Case& c : cases) {
@@ -122,11 +123,13 @@ TEST(RegionsFile, MistakesShowFileLineAndCharacterColumn) {
       {"\n  \r\n", "r.csv: the file is empty"},
       {boxes, "r.csv: no region after the header line"},
       {points + "\n\n", "r.csv: no region after the header line"},
-      {"alps,48,43.5,16,5\n", "r.csv:1:1: the first line must be the header, naming the columns "
-                              "name,north,south,east,west (boxes) or name,lat,lon (points) in any order; "
-                              "'alps,48,43.5,16,5' has no column name, north, south, east, west"},
-      {"id,name,lat\n", "r.csv:1:1: the first line must be the header, naming the columns name,north,south,east,west "
-                        "(boxes) or name,lat,lon (points) in any order; 'id,name,lat' has no column lon"},
+      {"alps,48,43.5,16,5\n",
+       "r.csv:1:1: the first line must be the header, naming the columns "
+       "name,north,south,east,west (boxes) or name,lat,lon (points) in any order; "
+       "'alps,48,43.5,16,5' has no column name, north, south, east, west"},
+      {"id,name,lat\n",
+       "r.csv:1:1: the first line must be the header, naming the columns name,north,south,east,west "
+       "(boxes) or name,lat,lon (points) in any order; 'id,name,lat' has no column lon"},
       {"name,lat,lon,north,south,east,west\n", "r.csv:1:1: the header names the columns of both boxes"},
       {"name,lat,LAT,lon\n", "r.csv:1:10: the header names the column 'lat' twice"},
       {"\"name,lat\",lon\n", "r.csv:1:1: the first line must be the header"},
@@ -145,7 +148,8 @@ TEST(RegionsFile, MistakesShowFileLineAndCharacterColumn) {
       {"id,lat,name,lon\n1,2,\"p q\",3\n", "r.csv:2:5: name 'p q' may hold only letters"},
       // Columns count characters, not bytes.
       {"label,name,lat,lon\n\"Z\xc3\xbcrich\",z,47.37,x\n", "r.csv:2:18: lon 'x' is not a number"},
-      {"# a comment\n  # another\n" + points + "# between\np,1,2\np,3,4\n", "r.csv:6:1: name 'p' is given twice: first at r.csv:5"},
+      {"# a comment\n  # another\n" + points + "# between\np,1,2\np,3,4\n",
+       "r.csv:6:1: name 'p' is given twice: first at r.csv:5"},
       {boxes + "alps,48,43.5,16,5\nalps,1,0,1,0\n", "r.csv:3:1: name 'alps' is given twice: first at r.csv:2"},
       {boxes + "  a b,48,43.5,16,5\n", "r.csv:2:3: name 'a b' may hold only letters"},
       {boxes + " ,48,43.5,16,5\n", "r.csv:2:1: the region has no name"},
@@ -153,8 +157,9 @@ TEST(RegionsFile, MistakesShowFileLineAndCharacterColumn) {
       {boxes + "alps,148,43.5,16,5\n", "r.csv:2:6: north '148' is not within -90..90"},
       {boxes + "alps, 48 ,  x,16,5\n", "r.csv:2:13: south 'x' is not a number"},
       {boxes + "alps,48,43.5,  ,5\n", "r.csv:2:14: east is missing"},
-      {boxes + "alps,48,43.5,16,200\n", "r.csv:2:17: west '200' is not within -180..180 (west negative); for a "
-                                        "longitude given as 0..360, subtract 360"},
+      {boxes + "alps,48,43.5,16,200\n",
+       "r.csv:2:17: west '200' is not within -180..180 (west negative); for a "
+       "longitude given as 0..360, subtract 360"},
       {boxes + "alps,43.5,48,16,5\n", "r.csv:2:6: north '43.5' is below south '48'"},
       {boxes + "alps,48,43.5,16,5\r\r\n", "r.csv:2:17: west '5?' is not a number"},
       {points + "p,91,0\n", "r.csv:2:3: lat '91' is not within -90..90"},

@@ -37,16 +37,16 @@ TEST(CoordinateAnswer, ConvertsTheFirstValueOfTheFirstEightColumns) {
       {"45.\n", 45.0f},
       {".5\n", 0.5f},
       {".\n", 0.0f},
-      {"0.1\n", 0.1f},  // rounded once, straight to single precision
+      {"0.1\n", 0.1f},              // rounded once, straight to single precision
       {"1234567.5\n", 1234567.0f},  // the buffer ends at the point
       {"   -45.5\n", -45.5f},
       {"+45.5\n", 45.5f},
       {"45.5 abc\n", 45.5f},
       {"45.5,3\n", 45.5f},
       {"45.5/\n", 45.5f},
-      {"45,5.0\n", 45.0f},   // the point only has to be somewhere in the buffer
-      {"45.5", 45.5f},       // last line without its line feed
-      {"4\r5.5\r\n", 45.5f}, // carriage returns are dropped wherever they stand
+      {"45,5.0\n", 45.0f},    // the point only has to be somewhere in the buffer
+      {"45.5", 45.5f},        // last line without its line feed
+      {"4\r5.5\r\n", 45.5f},  // carriage returns are dropped wherever they stand
       {"45.5\t9\n", 45.5f},
       {"45.5    xyz!\n", 45.5f},  // columns 9 on never reach the buffer
       // Repeat counts: digits 1 to 9 and an asterisk are passed over.
@@ -144,11 +144,11 @@ TEST(YearAnswer, ReadsColumnsOneToFour) {
     int expected;
   };
   const Case cases[] = {
-      {"1950\n", true, 1950},   {"1950abc\n", true, 1950}, {" 1950\n", true, 195}, {"19 5\n", true, 195},
-      {"195,0\n", true, 195},   {",1950\n", true, 0},      {"\n", true, 0},        {"-190\n", true, -190},
-      {"+12\n", true, 12},      {"-\n", true, 0},          {"  7\r\n", true, 7},   {"\t1950\n", true, 0},
-      {"2016", true, 2016},     {"19a0\n", false, 0},      {"19.5\n", false, 0},   {"1-90\n", false, 0},
-      {"--1\n", false, 0},      {"x\n", false, 0},
+      {"1950\n", true, 1950}, {"1950abc\n", true, 1950}, {" 1950\n", true, 195}, {"19 5\n", true, 195},
+      {"195,0\n", true, 195}, {",1950\n", true, 0},      {"\n", true, 0},        {"-190\n", true, -190},
+      {"+12\n", true, 12},    {"-\n", true, 0},          {"  7\r\n", true, 7},   {"\t1950\n", true, 0},
+      {"2016", true, 2016},   {"19a0\n", false, 0},      {"19.5\n", false, 0},   {"1-90\n", false, 0},
+      {"--1\n", false, 0},    {"x\n", false, 0},
   };
   for (const Case& c : cases) {
     ConsoleHarness h(std::string(c.line) + "1234\n");
@@ -181,11 +181,31 @@ TEST(ConfirmationAnswer, FirstCharacterAfterOnePointDecides) {
     bool expected;
   };
   const Case cases[] = {
-      {"T\n", true},       {"t\n", true},        {".TRUE.\n", true}, {".t\n", true},     {"true\n", true},
-      {"Trash\n", true},   {"  T junk\n", true}, {"2*T\n", true},    {"2* t\n", true},   {"2*\nT\n", true},
-      {"T", true},         {"T\r\n", true},      {"\tT\n", true},    {"F\n", false},     {".FALSE.\n", false},
-      {"no\n", false},     {"yes\n", false},     {"1\n", false},     {"x\n", false},     {".\n", false},
-      {"..T\n", false},    {". T\n", false},     {"10*T\n", false},  {"2*F\n", false},   {"*T\n", false},
+      {"T\n", true},
+      {"t\n", true},
+      {".TRUE.\n", true},
+      {".t\n", true},
+      {"true\n", true},
+      {"Trash\n", true},
+      {"  T junk\n", true},
+      {"2*T\n", true},
+      {"2* t\n", true},
+      {"2*\nT\n", true},
+      {"T", true},
+      {"T\r\n", true},
+      {"\tT\n", true},
+      {"F\n", false},
+      {".FALSE.\n", false},
+      {"no\n", false},
+      {"yes\n", false},
+      {"1\n", false},
+      {"x\n", false},
+      {".\n", false},
+      {"..T\n", false},
+      {". T\n", false},
+      {"10*T\n", false},
+      {"2*F\n", false},
+      {"*T\n", false},
       // Empty and all-blank lines are passed over.
       {"\n\n  \t \r\nT\n", true},
       {std::string(200000, ' ') + "T\n", true},

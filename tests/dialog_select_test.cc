@@ -34,8 +34,7 @@ TEST(AreaDialog, NotANumberPassesEveryTest) {
   ConsoleHarness h("\nN.\nn.\n-NaN.\nN.\nT\n");
   selectArea(*h.state);
   const AreaSelection& area = h.state->area;
-  EXPECT_TRUE(std::isnan(area.latMax) && std::isnan(area.latMin) && std::isnan(area.lonMax) &&
-              std::isnan(area.lonMin));
+  EXPECT_TRUE(std::isnan(area.latMax) && std::isnan(area.latMin) && std::isnan(area.lonMax) && std::isnan(area.lonMin));
   EXPECT_NE(std::string::npos,
             h.output().find("      NaN/     NaN:------------------------------:     NaN/     NaN\n"));
   EXPECT_EQ(1u, occurrences(h.output(), "Area defined is :"));

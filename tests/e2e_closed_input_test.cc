@@ -34,32 +34,17 @@ struct ScriptLine {
 };
 
 const std::vector<ScriptLine> kScript = {
-    {"", kIntroPause},
-    {"45", kLatMax},  // no decimal point
-    {"45.0", kLatMax},
-    {"50.0", kLatMin},  // above the maximum
-    {"30.0", kLatMin},
-    {"20.0", kLonMax},
-    {"-190.0", kLonMin},  // out of range
-    {"-10.0", kLonMin},
-    {"F", kConfirm},  // the box is rejected: the introduction again
-    {"", kIntroPause},
-    {"45.0", kLatMax},
-    {"30.0", kLatMin},
-    {"20.0", kLonMax},
-    {"-10.0", kLonMin},
-    {"", kConfirm},  // empty lines are passed over by the same read
-    {"  ", kSameRead},
-    {"T", kSameRead},
-    {"19a0", kFirstYear},  // unreadable: asked again without a word
-    {"1800", kFirstYear},  // out of range
-    {"1950", kFirstYear},
-    {"1940", kLastYear},  // before the first year
-    {"1960", kLastYear},
-    {"F", kConfirm},  // the span is rejected: its heading again
-    {"1950", kFirstYear},
-    {"1950", kLastYear},
-    {"T", kConfirm},
+    {"", kIntroPause},    {"45", kLatMax},                           // no decimal point
+    {"45.0", kLatMax},    {"50.0", kLatMin},                         // above the maximum
+    {"30.0", kLatMin},    {"20.0", kLonMax},   {"-190.0", kLonMin},  // out of range
+    {"-10.0", kLonMin},   {"F", kConfirm},                           // the box is rejected: the introduction again
+    {"", kIntroPause},    {"45.0", kLatMax},   {"30.0", kLatMin},
+    {"20.0", kLonMax},    {"-10.0", kLonMin},  {"", kConfirm},        // empty lines are passed over by the same read
+    {"  ", kSameRead},    {"T", kSameRead},    {"19a0", kFirstYear},  // unreadable: asked again without a word
+    {"1800", kFirstYear},                                             // out of range
+    {"1950", kFirstYear}, {"1940", kLastYear},                        // before the first year
+    {"1960", kLastYear},  {"F", kConfirm},                            // the span is rejected: its heading again
+    {"1950", kFirstYear}, {"1950", kLastYear}, {"T", kConfirm},
 };
 
 std::string scriptLines(size_t count) {
@@ -98,7 +83,8 @@ TEST(ClosedInput, EveryPromptOfAScriptedRunEndsTheRunAtOnce) {
     for (const bool withPartial : {false, true}) {
       if (withPartial && !partialLine) continue;
       const std::string input = scriptLines(k) + (withPartial ? kScript[k].text : "");
-      const size_t shown = withPartial ? (k + 1 < kScript.size() ? shownBefore[k + 1] : std::string::npos) : shownBefore[k];
+      const size_t shown =
+          withPartial ? (k + 1 < kScript.size() ? shownBefore[k + 1] : std::string::npos) : shownBefore[k];
       const ProgramRun run = runNextToEmptyDataFile(input);
       SCOPED_TRACE("input '" + input + "'");
       EXPECT_FALSE(run.hung);

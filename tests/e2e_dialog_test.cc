@@ -75,9 +75,9 @@ std::string areaBox(const std::string& left, const std::string& right, const std
                     const std::string& latMin) {
   const std::string side = std::string(18, ' ') + ":                              :\n";
   const std::string heads = "     Lon.    Lat                                     Lon.     Lat.\n";
-  return "\n Area defined is :\n\n" + heads + edge(left, latMax, right) + side + side + side +
-         std::string(18, ' ') + ":        Your Selection        :\n" + side + side + side +
-         edge(left, latMin, right) + heads + "\n Is this ok? [T]rue or [F]alse ==> ";
+  return "\n Area defined is :\n\n" + heads + edge(left, latMax, right) + side + side + side + std::string(18, ' ') +
+         ":        Your Selection        :\n" + side + side + side + edge(left, latMin, right) + heads +
+         "\n Is this ok? [T]rue or [F]alse ==> ";
 }
 
 const std::string kSpanHeading = "\n Define the time span to select data from;\n Valid years are 1901-2016\n";
@@ -92,7 +92,8 @@ std::string spanShown(const std::string& first, const std::string& last) {
 }
 
 const std::string kTypicalBox = areaBox("  -10.00", "   20.00", "   45.00", "   30.00");
-const std::string kTypicalArea = kIntroduction + kLatMaxPrompt + kLatMinPrompt + kLonMaxPrompt + kLonMinPrompt + kTypicalBox;
+const std::string kTypicalArea =
+    kIntroduction + kLatMaxPrompt + kLatMinPrompt + kLonMaxPrompt + kLonMinPrompt + kTypicalBox;
 const std::string kTypicalAreaAnswers = "\n45.0\n30.0\n20.0\n-10.0\nT\n";
 const std::string kTypicalDialogs =
     std::string(kBanner) + kTypicalArea + kSpanHeading + kFirstYear + kLastYear + spanShown(" 1950", " 1960");
@@ -164,16 +165,17 @@ TEST(Dialogs, RunEndsAtTheEndOfInputAtEveryPrompt) {
 TEST(Dialogs, IllegalCharacterInACoordinateEndsTheRun) {
   expectEndInDialog("\n45.5abc\nT\n", kIntroduction + kLatMaxPrompt, "Illegal character in numeric input");
   // 10 is no repeat count, so its asterisk is an illegal character.
-  expectEndInDialog("\n45.0\n30.0\n20.0\n10*45.0\n", kIntroduction + kLatMaxPrompt + kLatMinPrompt + kLonMaxPrompt + kLonMinPrompt,
+  expectEndInDialog("\n45.0\n30.0\n20.0\n10*45.0\n",
+                    kIntroduction + kLatMaxPrompt + kLatMinPrompt + kLonMaxPrompt + kLonMinPrompt,
                     "Illegal character in numeric input");
 }
 
 TEST(Dialogs, LatitudeMessages) {
   expectEndInDialog("\n45\n95.0\n-90.5\n45.0\n50.0\n95.0\n-90.5\n30\n",
                     kIntroduction + kLatMaxPrompt + kNoPoint + kLatMaxPrompt + invalidLatMax(" 95.00") + kLatMaxPrompt +
-                        invalidLatMax("-90.50") + kLatMaxPrompt + kLatMinPrompt + minAboveMax(" 45.00") + kLatMinPrompt +
-                        minAboveMax(" 45.00") + kLatMinPrompt + invalidLatMin("-90.50", " 45.00") + kLatMinPrompt + kNoPoint +
-                        kLatMinPrompt);
+                        invalidLatMax("-90.50") + kLatMaxPrompt + kLatMinPrompt + minAboveMax(" 45.00") +
+                        kLatMinPrompt + minAboveMax(" 45.00") + kLatMinPrompt + invalidLatMin("-90.50", " 45.00") +
+                        kLatMinPrompt + kNoPoint + kLatMinPrompt);
   // The value fills all six columns after "Valid range is".
   expectEndInDialog("\n-45.0\n-40.0\n",
                     kIntroduction + kLatMaxPrompt + kLatMinPrompt + minAboveMax("-45.00") + kLatMinPrompt);
@@ -184,16 +186,17 @@ TEST(Dialogs, LatitudeMessages) {
 TEST(Dialogs, LongitudeMessages) {
   // The maximum longitude has no range test; the minimum's message follows the answer line directly.
   expectEndInDialog("\n45.0\n30.0\n20\n500.0\n-190.0\n180.5\n-10\n",
-                    kIntroduction + kLatMaxPrompt + kLatMinPrompt + kLonMaxPrompt + kNoPoint + kLonMaxPrompt + kLonMinPrompt +
-                        invalidLonMin("-190.00") + kLonMinPrompt + invalidLonMin(" 180.50") + kLonMinPrompt + kNoPoint +
-                        kLonMinPrompt);
+                    kIntroduction + kLatMaxPrompt + kLatMinPrompt + kLonMaxPrompt + kNoPoint + kLonMaxPrompt +
+                        kLonMinPrompt + invalidLonMin("-190.00") + kLonMinPrompt + invalidLonMin(" 180.50") +
+                        kLonMinPrompt + kNoPoint + kLonMinPrompt);
 }
 
 TEST(Dialogs, LimitsAreAcceptedAndARejectedBoxStartsAgainFromTheIntroduction) {
   expectEndInDialog("\n90.0\n-90.0\n200.0\n180.0\nF\n\n-90.0\n-90.0\n-500.0\n-180.0\n",
                     kIntroduction + kLatMaxPrompt + kLatMinPrompt + kLonMaxPrompt + kLonMinPrompt +
-                        areaBox("  180.00", "  200.00", "   90.00", "  -90.00") + kIntroduction + kLatMaxPrompt + kLatMinPrompt +
-                        kLonMaxPrompt + kLonMinPrompt + areaBox(" -180.00", " -500.00", "  -90.00", "  -90.00"));
+                        areaBox("  180.00", "  200.00", "   90.00", "  -90.00") + kIntroduction + kLatMaxPrompt +
+                        kLatMinPrompt + kLonMaxPrompt + kLonMinPrompt +
+                        areaBox(" -180.00", " -500.00", "  -90.00", "  -90.00"));
 }
 
 TEST(Dialogs, RestartedBoxKeepsValuesUntilReplaced) {
@@ -210,9 +213,8 @@ TEST(Dialogs, YearMessages) {
   // Unreadable years ask again without a word; an empty line reads as 0.
   expectEndInDialog(kTypicalAreaAnswers + "1900\n2017\n19a0\n\n1950abc\n1949\n2017\n19.5\n1950\n",
                     kTypicalArea + kSpanHeading + kFirstYear + kFirstYearWarning + kFirstYear + kFirstYearWarning +
-                        kFirstYear + kFirstYear + kFirstYearWarning + kFirstYear + kLastYear +
-                        lastYearWarning("1950") + kLastYear + lastYearWarning("1950") + kLastYear + kLastYear +
-                        spanShown(" 1950", " 1950"));
+                        kFirstYear + kFirstYear + kFirstYearWarning + kFirstYear + kLastYear + lastYearWarning("1950") +
+                        kLastYear + lastYearWarning("1950") + kLastYear + kLastYear + spanShown(" 1950", " 1950"));
 }
 
 TEST(Dialogs, RejectedSpanStartsAgainFromItsHeading) {

@@ -39,18 +39,24 @@ TEST(ExtractChecks, ADryRunFailsWhereTheRunWouldAndSaysTheSame) {
     bool copiedProgram = false;          // the program alone in the folder: no netCDF module beside it
   };
   const std::vector<Case> cases = {
-      {"a data file that is not there", {"--data", "/nonexistent/scpdsi.dat"},
+      {"a data file that is not there",
+       {"--data", "/nonexistent/scpdsi.dat"},
        "gridsifter extract: cannot open the data file /nonexistent/scpdsi.dat: No such file or directory\n"},
       {"a folder as the data file", {"--data", "{folder}"}, "gridsifter extract: the data file {folder} is a folder\n"},
-      {"no data file named and none where it is looked for", {},
+      {"no data file named and none where it is looked for",
+       {},
        "gridsifter extract: no data file: scPDSI.cru.3.25.GLOBAL.1901.2016.dat.new is neither in the current folder "
        "nor in "},
-      {"a plain file as the output folder", {"--data", "{folder}/data.dat", "--out", "{folder}/data.dat"},
+      {"a plain file as the output folder",
+       {"--data", "{folder}/data.dat", "--out", "{folder}/data.dat"},
        "gridsifter extract: the output folder {folder}/data.dat is not a folder\n"},
-      {"an output folder below a plain file", {"--data", "{folder}/data.dat", "--out", "{folder}/data.dat/new/out"},
+      {"an output folder below a plain file",
+       {"--data", "{folder}/data.dat", "--out", "{folder}/data.dat/new/out"},
        "gridsifter extract: the output folder {folder}/data.dat is not a folder\n"},
-      {"netCDF without the module", {"--data", "{folder}/data.dat", "--format", "nc"},
-       "gridsifter extract: cannot load the netCDF module gridsifter-netcdf.so: ", true},
+      {"netCDF without the module",
+       {"--data", "{folder}/data.dat", "--format", "nc"},
+       "gridsifter extract: cannot load the netCDF module gridsifter-netcdf.so: ",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -106,7 +112,8 @@ TEST(ExtractChecks, ADryRunShowsTheColumnsABoxHolds) {
   Place place;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.box);
-    const CommandRun dry = extract(GRIDSIFTER_PROGRAM, {"--data", place.data, "--dry-run", "--box", "b=" + c.box}, place.folder);
+    const CommandRun dry =
+        extract(GRIDSIFTER_PROGRAM, {"--data", place.data, "--dry-run", "--box", "b=" + c.box}, place.folder);
     EXPECT_EQ(dry.exitStatus, 0) << dry.err;
     const std::string given = c.box;
     EXPECT_EQ(dry.out, "b: box " + given + ": " + c.line + "\n");
@@ -125,7 +132,8 @@ TEST(ExtractChecks, NamesThatWouldShareAFileAreRefused) {
       {{"--box", "a=1,0,1,0", "--point", "A=1,0"},
        "--point 'A=1,0': name 'A' is given twice: first as 'a' at --box 'a=1,0,1,0' (names must differ in more than "
        "letter case: some file systems take 'A.csv' and 'a.csv' for one file)"},
-      {{"--regions", regions, "--box", "ALPS=1,0,1,0"}, "name 'ALPS' is given twice: first as 'Alps' at " + regions + ":2"},
+      {{"--regions", regions, "--box", "ALPS=1,0,1,0"},
+       "name 'ALPS' is given twice: first as 'Alps' at " + regions + ":2"},
       {{"--box", "alps=1,0,1,0", "--regions", regions}, regions + ":2:1: name 'Alps' is given twice: first as 'alps'"},
       {{"--box", "Table=1,0,1,0"}, "name 'Table' is reserved for the run's own files (overview, manifest and table)"},
       {{"--box", "overview=1,0,1,0"}, "name 'overview' is reserved"},
@@ -173,7 +181,8 @@ TEST(ExtractChecks, RegionsFilesByColumnNameWithQuotesAndComments) {
     SCOPED_TRACE(c.what);
     fs::remove(regions);
     writeFile(regions, c.text);
-    const CommandRun run = extract(GRIDSIFTER_PROGRAM, {"--data", place.data, "--dry-run", "--regions", regions}, place.folder);
+    const CommandRun run =
+        extract(GRIDSIFTER_PROGRAM, {"--data", place.data, "--dry-run", "--regions", regions}, place.folder);
     if (!c.err.empty()) {
       EXPECT_EQ(run.exitStatus, 1);
       const std::string expected = "gridsifter extract: " + regions + ":" + c.err;

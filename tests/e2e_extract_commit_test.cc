@@ -151,8 +151,8 @@ const Reference& many1902() {
 
 // A few regions in every format.
 std::vector<std::string> fewFiles(const std::string& years) {
-  return {"--data", sampleFile(), "--box", "a=50,40,10,0", "--box", "b=45,44,21,20", "--point", "c=47.4,8.5",
-          "--years", years, "--out", "out", "--format", "tsf,xy,csv,nc,svg", "--quiet"};
+  return {"--data",  sampleFile(), "--box", "a=50,40,10,0", "--box",    "b=45,44,21,20",     "--point", "c=47.4,8.5",
+          "--years", years,        "--out", "out",          "--format", "tsf,xy,csv,nc,svg", "--quiet"};
 }
 const Reference& few1901() {
   static const Reference r = referenceRun(fewFiles("1901"));
@@ -186,8 +186,7 @@ TEST(ExtractCommit, AFailedMoveLeavesThePreviousRunWhole) {
        [](const std::string&) {}, "is a folder"},
       {"a file that cannot be moved (immutable)",
        [](const std::string& out) { return std::system(("chattr +i '" + out + "/b.csv' 2>/dev/null").c_str()) == 0; },
-       [](const std::string& out) { (void)std::system(("chattr -i '" + out + "/b.csv'").c_str()); },
-       "cannot move"},
+       [](const std::string& out) { (void)std::system(("chattr -i '" + out + "/b.csv'").c_str()); }, "cannot move"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -230,7 +229,8 @@ struct FolderWatch {
         }
       }
       siginfo_t info{};
-      if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) return false;
+      if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+        return false;
     }
   }
 };
@@ -266,7 +266,8 @@ TEST(ExtractCommit, AKillInTheMiddleOfTheMovesIsFinishedOrUndoneByTheNextRun) {
       // follows the manifest's arrival there.
       watch.waitFor("manifest.json", IN_MOVED_TO, run.pid);
     } else {
-      std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int64_t>(0, 2 * moves)(random)));
+      std::this_thread::sleep_for(
+          std::chrono::microseconds(std::uniform_int_distribution<int64_t>(0, 2 * moves)(random)));
     }
     kill(run.pid, SIGKILL);
     finishCommand(run);
@@ -334,10 +335,12 @@ TEST(ExtractCommit, AFileTheDialogIsWritingIsNotReplaced) {
   fs::create_symlink(sampleFile(), folder + "/" + std::string(kDataFileName));
   int input[2];
   ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
-  const StartedCommand dialog = startCommandOnStreams(folder + "/gridsifter", {}, folder, {input[0], kStreamFile, kStreamFile});
+  const StartedCommand dialog =
+      startCommandOnStreams(folder + "/gridsifter", {}, folder, {input[0], kStreamFile, kStreamFile});
   close(input[0]);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (readFile(dialog.outPath).find("HIT RETURN") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+  while (readFile(dialog.outPath).find("HIT RETURN") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   const std::string tsf = folder + "/" + std::string(kTimeSeriesFileName);
@@ -364,8 +367,9 @@ TEST(ExtractCommit, AFileTheDialogIsWritingIsNotReplaced) {
   fs::create_symlink(sampleFile(), alone + "/" + std::string(kDataFileName));
   ASSERT_EQ(runProgram(alone, answers).exitStatus, 0);
   EXPECT_EQ(readFile(tsf), readFile(alone + "/" + std::string(kTimeSeriesFileName)));
-  EXPECT_EQ(folderEntries(folder), (std::vector<std::string>{"gridsifter", std::string(kDataFileName),
-                                                             std::string(kTimeSeriesFileName), std::string(kCellListFileName)}));
+  EXPECT_EQ(folderEntries(folder),
+            (std::vector<std::string>{"gridsifter", std::string(kDataFileName), std::string(kTimeSeriesFileName),
+                                      std::string(kCellListFileName)}));
 }
 
 TEST(ExtractCommit, NoOutputReplacesAFileTheRunReads) {
@@ -429,7 +433,8 @@ TEST(ExtractCommit, AStagedFileThatGoesBeforeTheMovesFailsTheRun) {
   // Standard output is a pipe of one page that the test does not read yet: the run stops in its
   // summary, after its files are written and checked, before they move.
   const std::string points = pointsFile(300);
-  const std::vector<std::string> first = {"--data", sampleFile(), "--regions", points, "--years", "1901", "--out", "out"};
+  const std::vector<std::string> first = {"--data",  sampleFile(), "--regions", points,
+                                          "--years", "1901",       "--out",     "out"};
   const std::string folder = makeProgramFolder();
   ASSERT_EQ(extract(first, folder).exitStatus, 0);
   const Contents before = contents(folder + "/out");
@@ -446,7 +451,8 @@ TEST(ExtractCommit, AStagedFileThatGoesBeforeTheMovesFailsTheRun) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (stage.empty() && std::chrono::steady_clock::now() < deadline) {
     for (const std::string& name : folderEntries(folder + "/out")) {
-      if (name.rfind(".gridsifter-partial-", 0) == 0 && fileExists(folder + "/out/" + name + "/manifest.json")) stage = name;
+      if (name.rfind(".gridsifter-partial-", 0) == 0 && fileExists(folder + "/out/" + name + "/manifest.json"))
+        stage = name;
     }
   }
   ASSERT_FALSE(stage.empty());
@@ -457,7 +463,8 @@ TEST(ExtractCommit, AStagedFileThatGoesBeforeTheMovesFailsTheRun) {
   close(output[0]);
   const CommandRun ended = finishCommand(run);
   EXPECT_EQ(ended.exitStatus, 2);
-  EXPECT_NE(ended.err.find("p7.csv has disappeared before it could be moved into place"), std::string::npos) << ended.err;
+  EXPECT_NE(ended.err.find("p7.csv has disappeared before it could be moved into place"), std::string::npos)
+      << ended.err;
   EXPECT_NE(ended.err.find("the earlier files are back in place"), std::string::npos) << ended.err;
   EXPECT_TRUE(contents(folder + "/out") == before) << names(contents(folder + "/out")).substr(0, 300);
 }
@@ -502,8 +509,9 @@ TEST(ExtractCommit, NonBlockingStreamsGetTheirWholeText) {
     fcntl(fd, F_SETPIPE_SZ, 4096);
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
   }
-  const StartedCommand run = startExtract({"--data", sampleFile(), "--regions", points, "--years", "1901", "--out", "out"},
-                                          folder, {kStreamFile, output[1], errors[1]});
+  const StartedCommand run =
+      startExtract({"--data", sampleFile(), "--regions", points, "--years", "1901", "--out", "out"}, folder,
+                   {kStreamFile, output[1], errors[1]});
   close(output[1]);
   close(errors[1]);
   std::string texts[2];
@@ -548,14 +556,16 @@ TEST(ExtractCommit, WhatAStoppedRunLeftIsRemovedByTheNextRun) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   bool staged = false;
   while (!staged && std::chrono::steady_clock::now() < deadline) {
-    for (const std::string& name : folderEntries(folder + "/out")) staged = staged || name.rfind(".gridsifter-partial-", 0) == 0;
+    for (const std::string& name : folderEntries(folder + "/out"))
+      staged = staged || name.rfind(".gridsifter-partial-", 0) == 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   ASSERT_TRUE(staged);
   kill(stopped.pid, SIGKILL);
   finishCommand(stopped);
   close(feed);
-  const CommandRun next = extract({"--data", sampleFile(), "--box", "a=50,40,10,0", "--years", "1901", "--out", "out"}, folder);
+  const CommandRun next =
+      extract({"--data", sampleFile(), "--box", "a=50,40,10,0", "--years", "1901", "--out", "out"}, folder);
   EXPECT_EQ(next.exitStatus, 0) << next.err;
   EXPECT_NE(next.err.find("removed 1 folder(s) of unfinished files"), std::string::npos) << next.err;
   EXPECT_EQ(folderEntries(folder + "/out"), (std::vector<std::string>{"a.TSF", "a.XY", "a.csv", "manifest.json"}));

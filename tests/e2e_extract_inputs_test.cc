@@ -54,8 +54,8 @@ TEST(ExtractInputs, ADataFileFromAPipeGivesWhatTheFileGives) {
   for (const std::string years : {"1901-1902", "1902-1903"}) {
     SCOPED_TRACE(years);
     const std::string folder = makeProgramFolder();
-    const std::vector<std::string> arguments = {"--box", "alps=48,43.5,16,5", "--point", "p=47.4,8.5", "--years", years,
-                                                "--format", "tsf,csv,svg", "--quiet"};
+    const std::vector<std::string> arguments = {"--box", "alps=48,43.5,16,5", "--point",     "p=47.4,8.5", "--years",
+                                                years,   "--format",          "tsf,csv,svg", "--quiet"};
     std::vector<std::string> fromFile = {"--data", sampleFile(), "--out", "file"};
     fromFile.insert(fromFile.end(), arguments.begin(), arguments.end());
     const CommandRun plain = extract(fromFile, folder);
@@ -128,12 +128,14 @@ TEST(ExtractInputs, AFileThatIsNotMadeOfLinesEndsTheRunAtOnce) {
   const std::vector<Case> cases = {
       // Its first bytes tell it from a data file before any record is read.
       {"/dev/zero", "the data file /dev/zero is neither the fixed-width text data file nor a netCDF file"},
-      {"long.dat", "long.dat is not a data file of this kind: its record 5 (January 1901, grid row 5) goes on for "
-                   "more than 65536 characters without a line end"},
+      {"long.dat",
+       "long.dat is not a data file of this kind: its record 5 (January 1901, grid row 5) goes on for "
+       "more than 65536 characters without a line end"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.data);
-    const CommandRun run = extract({"--data", c.data, "--box", "a=48,43.5,16,5", "--years", "1901", "--out", "out"}, folder);
+    const CommandRun run =
+        extract({"--data", c.data, "--box", "a=48,43.5,16,5", "--years", "1901", "--out", "out"}, folder);
     EXPECT_FALSE(run.hung);
     EXPECT_EQ(run.exitStatus, 2);
     EXPECT_NE(run.err.find(c.where), std::string::npos) << run.err;
@@ -155,7 +157,7 @@ TEST(ExtractInputs, ThePathsOfAnOutputFolderTooDeepAreRefusedBeforeAnythingIsMad
     std::string box;
   };
   const std::vector<Case> cases = {
-      {pathOfLength(folder, 4080), "a=48,43.5,16,5"},                           // the folder fits, its stage does not
+      {pathOfLength(folder, 4080), "a=48,43.5,16,5"},                         // the folder fits, its stage does not
       {pathOfLength(folder, 4000), std::string(100, 'n') + "=48,43.5,16,5"},  // a long region name does not
   };
   for (const Case& c : cases) {
@@ -174,7 +176,9 @@ TEST(ExtractInputs, TheCsvHoldsNumbersOrNothing) {
   const std::string folder = makeProgramFolder();
   std::string data = readFile(sampleFile()).substr(0, 4320 * kRecord);
   const size_t row = 85;  // 47.75 north
-  const auto field = [&](int month, int column) { return (static_cast<size_t>(month - 1) * 360 + row - 1) * kRecord + static_cast<size_t>(column - 1) * 6; };
+  const auto field = [&](int month, int column) {
+    return (static_cast<size_t>(month - 1) * 360 + row - 1) * kRecord + static_cast<size_t>(column - 1) * 6;
+  };
   data.replace(field(1, 371), 6, "-99.99");  // a sea cell, to tell them from
   for (int column = 372; column <= 375; ++column) data.replace(field(1, column), 6, "  1.00");  // land
   data.replace(field(2, 372), 6, " 1e+09");
@@ -182,7 +186,8 @@ TEST(ExtractInputs, TheCsvHoldsNumbersOrNothing) {
   data.replace(field(4, 374), 6, "   INF");
   data.replace(field(5, 375), 6, "-150.0");
   writeFile(folder + "/odd.dat", data);
-  const CommandRun run = extract({"--data", "odd.dat", "--box", "a=48,47.5,8,5", "--years", "1901", "--out", "out"}, folder);
+  const CommandRun run =
+      extract({"--data", "odd.dat", "--box", "a=48,47.5,8,5", "--years", "1901", "--out", "out"}, folder);
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   const std::string csv = readFile(folder + "/out/a.csv");
   size_t rows = 0, empty = 0;
@@ -205,7 +210,8 @@ TEST(ExtractInputs, TheCsvHoldsNumbersOrNothing) {
   EXPECT_NE(csv.find("6.750,47.750,1901,4,\n"), std::string::npos);
   EXPECT_NE(csv.find("7.250,47.750,1901,5,-150.00\n"), std::string::npos);
   EXPECT_NE(readFile(folder + "/out/a.TSF").find("******"), std::string::npos);
-  EXPECT_NE(run.err.find("warning: region a: 4 value(s) in 4 cell(s) do not fit the .TSF's six characters"), std::string::npos)
+  EXPECT_NE(run.err.find("warning: region a: 4 value(s) in 4 cell(s) do not fit the .TSF's six characters"),
+            std::string::npos)
       << run.err;
   EXPECT_NE(run.err.find("5.750 47.750, 6.250 47.750, 6.750 47.750, 7.250 47.750"), std::string::npos) << run.err;
 }
@@ -218,7 +224,8 @@ CommandRun shell(const std::string& command, const std::string& folder) {
 TEST(ExtractInputs, ANetcdfFileThatCannotBeWrittenIsReportedInTheSystemsWords) {
   // The whole globe over three years: a netCDF file of some 20 MB.
   const std::string folder = makeProgramFolder();
-  const std::string run = "$G extract --data " + sampleFile() + " --box w=90,-90,180,-180 --years 1901-1903 --format nc --quiet";
+  const std::string run =
+      "$G extract --data " + sampleFile() + " --box w=90,-90,180,-180 --years 1901-1903 --format nc --quiet";
   const CommandRun limited = shell("ulimit -f 4000 && " + run + " --out limited", folder);
   EXPECT_EQ(limited.exitStatus, 2) << "not a crash: " << limited.err;
   EXPECT_NE(limited.err.find("w.nc: File too large\n"), std::string::npos) << limited.err;

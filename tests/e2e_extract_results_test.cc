@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "support/command_run.h"
-#include "support/file_contents.h"
 #include "support/extract_files.h"
+#include "support/file_contents.h"
 #include "support/program_run.h"
 
 namespace fs = std::filesystem;
@@ -64,10 +64,18 @@ TEST(ExtractResults, ABoxAtSeaAndAPointWithoutLandAreWrittenAlike) {
     int rows, columns;    // of its netCDF file
   };
   const std::vector<Case> cases = {
-      {{"--box", "ocean=1,-1,-139,-141"}, "ocean", "ocean: 16 cells defined, 0 saved\n", "ocean holds no land cell", 4, 4},
-      {{"--point", "sea=0,-140"}, "sea",
+      {{"--box", "ocean=1,-1,-139,-141"},
+       "ocean",
+       "ocean: 16 cells defined, 0 saved\n",
+       "ocean holds no land cell",
+       4,
+       4},
+      {{"--point", "sea=0,-140"},
+       "sea",
        "sea: 1 cells defined, 0 saved (no land cell within 111 km of the point)\n",
-       "sea has no land cell within 111 km of the point", 1, 1},
+       "sea has no land cell within 111 km of the point",
+       1,
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -79,7 +87,8 @@ TEST(ExtractResults, ABoxAtSeaAndAPointWithoutLandAreWrittenAlike) {
     EXPECT_EQ(run.out, c.line);
     const std::string& n = c.name;
     const std::string warning = c.warning + "; written without values: " + n + ".TSF (empty), " + n + ".XY (empty), " +
-                                n + ".csv (header only), " + n + ".nc (fill values only), " + n + ".svg (no value on its map)";
+                                n + ".csv (header only), " + n + ".nc (fill values only), " + n +
+                                ".svg (no value on its map)";
     EXPECT_EQ(run.err, "gridsifter extract: warning: region " + warning + "\n");
     const std::string out = folder + "/out/" + n;
     EXPECT_EQ(readFile(out + ".TSF"), "");
@@ -115,8 +124,8 @@ TEST(ExtractResults, ABoxAtSeaAndAPointWithoutLandAreWrittenAlike) {
 }
 
 TEST(ExtractResults, TheRunsTablesHoldEveryRegionsRows) {
-  const std::vector<std::string> regions = {"--box",   "alps=48,43.5,16,5",       "--box",   "pacific=10,-10,-170,170",
-                                            "--point", "zurich=47.37,8.54",       "--point", "sea=0,-140"};
+  const std::vector<std::string> regions = {"--box",   "alps=48,43.5,16,5", "--box",   "pacific=10,-10,-170,170",
+                                            "--point", "zurich=47.37,8.54", "--point", "sea=0,-140"};
   const std::vector<std::string> names = {"alps", "pacific", "zurich", "sea"};
   struct Case {
     std::string formats;
@@ -144,7 +153,8 @@ TEST(ExtractResults, TheRunsTablesHoldEveryRegionsRows) {
     }
     std::vector<std::string> runFiles;
     for (const std::string& entry : folderEntries(out)) {
-      const bool own = std::any_of(names.begin(), names.end(), [&](const std::string& n) { return entry.rfind(n + ".", 0) == 0; });
+      const bool own =
+          std::any_of(names.begin(), names.end(), [&](const std::string& n) { return entry.rfind(n + ".", 0) == 0; });
       if (!own) runFiles.push_back(entry);
     }
     EXPECT_EQ(runFiles, c.runFiles);
@@ -153,8 +163,10 @@ TEST(ExtractResults, TheRunsTablesHoldEveryRegionsRows) {
       EXPECT_EQ(readFile(out + "table.mean.csv"), "region,year,month,mean,cells\n" + meanRows);
     }
     const std::string manifest = readFile(out + "manifest.json");
-    EXPECT_NE(manifest.find("{\"name\": \"table.csv\", \"size\": " + std::to_string(fs::file_size(out + "table.csv")) + "}"),
-              std::string::npos) << manifest;
+    EXPECT_NE(
+        manifest.find("{\"name\": \"table.csv\", \"size\": " + std::to_string(fs::file_size(out + "table.csv")) + "}"),
+        std::string::npos)
+        << manifest;
     fs::remove_all(folder);
   }
   EXPECT_EQ(tableRows.find("sea,"), std::string::npos) << "a region without land has no rows";
@@ -166,7 +178,8 @@ TEST(ExtractResults, EachLineSaysWhereAPointsCellIsAndTheManifestWhereTheDataAre
     std::string line;
   };
   const std::vector<Case> cases = {
-      {{"--point", "zurich=47.37,8.54"}, "zurich: 1 cells defined, 1 saved (its cell: 47.25°N 8.75°E, 20.7 km from the point)"},
+      {{"--point", "zurich=47.37,8.54"},
+       "zurich: 1 cells defined, 1 saved (its cell: 47.25°N 8.75°E, 20.7 km from the point)"},
       {{"--point", "coast=43.0,-9.9"},
        "coast: 1 cells defined, 1 saved (its cell is sea: moved to the nearest land cell, 42.75°N 9.25°W, 59.8 km from "
        "the point)"},
@@ -177,8 +190,8 @@ TEST(ExtractResults, EachLineSaysWhereAPointsCellIsAndTheManifestWhereTheDataAre
   const std::string folder = makeProgramFolder();
   fs::create_directory(folder + "/data");
   fs::create_symlink(sampleData(), folder + "/data/link.dat");
-  std::vector<std::string> arguments{"extract", "--data", "data/../data/link.dat", "--years", "1901", "--quiet", "--out",
-                                     "out", "--format", "xy"};
+  std::vector<std::string> arguments{
+      "extract", "--data", "data/../data/link.dat", "--years", "1901", "--quiet", "--out", "out", "--format", "xy"};
   std::string expected;
   for (const Case& c : cases) {
     arguments.insert(arguments.end(), c.region.begin(), c.region.end());
@@ -190,7 +203,8 @@ TEST(ExtractResults, EachLineSaysWhereAPointsCellIsAndTheManifestWhereTheDataAre
   char real[PATH_MAX];
   ASSERT_NE(realpath(sampleData().c_str(), real), nullptr);
   const std::string manifest = readFile(folder + "/out/manifest.json");
-  EXPECT_NE(manifest.find("\"data_file\": {\n    \"path\": \"" + std::string(real) + "\",\n"), std::string::npos) << manifest;
+  EXPECT_NE(manifest.find("\"data_file\": {\n    \"path\": \"" + std::string(real) + "\",\n"), std::string::npos)
+      << manifest;
   fs::remove_all(folder);
 }
 

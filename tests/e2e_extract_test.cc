@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "support/command_run.h"
-#include "support/extract_files.h"
 #include "support/data_fixture.h"
 #include "support/dialog_extraction.h"
+#include "support/extract_files.h"
 #include "support/file_contents.h"
 #include "support/program_run.h"
 #include "support/temp_path.h"
@@ -65,17 +65,17 @@ DialogFiles dialogFiles(const std::vector<std::string>& box, const std::string& 
 TEST(Extract, TimeSeriesAndCellListEqualTheDialogsForTheSameBox) {
   // North, south, east, west as the dialog takes them (with a decimal point).
   const std::vector<std::vector<std::string>> boxes = {
-      {"45.0", "30.0", "20.0", "-10.0"},       // ordinary
-      {"10.0", "-10.0", "-170.0", "170.0"},    // across the 180-degree meridian
-      {"45.0", "30.0", "0.3", "0.1"},          // one column
-      {"45.1", "44.6", "20.0", "-10.0"},       // one row
-      {"90.0", "80.0", "180.0", "-180.0"},     // the northern pole's rows
-      {"-60.0", "-90.0", "180.0", "-180.0"},   // the southern pole's rows
-      {"90.0", "-90.0", "180.0", "-180.0"},    // the whole globe
-      {"90.0", "-90.0", "179.75", "179.75"},   // the last column alone
-      {"90.0", "89.5", "-179.5", "-180.0"},    // the first cell alone
-      {"0.5", "0.0", "10.0", "10.2"},          // across the meridian, the segments touching
-      {"60.0", "55.0", "-179.0", "179.0"},     // across the meridian at the sample's islands
+      {"45.0", "30.0", "20.0", "-10.0"},      // ordinary
+      {"10.0", "-10.0", "-170.0", "170.0"},   // across the 180-degree meridian
+      {"45.0", "30.0", "0.3", "0.1"},         // one column
+      {"45.1", "44.6", "20.0", "-10.0"},      // one row
+      {"90.0", "80.0", "180.0", "-180.0"},    // the northern pole's rows
+      {"-60.0", "-90.0", "180.0", "-180.0"},  // the southern pole's rows
+      {"90.0", "-90.0", "180.0", "-180.0"},   // the whole globe
+      {"90.0", "-90.0", "179.75", "179.75"},  // the last column alone
+      {"90.0", "89.5", "-179.5", "-180.0"},   // the first cell alone
+      {"0.5", "0.0", "10.0", "10.2"},         // across the meridian, the segments touching
+      {"60.0", "55.0", "-179.0", "179.0"},    // across the meridian at the sample's islands
   };
   const std::string out = makeTempFolder("out");
   for (const std::vector<std::string>& box : boxes) {
@@ -93,8 +93,8 @@ TEST(Extract, TimeSeriesAndCellListEqualTheDialogsForTheSameBox) {
 
 TEST(Extract, ManyRegionsInOnePassEqualOneRunEach) {
   const std::vector<std::string> regions = {
-      "--box", "europe=60,35,30,-10", "--box", "overlap=50,40,10,0", "--box", "pacific=20,-20,-160,160",
-      "--point", "london=51.5,-0.12", "--point", "sea=0,-140"};
+      "--box",   "europe=60,35,30,-10", "--box",   "overlap=50,40,10,0", "--box", "pacific=20,-20,-160,160",
+      "--point", "london=51.5,-0.12",   "--point", "sea=0,-140"};
   const std::string together = makeTempFolder("out");
   std::vector<std::string> all{"--data", sampleFile(), "--out", together, "--years", "1902"};
   all.insert(all.end(), regions.begin(), regions.end());
@@ -105,7 +105,9 @@ TEST(Extract, ManyRegionsInOnePassEqualOneRunEach) {
     SCOPED_TRACE(name);
     EXPECT_NE(run.out.find(name + ": "), std::string::npos) << run.out;
     const std::string alone = makeTempFolder("out");
-    ASSERT_EQ(extract({"--data", sampleFile(), "--out", alone, "--years", "1902", regions[k], regions[k + 1]}, alone).exitStatus, 0);
+    ASSERT_EQ(extract({"--data", sampleFile(), "--out", alone, "--years", "1902", regions[k], regions[k + 1]}, alone)
+                  .exitStatus,
+              0);
     for (const char* suffix : {".TSF", ".XY", ".csv"}) {
       EXPECT_EQ(readFile(together + "/" + name + suffix), readFile(alone + "/" + name + suffix)) << suffix;
     }
@@ -124,7 +126,10 @@ const std::string& pointsFile() {
     };
     writeFile(folder + "/points.dat", makeDataText(1, [&](int, int month, int row) {
                 return fieldsRecord(720, [&](int column) {
-                  return land(row, column) ? 0.01f * static_cast<float>(row) + 0.0001f * static_cast<float>(column * 100 % 100) + static_cast<float>(month) : -99.99f;
+                  return land(row, column)
+                             ? 0.01f * static_cast<float>(row) + 0.0001f * static_cast<float>(column * 100 % 100) +
+                                   static_cast<float>(month)
+                             : -99.99f;
                 });
               }));
     return folder + "/points.dat";
@@ -140,18 +145,19 @@ TEST(Extract, PointsTakeTheirCellOrTheNearestLandWithinReach) {
   };
   // Row r is centred at 89.75 - 0.5 (r - 1), column c at -179.75 + 0.5 (c - 1).
   const std::vector<Case> cases = {
-      {"40.1,-30.1", true, -30.25, 40.25},   // a land cell: its own
-      {"40.1,-24.2", true, -25.25, 40.25},   // sea, land two cells west
-      {"40.1,-20.0", false, 0, 0},           // sea, no land within 111 km
-      {"40.0,-30.0", true, -30.25, 40.25},   // on the corner of four land cells: the north-western
-      {"5.2,180", true, 179.75, 5.25},       // on the meridian: the western cell
-      {"5.2,-179.9", true, -179.75, 5.25},   // just east of the meridian
-      {"5.0,170", false, 0, 0},              // far west of the meridian's land
+      {"40.1,-30.1", true, -30.25, 40.25},  // a land cell: its own
+      {"40.1,-24.2", true, -25.25, 40.25},  // sea, land two cells west
+      {"40.1,-20.0", false, 0, 0},          // sea, no land within 111 km
+      {"40.0,-30.0", true, -30.25, 40.25},  // on the corner of four land cells: the north-western
+      {"5.2,180", true, 179.75, 5.25},      // on the meridian: the western cell
+      {"5.2,-179.9", true, -179.75, 5.25},  // just east of the meridian
+      {"5.0,170", false, 0, 0},             // far west of the meridian's land
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.point);
     const std::string out = makeTempFolder("out");
-    const CommandRun run = extract({"--data", pointsFile(), "--out", out, "--years", "1901", "--point", "p=" + c.point}, out);
+    const CommandRun run =
+        extract({"--data", pointsFile(), "--out", out, "--years", "1901", "--point", "p=" + c.point}, out);
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     const std::string list = readFile(out + "/p.XY");
     double lon = 0, lat = 0;
@@ -161,7 +167,8 @@ TEST(Extract, PointsTakeTheirCellOrTheNearestLandWithinReach) {
       EXPECT_EQ(lat, c.lat);
       EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 1);
     }
-    EXPECT_EQ(run.out.substr(0, run.out.find(" (")), c.hasCell ? "p: 1 cells defined, 1 saved" : "p: 1 cells defined, 0 saved");
+    EXPECT_EQ(run.out.substr(0, run.out.find(" (")),
+              c.hasCell ? "p: 1 cells defined, 1 saved" : "p: 1 cells defined, 0 saved");
     EXPECT_EQ(run.err.find("warning") != std::string::npos, !c.hasCell) << run.err;
   }
 }
@@ -231,8 +238,8 @@ TEST(Extract, ADataFileCutShortWhileItIsReadEndsWhereTheShorterFileEnds) {
   fs::create_directory(out);
   writeFile(out + "/europe.TSF", "an earlier run's file\n");
   const StartedCommand started = startCommand(
-      GRIDSIFTER_PROGRAM, {"extract", "--data", data, "--years", "1901-1910", "--out", out, "--box", "europe=50,40,0,-10"},
-      folder);
+      GRIDSIFTER_PROGRAM,
+      {"extract", "--data", data, "--years", "1901-1910", "--out", out, "--box", "europe=50,40,0,-10"}, folder);
   fs::resize_file(data, 4320 * 4321);
   const CommandRun run = finishCommand(started);
   EXPECT_EQ(run.exitStatus, 2);
@@ -260,7 +267,8 @@ TEST(Extract, AnInterruptedRunLeavesTheOutputFolderAsItWas) {
   // once the first month is through, the run is surely under way.
   const auto staged = [&] {
     const std::vector<std::string> entries = folderEntries(out);
-    return std::any_of(entries.begin(), entries.end(), [](const std::string& name) { return name.rfind(".gridsifter-partial-", 0) == 0; });
+    return std::any_of(entries.begin(), entries.end(),
+                       [](const std::string& name) { return name.rfind(".gridsifter-partial-", 0) == 0; });
   };
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!staged() && std::chrono::steady_clock::now() < deadline) {
@@ -285,8 +293,10 @@ TEST(Extract, ADryRunReadsNothing) {
                                  folder);
   EXPECT_FALSE(run.hung);
   EXPECT_EQ(run.exitStatus, 0) << run.err;
-  EXPECT_NE(run.out.find("europe: box 45,30,20,-10: rows 91-120 (44.75 to 30.25), columns 341-400 (-9.75 to 19.75), 1800 cells defined\n"),
-            std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("europe: box 45,30,20,-10: rows 91-120 (44.75 to 30.25), columns 341-400 (-9.75 to 19.75), "
+                         "1800 cells defined\n"),
+            std::string::npos)
+      << run.out;
   EXPECT_NE(run.out.find("crosses the 180-degree meridian"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("p: point 51.4,-0.12: cell row 78, column 360"), std::string::npos) << run.out;
   EXPECT_FALSE(fileExists(folder + "/out"));

@@ -46,27 +46,29 @@ bool isCentre(double value, double limit) {
 
 TEST(ExtremeBoxes, EveryBoxEndsInAnEndingOfTheProgramsOwn) {
   // latMax, latMin, lonMax, lonMin as typed.
-  const std::vector<std::vector<std::string>> boxes = {
-      {"90.0", "-90.0", "180.0", "-180.0"},    // the whole globe
-      {"N.", "30.0", "20.0", "-10.0"},         // a bound that is not a number, in each place
-      {"45.0", "N.", "20.0", "-10.0"},
-      {"45.0", "30.0", "N.", "-10.0"},
-      {"45.0", "30.0", "20.0", "-N."},
-      {"45.0", "30.0", "I.", "-10.0"},         // the maximum longitude has no range test
-      {"45.0", "30.0", "-I.", "-10.0"},
-      {"90.0", "-90.0", "I.", "179.9"},        // an infinite eastern edge, the western beyond every centre
-      {"-89.75", "-90.0", "20.0", "-10.0"},    // a first row that no grid line matches
-      {"-90.0", "-90.0", "180.0", "-180.0"},
-      {"45.0", "30.0", "200.0", "180.0"},      // a first column that no grid line matches
-      {"45.0", "30.0", "-179.0", "180.0"},     // across the date line, segment 2 from nowhere
-      {"45.0", "30.0", "-180.0", "179.8"},     // across the date line, both segments empty
-      {"45.0", "30.0", "-500.0", "-180.0"},    // across the date line, segment 1 empty
-      {"45.0", "30.0", "45.0", "45.0"},        // no column
-      {"45.0", "45.0", "20.0", "-10.0"},       // no row
-      {"0.5", "0.0", "10.0", "10.2"},          // across the date line, the segments touching
-      {"90.0", "-90.0", "179.75", "179.75"},   // the last column alone
-      {"90.0", "89.9", "-179.5", "-180.0"},    // the first cell alone
-  };
+  const std::vector<std::vector<std::string>>
+      boxes =
+          {
+              {"90.0", "-90.0", "180.0", "-180.0"},  // the whole globe
+              {"N.", "30.0", "20.0", "-10.0"},       // a bound that is not a number, in each place
+              {"45.0", "N.", "20.0", "-10.0"},
+              {"45.0", "30.0", "N.", "-10.0"},
+              {"45.0", "30.0", "20.0", "-N."},
+              {"45.0", "30.0", "I.", "-10.0"},  // the maximum longitude has no range test
+              {"45.0", "30.0", "-I.", "-10.0"},
+              {"90.0", "-90.0", "I.", "179.9"},      // an infinite eastern edge, the western beyond every centre
+              {"-89.75", "-90.0", "20.0", "-10.0"},  // a first row that no grid line matches
+              {"-90.0", "-90.0", "180.0", "-180.0"},
+              {"45.0", "30.0", "200.0", "180.0"},     // a first column that no grid line matches
+              {"45.0", "30.0", "-179.0", "180.0"},    // across the date line, segment 2 from nowhere
+              {"45.0", "30.0", "-180.0", "179.8"},    // across the date line, both segments empty
+              {"45.0", "30.0", "-500.0", "-180.0"},   // across the date line, segment 1 empty
+              {"45.0", "30.0", "45.0", "45.0"},       // no column
+              {"45.0", "45.0", "20.0", "-10.0"},      // no row
+              {"0.5", "0.0", "10.0", "10.2"},         // across the date line, the segments touching
+              {"90.0", "-90.0", "179.75", "179.75"},  // the last column alone
+              {"90.0", "89.9", "-179.5", "-180.0"},   // the first cell alone
+          };
   // One folder for all runs; each run starts without output files.
   const std::string folder = makeProgramFolder();
   const std::string data = folder + "/" + std::string(kDataFileName);

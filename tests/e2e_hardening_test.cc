@@ -85,13 +85,15 @@ TEST(Hardening, OutputNamesLeadingToTheDataFileOrToEachOtherAreRefused) {
   };
   const std::string sameAsData = "it is the same file as " + kData;
   const std::vector<Case> cases = {
-      {"series hard link to the data file", [](auto& f, auto&) { fs::create_hard_link(f + "/" + kData, f + "/" + kTsf); },
+      {"series hard link to the data file",
+       [](auto& f, auto&) { fs::create_hard_link(f + "/" + kData, f + "/" + kTsf); },
        errorLine("opening", kTsf, sameAsData)},
       {"series symbolic link to the data file", [](auto& f, auto&) { fs::create_symlink(kData, f + "/" + kTsf); },
        errorLine("opening", kTsf, sameAsData)},
       {"list hard link to the data file", [](auto& f, auto&) { fs::create_hard_link(f + "/" + kData, f + "/" + kXy); },
        errorLine("opening", kXy, sameAsData)},
-      {"list symbolic link to the data file", [](auto& f, auto&) { fs::create_symlink(f + "/" + kData, f + "/" + kXy); },
+      {"list symbolic link to the data file",
+       [](auto& f, auto&) { fs::create_symlink(f + "/" + kData, f + "/" + kXy); },
        errorLine("opening", kXy, sameAsData)},
       {"list symbolic link to the series file",
        [](auto& f, auto&) {
@@ -274,8 +276,8 @@ TEST(Hardening, RunsSharingASeekableInputEachTakeTheirOwnLines) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     const std::string firstOut = c.withData ? runProgram(folderWithData(stripData()), c.firstAnswers).out
                                             : runProgram(makeProgramFolder(), c.firstAnswers).out;
-    const std::string secondOut = c.withData ? reference(kStripAnswers, stripData()).run.out
-                                             : runProgram(makeProgramFolder(), "\n").out;
+    const std::string secondOut =
+        c.withData ? reference(kStripAnswers, stripData()).run.out : runProgram(makeProgramFolder(), "\n").out;
     EXPECT_EQ(firstOut + secondOut + "rest of the file\n", p.outText);
     EXPECT_EQ(c.firstErr, p.errText);
   }
@@ -296,7 +298,8 @@ TEST(Hardening, ALineOfMoreThanTwoToTheThirtyOneColumnsIsCountedWithoutOverflow)
     give(p, "T\n1901\n1902\nT\n");
     close(p.in);
   });
-  const bool ended = readWhile(p, [] { return false; }, std::chrono::minutes(10));
+  const bool ended = readWhile(
+      p, [] { return false; }, std::chrono::minutes(10));
   feeder.join();
   p.in = -1;
   const int status = finish(p, ended ? kPatience : Clock::duration::zero());

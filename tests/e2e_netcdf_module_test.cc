@@ -59,15 +59,17 @@ TEST(NetcdfModule, AModuleThatCannotBeLoadedIsNamedAndNothingIsWritten) {
   // The program copied alone: no module beside it, and none installed beside it either.
   const SampleFolder sample;
   const std::string program = sample.folder + "/gridsifter";
-  const std::vector<std::string> args = {"extract", "--data", sample.data, "--box", "b=48,43.5,16,5", "--years",
-                                         "1901", "--out", sample.folder + "/out", "--format", "tsf,nc"};
+  const std::vector<std::string> args = {
+      "extract",  "--data", sample.data, "--box", "b=48,43.5,16,5", "--years", "1901", "--out", sample.folder + "/out",
+      "--format", "tsf,nc"};
   const CommandRun missing = runCommand(program, args, sample.folder);
   EXPECT_EQ(2, missing.exitStatus);
-  EXPECT_EQ("gridsifter extract: cannot load the netCDF module gridsifter-netcdf.so: it is neither beside the program (" +
-                sample.folder + "/gridsifter-netcdf.so) nor in " + sample.folder +
-                "/../lib/gridsifter/gridsifter-netcdf.so; copy it beside the program or install the program with "
-                "cmake --install\n",
-            missing.err);
+  EXPECT_EQ(
+      "gridsifter extract: cannot load the netCDF module gridsifter-netcdf.so: it is neither beside the program (" +
+          sample.folder + "/gridsifter-netcdf.so) nor in " + sample.folder +
+          "/../lib/gridsifter/gridsifter-netcdf.so; copy it beside the program or install the program with "
+          "cmake --install\n",
+      missing.err);
   EXPECT_FALSE(fs::exists(sample.folder + "/out"));
 
   // A file that is no module.
@@ -84,7 +86,8 @@ TEST(NetcdfModule, AnInstalledProgramFindsItsModule) {
   const fs::path build = fs::path(GRIDSIFTER_PROGRAM).parent_path();
   const SampleFolder sample;
   const std::string prefix = sample.folder + "/installed";
-  const CommandRun install = runCommand("/usr/bin/env", {"cmake", "--install", build.string(), "--prefix", prefix}, sample.folder);
+  const CommandRun install =
+      runCommand("/usr/bin/env", {"cmake", "--install", build.string(), "--prefix", prefix}, sample.folder);
   ASSERT_EQ(0, install.exitStatus) << install.out << install.err;
   const CommandRun run = runCommand(prefix + "/bin/gridsifter",
                                     {"extract", "--data", sample.data, "--box", "b=48,43.5,16,5", "--years", "1901",

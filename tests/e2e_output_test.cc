@@ -59,19 +59,18 @@ const std::string kOrdinaryAnswers = "\n45.0\n44.0\n11.0\n10.0\nT\n1901\n1902\nT
 
 TEST(Extraction, OrdinaryBoxInFreshAndLongerEarlierFiles) {
   const std::string data = rowsData(2, {91, 92}, ordinaryValue);
-  const std::string expectedSeries =
-      header("    10.250   44.750") +
-      " 1901  0.10  0.20  0.30  0.40  0.50  0.60  0.70  0.80  0.90  1.00  1.10  1.20\n"
-      " 1902  2.10  2.20  2.30  2.40  2.50  2.60  2.70  2.80  2.90  3.00  3.10  3.20\n" +
-      header("    10.750   44.750") +
-      " 1901 10.10 10.20 10.30 10.40 10.50 10.60 10.70 10.80 10.90 11.00 11.10 11.20\n"
-      " 1902 12.10 12.20 12.30 12.40 12.50 12.60 12.70 12.80 12.90 13.00 13.10 13.20\n" +
-      header("    10.250   44.250") +
-      " 1901-20.10-20.20-20.30-20.40-20.50-20.60-20.70-20.80-20.90-21.00-21.10-21.20\n"
-      " 1902-22.10-22.20-22.30-22.40-22.50-22.60-22.70-22.80-22.90-23.00-23.10-23.20\n" +
-      header("    10.750   44.250") +
-      " 1901-30.10-30.20-30.30-30.40-30.50-30.60-30.70-30.80-30.90-31.00-31.10-31.20\n"
-      " 1902-32.10-32.20-32.30-32.40-32.50-32.60-32.70-32.80-32.90-33.00-33.10-33.20\n";
+  const std::string expectedSeries = header("    10.250   44.750") +
+                                     " 1901  0.10  0.20  0.30  0.40  0.50  0.60  0.70  0.80  0.90  1.00  1.10  1.20\n"
+                                     " 1902  2.10  2.20  2.30  2.40  2.50  2.60  2.70  2.80  2.90  3.00  3.10  3.20\n" +
+                                     header("    10.750   44.750") +
+                                     " 1901 10.10 10.20 10.30 10.40 10.50 10.60 10.70 10.80 10.90 11.00 11.10 11.20\n"
+                                     " 1902 12.10 12.20 12.30 12.40 12.50 12.60 12.70 12.80 12.90 13.00 13.10 13.20\n" +
+                                     header("    10.250   44.250") +
+                                     " 1901-20.10-20.20-20.30-20.40-20.50-20.60-20.70-20.80-20.90-21.00-21.10-21.20\n"
+                                     " 1902-22.10-22.20-22.30-22.40-22.50-22.60-22.70-22.80-22.90-23.00-23.10-23.20\n" +
+                                     header("    10.750   44.250") +
+                                     " 1901-30.10-30.20-30.30-30.40-30.50-30.60-30.70-30.80-30.90-31.00-31.10-31.20\n"
+                                     " 1902-32.10-32.20-32.30-32.40-32.50-32.60-32.70-32.80-32.90-33.00-33.10-33.20\n";
   const std::string expectedList = listLine("    10.250   44.750") + listLine("    10.750   44.750") +
                                    listLine("    10.250   44.250") + listLine("    10.750   44.250");
   const std::string expectedConsole =
@@ -113,7 +112,8 @@ TEST(Extraction, DateLineBoxListsEastOfTheMeridianFirst) {
       std::snprintf(lonLat, sizeof lonLat, " %9.3f%9.3f", lon, lat);
       std::snprintf(numbered, sizeof numbered, "  %6d%10.3f%10.3f", ++saved, lon, lat);
       int at = std::snprintf(year, sizeof year, " 1901");
-      for (int m = 1; m <= 12; ++m) at += std::snprintf(year + at, sizeof year - at, "%6.2f", value(1901, m, row, column));
+      for (int m = 1; m <= 12; ++m)
+        at += std::snprintf(year + at, sizeof year - at, "%6.2f", value(1901, m, row, column));
       series += header(lonLat) + year + "\n";
       list += column <= 20 ? listLine(lonLat) : listLineSegment2(lonLat);
       console += consoleLine(numbered);
@@ -135,9 +135,9 @@ TEST(Extraction, OneYearSpanGivesBlocksOfTwoLines) {
   };
   const Extraction e = extract(rowsData(2, {180}, value), "\n0.5\n0.0\n0.5\n0.0\nT\n1902\n1902\nT\n");
   expectCleanEnd(e);
-  EXPECT_EQ(header("     0.250    0.250") +
-                " 1902 -7.50 -6.00 -4.50 -3.00 -1.50  0.00  1.50  3.00  4.50  6.00  7.50  9.00\n",
-            e.timeSeries);
+  EXPECT_EQ(
+      header("     0.250    0.250") + " 1902 -7.50 -6.00 -4.50 -3.00 -1.50  0.00  1.50  3.00  4.50  6.00  7.50  9.00\n",
+      e.timeSeries);
   EXPECT_EQ(listLine("     0.250    0.250"), e.cellList);
   EXPECT_EQ(consoleLine("       1     0.250     0.250") + summary(1, 1), e.afterDialogs);
 }
@@ -151,9 +151,9 @@ TEST(Extraction, CellWithLaterMissingValuesIsWrittenWithThem) {
   };
   const Extraction e = extract(rowsData(1, {180}, value), "\n0.5\n0.0\n1.0\n0.0\nT\n1901\n1901\nT\n");
   expectCleanEnd(e);
-  EXPECT_EQ(header("     0.750    0.250") +
-                " 1901  1.25  2.50  2.50  2.50  2.50-99.99-99.99-99.99-99.99-99.99-99.99-99.99\n",
-            e.timeSeries);
+  EXPECT_EQ(
+      header("     0.750    0.250") + " 1901  1.25  2.50  2.50  2.50  2.50-99.99-99.99-99.99-99.99-99.99-99.99-99.99\n",
+      e.timeSeries);
   EXPECT_EQ(listLine("     0.750    0.250"), e.cellList);
   EXPECT_EQ(consoleLine("       1     0.750     0.250") + summary(2, 1), e.afterDialogs);
 }

@@ -101,7 +101,8 @@ void expectStatsOfCsvAndCells(const std::string& folder, const std::string& name
   const auto rows = csvRows(readFile(folder + "/" + name + ".csv"));
   for (size_t i = 1; i < rows.size(); ++i) {
     const auto cell = std::make_pair(rows[i][0], rows[i][1]);
-    ASSERT_TRUE(weight.count(cell)) << "a cell of the CSV that the cells file lacks: " << cell.first << "," << cell.second;
+    ASSERT_TRUE(weight.count(cell)) << "a cell of the CSV that the cells file lacks: " << cell.first << ","
+                                    << cell.second;
     land[cell] = true;
     MonthFigures& m = months[(std::stoi(rows[i][2]) - 1901) * 12 + std::stoi(rows[i][3]) - 1];
     if (rows[i].size() < 5 || rows[i][4].empty()) continue;
@@ -136,8 +137,11 @@ void expectStatsOfCsvAndCells(const std::string& folder, const std::string& name
 TEST(PolygonExtract, StatsOfEveryKindOfRegionAreItsCsvAndCellsFiles) {
   const std::string folder = freshFolder();
   // A quadrilateral across the meridian whose edges cut cells, over the islands there.
-  writeFile(folder + "/isles.geojson",
-            feature("isles", R"({"type": "Polygon", "coordinates": [[[174.3, -4.1], [185.7, -2.9], [184.2, -12.3], [175.1, -11.4], [174.3, -4.1]]]})"));
+  writeFile(
+      folder + "/isles.geojson",
+      feature(
+          "isles",
+          R"({"type": "Polygon", "coordinates": [[[174.3, -4.1], [185.7, -2.9], [184.2, -12.3], [175.1, -11.4], [174.3, -4.1]]]})"));
   const CommandRun run = extract({"--out", "out", "--years", "1901-1902", "--format", "csv,stats,cells", "--polygons",
                                   "isles.geojson", "--box", "iberia=44,36,3,-10", "--point", "madrid=40.4,-3.7"},
                                  folder);
@@ -148,15 +152,17 @@ TEST(PolygonExtract, StatsOfEveryKindOfRegionAreItsCsvAndCellsFiles) {
   int partly = 0;
   for (size_t i = 1; i < cells.size(); ++i) partly += std::stod(cells[i][2]) < 1 ? 1 : 0;
   EXPECT_GT(partly, 10);
-  EXPECT_NE(run.out.find("isles: " + std::to_string(cells.size() - 1) + " cells defined"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("isles: " + std::to_string(cells.size() - 1) + " cells defined"), std::string::npos)
+      << run.out;
 }
 
 TEST(PolygonExtract, PolygonOnCellEdgesGivesTheBoxsFiles) {
   // The box takes the cells whose centres it holds; the polygon of the same edges overlaps exactly
   // those, each whole: the same files, the weighted figures included.
   const std::string folder = freshFolder();
-  writeFile(folder + "/b.geojson",
-            feature("b", R"({"type": "Polygon", "coordinates": [[[-10, 30], [20, 30], [20, 45], [-10, 45], [-10, 30]]]})"));
+  writeFile(
+      folder + "/b.geojson",
+      feature("b", R"({"type": "Polygon", "coordinates": [[[-10, 30], [20, 30], [20, 45], [-10, 45], [-10, 30]]]})"));
   const std::vector<std::string> formats{"--years", "1901-1902", "--format", "tsf,xy,csv,mean,stats,cells"};
   std::vector<std::string> box{"--out", "box", "--box", "b=45,30,20,-10"};
   std::vector<std::string> polygon{"--out", "polygon", "--polygons", "b.geojson"};
@@ -205,9 +211,13 @@ TEST(PolygonExtract, AcrossTheMeridianEveryWayGivesTheSameFiles) {
 TEST(PolygonExtract, NetcdfHoldsTheCoveredLandCellsAndTheSource) {
   if (access("/usr/bin/ncdump", X_OK) != 0) GTEST_SKIP() << "ncdump is missing (Debian package netcdf-bin)";
   const std::string folder = freshFolder();
-  writeFile(folder + "/isles.geojson",
-            feature("isles", R"({"type": "Polygon", "coordinates": [[[174.3, -4.1], [185.7, -2.9], [184.2, -12.3], [175.8, -10.7], [174.3, -4.1]]]})"));
-  const CommandRun run = extract({"--out", "out", "--years", "1901", "--format", "csv,nc", "--polygons", "isles.geojson"}, folder);
+  writeFile(
+      folder + "/isles.geojson",
+      feature(
+          "isles",
+          R"({"type": "Polygon", "coordinates": [[[174.3, -4.1], [185.7, -2.9], [184.2, -12.3], [175.8, -10.7], [174.3, -4.1]]]})"));
+  const CommandRun run =
+      extract({"--out", "out", "--years", "1901", "--format", "csv,nc", "--polygons", "isles.geojson"}, folder);
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   const CommandRun dump = runCommand("/usr/bin/ncdump", {"-v", "scpdsi", "out/isles.nc"}, folder);
   ASSERT_EQ(dump.exitStatus, 0) << dump.err;
@@ -224,7 +234,8 @@ TEST(PolygonExtract, NetcdfHoldsTheCoveredLandCellsAndTheSource) {
     if (!word.empty() && word != "_" && word != "}") ++numbers;
   }
   int rows = 0;
-  for (const auto& row : csvRows(readFile(folder + "/out/isles.csv"))) rows += row.size() == 5 && !row[4].empty() && row[0] != "lon" ? 1 : 0;
+  for (const auto& row : csvRows(readFile(folder + "/out/isles.csv")))
+    rows += row.size() == 5 && !row[4].empty() && row[0] != "lon" ? 1 : 0;
   EXPECT_GT(rows, 0);
   EXPECT_EQ(numbers, rows);
 }
@@ -239,7 +250,8 @@ TEST(PolygonExtract, Ar6RunsCreditThePaper) {
                           "Science Data 12, 2959-2970, doi:10.5194/essd-12-2959-2020 (CC BY 4.0)\"\n  ]"),
             std::string::npos)
       << manifest;
-  EXPECT_NE(manifest.find("\"ar6\": \"RAR\",\n        \"ar6_name\": \"Russian-Arctic\""), std::string::npos) << manifest;
+  EXPECT_NE(manifest.find("\"ar6\": \"RAR\",\n        \"ar6_name\": \"Russian-Arctic\""), std::string::npos)
+      << manifest;
   EXPECT_NE(manifest.find("\"crosses_date_line\": true"), std::string::npos);
   // A run without them owes nobody.
   const CommandRun box = extract({"--out", "box", "--years", "1901", "--box", "b=45,30,20,-10"}, folder);
@@ -256,27 +268,39 @@ TEST(PolygonExtract, BadInputNamesTheFileTheFeatureAndTheFault) {
     std::string message;  // after "gridsifter extract: "
   };
   const std::vector<Case> cases = {
-      {"JSON", "{\"type\": \"FeatureCollection\",\n  \"features\": [}", {"--polygons", "in.geojson"},
+      {"JSON",
+       "{\"type\": \"FeatureCollection\",\n  \"features\": [}",
+       {"--polygons", "in.geojson"},
        "--polygons 'in.geojson': line 2, column 16: syntax error"},
-      {"no name", R"({"type": "Feature", "properties": {"id": 7}, "geometry": )" + square + "}",
+      {"no name",
+       R"({"type": "Feature", "properties": {"id": 7}, "geometry": )" + square + "}",
        {"--polygons", "in.geojson"},
        "--polygons 'in.geojson': feature 1 (features count from 1): has no property 'name'; --name-field names the "
        "property that names the regions"},
-      {"another name field", R"({"type": "Feature", "properties": {"name": "x"}, "geometry": )" + square + "}",
+      {"another name field",
+       R"({"type": "Feature", "properties": {"name": "x"}, "geometry": )" + square + "}",
        {"--polygons", "in.geojson", "--name-field", "NAME"},
        "--polygons 'in.geojson': feature 1 (features count from 1): has no property 'NAME'"},
-      {"a name against the rules", feature("Rhine basin", square), {"--polygons", "in.geojson"},
+      {"a name against the rules",
+       feature("Rhine basin", square),
+       {"--polygons", "in.geojson"},
        "--polygons 'in.geojson': feature 1 ('Rhine basin'; features count from 1): name 'Rhine basin' may hold only "
        "letters, digits, '_', '-' and '.'"},
-      {"a file's name", feature("a.stats", square), {"--polygons", "in.geojson"},
+      {"a file's name",
+       feature("a.stats", square),
+       {"--polygons", "in.geojson"},
        "feature 1 ('a.stats'; features count from 1): name 'a.stats' must not end in '.stats'"},
-      {"a point", feature("p", R"({"type": "Point", "coordinates": [1, 2]})"), {"--polygons", "in.geojson"},
+      {"a point",
+       feature("p", R"({"type": "Point", "coordinates": [1, 2]})"),
+       {"--polygons", "in.geojson"},
        "--polygons 'in.geojson': feature 1 ('p'; features count from 1): a Point, not a Polygon or MultiPolygon"},
-      {"two corners", feature("t", R"({"type": "Polygon", "coordinates": [[[0, 0], [1, 1], [0, 0], [0, 0]]]})"),
+      {"two corners",
+       feature("t", R"({"type": "Polygon", "coordinates": [[[0, 0], [1, 1], [0, 0], [0, 0]]]})"),
        {"--polygons", "in.geojson"},
        "--polygons 'in.geojson': feature 1 ('t'; features count from 1): the outer ring of polygon 1 has fewer than 3 "
        "distinct corners"},
-      {"a bow tie", feature("bow", R"({"type": "Polygon", "coordinates": [[[0, 0], [2, 2], [2, 0], [0, 2], [0, 0]]]})"),
+      {"a bow tie",
+       feature("bow", R"({"type": "Polygon", "coordinates": [[[0, 0], [2, 2], [2, 0], [0, 2], [0, 0]]]})"),
        {"--polygons", "in.geojson"},
        "--polygons 'in.geojson': feature 1 ('bow'; features count from 1): the outer ring of polygon 1 crosses or "
        "touches itself near 1,1"},
@@ -286,14 +310,25 @@ TEST(PolygonExtract, BadInputNamesTheFileTheFeatureAndTheFault) {
        {"--polygons", "in.geojson"},
        "--polygons 'in.geojson': feature 2 ('a'; features count from 1): name 'a' is given twice: first at "
        "--polygons 'in.geojson' feature 1"},
-      {"no feature", R"({"type": "FeatureCollection", "features": []})", {"--polygons", "in.geojson"},
+      {"no feature",
+       R"({"type": "FeatureCollection", "features": []})",
+       {"--polygons", "in.geojson"},
        "--polygons 'in.geojson': the file holds no feature"},
-      {"no file", "", {"--polygons", "missing.geojson"},
+      {"no file",
+       "",
+       {"--polygons", "missing.geojson"},
        "--polygons 'missing.geojson': cannot read it: No such file or directory"},
-      {"too small", feature("far", R"({"type": "Polygon", "coordinates": [[[0, 0], [1e-6, 0], [0, 1e-6], [0, 0]]]})"),
-       {"--polygons", "in.geojson"}, "in.geojson feature 1 far: the polygon overlaps no cell of the data's grid"},
-      {"an unknown AR6 region", "", {"--ar6", "NEU,XYZ"}, "--ar6 'NEU,XYZ': unknown AR6 region 'XYZ'; the regions are GIC"},
-      {"an AR6 name taken", "", {"--box", "NEU=60,50,20,10", "--ar6", "neu"},
+      {"too small",
+       feature("far", R"({"type": "Polygon", "coordinates": [[[0, 0], [1e-6, 0], [0, 1e-6], [0, 0]]]})"),
+       {"--polygons", "in.geojson"},
+       "in.geojson feature 1 far: the polygon overlaps no cell of the data's grid"},
+      {"an unknown AR6 region",
+       "",
+       {"--ar6", "NEU,XYZ"},
+       "--ar6 'NEU,XYZ': unknown AR6 region 'XYZ'; the regions are GIC"},
+      {"an AR6 name taken",
+       "",
+       {"--box", "NEU=60,50,20,10", "--ar6", "neu"},
        "--ar6 'neu': name 'NEU' is given twice: first at --box 'NEU=60,50,20,10'"},
   };
   for (const Case& c : cases) {
@@ -330,10 +365,12 @@ TEST(PolygonExtract, ABareGeometryIsNamedAfterItsFile) {
 
 TEST(PolygonExtract, NameFieldCountsWhereverItStands) {
   const std::string folder = freshFolder();
-  writeFile(folder + "/in.geojson",
-            R"({"type": "Feature", "properties": {"NAME": "tile"}, "geometry": {"type": "Polygon", "coordinates": [[[0, 40], [1, 40], [1, 41], [0, 40]]]}})");
-  for (const std::vector<std::string>& order : {std::vector<std::string>{"--name-field", "NAME", "--polygons", "in.geojson"},
-                                                std::vector<std::string>{"--polygons", "in.geojson", "--name-field=NAME"}}) {
+  writeFile(
+      folder + "/in.geojson",
+      R"({"type": "Feature", "properties": {"NAME": "tile"}, "geometry": {"type": "Polygon", "coordinates": [[[0, 40], [1, 40], [1, 41], [0, 40]]]}})");
+  for (const std::vector<std::string>& order :
+       {std::vector<std::string>{"--name-field", "NAME", "--polygons", "in.geojson"},
+        std::vector<std::string>{"--polygons", "in.geojson", "--name-field=NAME"}}) {
     std::vector<std::string> arguments{"--dry-run"};
     arguments.insert(arguments.end(), order.begin(), order.end());
     const CommandRun run = extract(arguments, folder);

@@ -69,8 +69,8 @@ std::string shortFieldPrinted(const std::string& field) {
   int64_t hundredths = digits;
   if (decimals == 0) hundredths = digits * 100;
   if (decimals == 1) hundredths = digits * 10;
-  std::string text = std::to_string(hundredths / 100) + "." + std::to_string(hundredths % 100 / 10) +
-                     std::to_string(hundredths % 10);
+  std::string text =
+      std::to_string(hundredths / 100) + "." + std::to_string(hundredths % 100 / 10) + std::to_string(hundredths % 10);
   return std::string(6 - text.size(), ' ') + text;
 }
 
@@ -188,8 +188,8 @@ void cutEverywhere(const std::string& lineEnd, size_t tailBytes, size_t stride) 
   std::vector<std::thread> workers;
   for (const std::string& folder : folders) workers.emplace_back(worker, folder);
   for (std::thread& w : workers) w.join();
-  EXPECT_TRUE(failures.empty()) << failures.size() << " of " << offsets.size() << " cuts failed, the first: "
-                                << failures.front();
+  EXPECT_TRUE(failures.empty()) << failures.size() << " of " << offsets.size()
+                                << " cuts failed, the first: " << failures.front();
   std::printf("%zu cuts of %zu bytes: %d normal ends, %d premature ends, %d I/O error ends\n", offsets.size(),
               data.size(), normalEnds.load(), prematureEnds.load(), errorEnds.load());
   // Each ending is met: the last record's cuts end normally, the cuts right before a box row

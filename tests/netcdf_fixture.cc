@@ -18,7 +18,7 @@ bool syntheticLand(int32_t row, int32_t column) {
 
 float syntheticValue(int32_t row, int32_t column, int32_t year, int32_t month) {
   const int32_t k = (year - 1901) * 12 + month - 1;
-  if ((row * 7 + column * 3 + k * 5) % 97 == 0) return -99.99f;  // a missing month
+  if ((row * 7 + column * 3 + k * 5) % 97 == 0) return -99.99f;        // a missing month
   const int32_t h = (row * 131 + column * 71 + k * 37) % 2401 - 1200;  // -12.00 .. 12.00
   return static_cast<float>(h) / 100.0f;
 }
@@ -44,10 +44,12 @@ SyntheticRegion makeRegion(const std::string& name, const Box& box, int32_t firs
     r.kind = "point";
     r.choosesCell = true;
     r.marker = LonLat{west + 0.2, north - 0.1};
-    r.netcdfAttributes = {{"region_point_lat", north - 0.1}, {"region_point_lon", west + 0.2}, {"region_point_distance_km", 17.5}};
+    r.netcdfAttributes = {
+        {"region_point_lat", north - 0.1}, {"region_point_lon", west + 0.2}, {"region_point_distance_km", 17.5}};
   } else {
     r.kind = "box";
-    r.netcdfAttributes = {{"region_north", north}, {"region_south", south}, {"region_west", west}, {"region_east", east}};
+    r.netcdfAttributes = {
+        {"region_north", north}, {"region_south", south}, {"region_west", west}, {"region_east", east}};
   }
   for (int32_t i = 0; i < box.rowCount; ++i) {
     const int32_t row = box.rowFirst + i;
@@ -138,6 +140,6 @@ float expectedValue(const RegionData& region, size_t index, int64_t k) {
 }
 
 RunInfo fixedRunInfo() {
-  return {"1.1.0", "gridsifter extract --format nc regions.txt", "scPDSI.cru.3.25.GLOBAL.1901.2016.dat.new",
-          2165339520, "2026-12-17T05:30:00Z"};
+  return {"1.1.0", "gridsifter extract --format nc regions.txt", "scPDSI.cru.3.25.GLOBAL.1901.2016.dat.new", 2165339520,
+          "2026-12-17T05:30:00Z"};
 }

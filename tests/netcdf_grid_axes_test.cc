@@ -86,7 +86,8 @@ TEST(GridAxes, EveryOrientationInEngineTermsAndBack) {
     // Every engine row and column leads to the file's value at its centre.
     for (int32_t row = 1; row <= m.grid.rows; ++row) {
       const int64_t i = fileRowOf(m.grid, m.map, row);
-      ASSERT_NEAR(c.lats[static_cast<size_t>(i)], m.grid.northLat - (row - 1) * m.grid.dLat, 1e-4) << c.name << " row " << row;
+      ASSERT_NEAR(c.lats[static_cast<size_t>(i)], m.grid.northLat - (row - 1) * m.grid.dLat, 1e-4)
+          << c.name << " row " << row;
     }
     for (int32_t column = 1; column <= m.grid.columns; ++column) {
       const int64_t j = fileColumnOf(m.grid, m.map, column);
@@ -120,11 +121,15 @@ TEST(GridAxes, AxesThatAreNoRegularGridAreRefused) {
        "is the mean)"},
       {"a Gaussian grid's latitudes", {80.0, 60.5, 41.0, 20.0}, axis(0, 1, 4), nullptr},
       {"repeated latitudes", {10, 10, 10}, axis(0, 1, 4), "the latitude axis of g.nc repeats its first value 10"},
-      {"beyond the pole", axis(90.5, -0.5, 3), axis(0, 1, 4), "the latitude axis of g.nc goes beyond the poles (89.5 .. 90.5)"},
+      {"beyond the pole", axis(90.5, -0.5, 3), axis(0, 1, 4),
+       "the latitude axis of g.nc goes beyond the poles (89.5 .. 90.5)"},
       {"more than a turn", axis(0, 1, 2), axis(0, 1, 400),
        "the longitude axis of g.nc covers more than 360 degrees (400 x 1)"},
       {"no latitudes", {}, axis(0, 1, 4), "the latitude axis of g.nc is empty"},
-      {"a NaN", {0, std::nan(""), 2}, axis(0, 1, 4), "the latitude axis of g.nc has a value that is not a number (value 2)"},
+      {"a NaN",
+       {0, std::nan(""), 2},
+       axis(0, 1, 4),
+       "the latitude axis of g.nc has a value that is not a number (value 2)"},
   };
   for (const auto& c : cases) {
     const Made m = make(c.lats, c.lons);

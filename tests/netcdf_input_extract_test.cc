@@ -27,7 +27,7 @@ CommandRun extract(std::vector<std::string> arguments) {
 }
 
 // A box inland, one across the 180-degree meridian, a point inland and one at sea beside land.
-const std::vector<std::string> kRegions = {"--box", "alps=48,43.5,16,5", "--box", "pacific=10,-10,-170,170",
+const std::vector<std::string> kRegions = {"--box",   "alps=48,43.5,16,5", "--box",   "pacific=10,-10,-170,170",
                                            "--point", "zurich=47.37,8.54", "--point", "coast=43.2,7.9"};
 
 // The text file's header and list tags (its data set and last year, after the cell's centre), as a
@@ -75,7 +75,8 @@ std::string ncdumpValues(const std::string& path, const std::string& variable) {
 TEST(NetcdfInput, EveryLayoutGivesTheTextFilesCellsAndValues) {
   const std::string text = sharedSampleFile(2);
   const std::string folder = inputTestFolder();
-  std::vector<std::string> fromText = {"--data", text, "--years", "1901-1902", "--out", folder + "/text", "--format", "tsf,xy,csv,nc"};
+  std::vector<std::string> fromText = {"--data",         text,       "--years",      "1901-1902", "--out",
+                                       folder + "/text", "--format", "tsf,xy,csv,nc"};
   fromText.insert(fromText.end(), kRegions.begin(), kRegions.end());
   const CommandRun reference = extract(fromText);
   ASSERT_EQ(0, reference.exitStatus) << reference.err;
@@ -83,23 +84,27 @@ TEST(NetcdfInput, EveryLayoutGivesTheTextFilesCellsAndValues) {
     const char* name;
     const char* variable;
   };
-  for (const Layout& layout : {Layout{"index", "scpdsi"}, Layout{"spei", "spei"}, Layout{"classic", "scpdsi"},
-                               Layout{"packed", "scpdsi"}, Layout{"lon360", "scpdsi"}, Layout{"noleap", "scpdsi"},
-                               Layout{"360_day", "scpdsi"}}) {
+  for (const Layout& layout :
+       {Layout{"index", "scpdsi"}, Layout{"spei", "spei"}, Layout{"classic", "scpdsi"}, Layout{"packed", "scpdsi"},
+        Layout{"lon360", "scpdsi"}, Layout{"noleap", "scpdsi"}, Layout{"360_day", "scpdsi"}}) {
     SCOPED_TRACE(layout.name);
     const std::string out = folder + "/" + layout.name;
-    std::vector<std::string> arguments = {"--data", sampleNetcdfFile(layout.name, 2), "--out", out, "--format", "tsf,xy,csv,nc"};
+    std::vector<std::string> arguments = {"--data",       sampleNetcdfFile(layout.name, 2), "--out", out, "--format",
+                                          "tsf,xy,csv,nc"};
     arguments.insert(arguments.end(), kRegions.begin(), kRegions.end());
     const CommandRun run = extract(arguments);
     ASSERT_EQ(0, run.exitStatus) << run.err;
     EXPECT_EQ(reference.out, run.out);
     for (const char* region : {"alps", "pacific", "zurich", "coast"}) {
       const std::string base = std::string("/") + region;
-      EXPECT_EQ(withNetcdfTags(readFile(folder + "/text" + base + ".TSF"), layout.variable, 1902), readFile(out + base + ".TSF"))
+      EXPECT_EQ(withNetcdfTags(readFile(folder + "/text" + base + ".TSF"), layout.variable, 1902),
+                readFile(out + base + ".TSF"))
           << region;
-      EXPECT_EQ(withNetcdfTags(readFile(folder + "/text" + base + ".XY"), layout.variable, 1902), readFile(out + base + ".XY"))
+      EXPECT_EQ(withNetcdfTags(readFile(folder + "/text" + base + ".XY"), layout.variable, 1902),
+                readFile(out + base + ".XY"))
           << region;
-      EXPECT_EQ(csvValues(readFile(folder + "/text" + base + ".csv")), csvValues(readFile(out + base + ".csv"))) << region;
+      EXPECT_EQ(csvValues(readFile(folder + "/text" + base + ".csv")), csvValues(readFile(out + base + ".csv")))
+          << region;
       // The netCDF files hold the same values, read back by the field's own tool.
       const std::string values = ncdumpValues(out + base + ".nc", layout.variable);
       if (values.empty() && system("ncdump >/dev/null 2>&1") != 0) continue;
@@ -128,9 +133,11 @@ TEST(NetcdfInput, ACoarseGridAndTheYearsAfter2016) {
   const std::string textLine = readFile(folder + "/coarse-text/p.TSF").substr(129, 78);
   EXPECT_EQ(textLine, tsf.substr(129, 78));
   // The years are the file's own.
-  const CommandRun late = extract({"--data", coarse, "--point", "p=46.25,8.75", "--years", "2019", "--out", folder + "/late"});
+  const CommandRun late =
+      extract({"--data", coarse, "--point", "p=46.25,8.75", "--years", "2019", "--out", folder + "/late"});
   EXPECT_EQ(1, late.exitStatus);
-  EXPECT_NE(std::string::npos, late.err.find("the year 2019 is not within 1901-2018, the years of the data file")) << late.err;
+  EXPECT_NE(std::string::npos, late.err.find("the year 2019 is not within 1901-2018, the years of the data file"))
+      << late.err;
   EXPECT_FALSE(fs::exists(folder + "/late"));
 }
 
@@ -142,8 +149,8 @@ TEST(NetcdfInput, ARegionalGridKeepsToItsOwnCells) {
       << error;
   const std::string out = inputTestFolder() + "/regional";
   // The box reaches beyond the grid on every side but its north.
-  const CommandRun run = extract({"--data", path, "--box", "b=42,30,20,-5", "--point", "far=10,10", "--out", out,
-                                  "--format", "tsf,xy"});
+  const CommandRun run =
+      extract({"--data", path, "--box", "b=42,30,20,-5", "--point", "far=10,10", "--out", out, "--format", "tsf,xy"});
   EXPECT_EQ(0, run.exitStatus) << run.err;
   EXPECT_EQ("b: 80 cells defined, 80 saved\nfar: 0 cells defined, 0 saved (no land cell within 111 km of the point)\n",
             run.out);

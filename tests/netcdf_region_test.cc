@@ -18,8 +18,8 @@ TEST(NetcdfAxes, MonthsCountDaysOfTheGregorianCalendar) {
     int64_t days;
   };
   const Case cases[] = {
-      {1901, 1, 0},     {1901, 2, 31},     {1901, 3, 59},      {1902, 1, 365},     {1904, 3, 1155},  // 1904 leaps
-      {1905, 1, 1461},  {2000, 3, 36219}, {2016, 3, 42063}, {2017, 1, 42369},  // 2000 and 2016 leap
+      {1901, 1, 0},    {1901, 2, 31},    {1901, 3, 59},    {1902, 1, 365},   {1904, 3, 1155},  // 1904 leaps
+      {1905, 1, 1461}, {2000, 3, 36219}, {2016, 3, 42063}, {2017, 1, 42369},                   // 2000 and 2016 leap
   };
   for (const Case& c : cases) EXPECT_EQ(daysSince1901(c.year, c.month), c.days) << c.year << "-" << c.month;
 
@@ -100,7 +100,7 @@ TEST(NetcdfRegion, AxesRunNorthToSouthAndEastwardsPastTheMeridian) {
   EXPECT_EQ(readDoubles(path, "lon"), (std::vector<double>{178.75, 179.25, 179.75, 180.25, 180.75}));
   const std::vector<double> time = readDoubles(path, "time");
   ASSERT_EQ(time.size(), 12u);
-  EXPECT_EQ(time[0], 1095.0 + 15.5);  // 1 January 1904 is day 1095
+  EXPECT_EQ(time[0], 1095.0 + 15.5);       // 1 January 1904 is day 1095
   EXPECT_EQ(time[1], 1095.0 + 31 + 14.5);  // a 29-day February
   EXPECT_EQ(time[11], 1095.0 + 366 - 15.5);
 }

@@ -21,8 +21,10 @@ struct Layout {
   const char* calendar;
 };
 constexpr Layout kLayouts[] = {
-    {"index", 1, "gregorian"}, {"spei", 1, "standard"},  {"classic", 1, "standard"}, {"packed", 1, "proleptic_gregorian"},
-    {"lon360", 1, "standard"}, {"coarse", 5, "standard"}, {"noleap", 1, "noleap"},    {"360_day", 1, "360_day"},
+    {"index", 1, "gregorian"},  {"spei", 1, "standard"},
+    {"classic", 1, "standard"}, {"packed", 1, "proleptic_gregorian"},
+    {"lon360", 1, "standard"},  {"coarse", 5, "standard"},
+    {"noleap", 1, "noleap"},    {"360_day", 1, "360_day"},
 };
 
 class SampleLayouts : public testing::Test {
@@ -108,8 +110,8 @@ TEST_F(SampleLayouts, EveryLayoutHoldsTheTextSamplesValuesOnTheSameGrid) {
     // The Pacific across the 180-degree meridian (10 N .. 10 S, 170 E .. 170 W) from July 1901 to June
     // 1902: the engine asks for the eastern end of its rows and their start.
     const int32_t band = 20 / layout.coarsen, edge = 20 / layout.coarsen;
-    expectTextValues(layout, source, rowsRequest(rows / 2 - band + 1, rows / 2 + band, {{columns - edge + 1, edge}, {1, edge}}),
-                     6, 12);
+    expectTextValues(layout, source,
+                     rowsRequest(rows / 2 - band + 1, rows / 2 + band, {{columns - edge + 1, edge}, {1, edge}}), 6, 12);
     closeNcSource(source);
   }
 }
@@ -126,7 +128,8 @@ TEST(SampleLayoutsLater, YearsAfter2016GoOnFromTheSameSeries) {
 
   const int64_t first = 115 * 12;  // January 2016
   TestStore store{36, {}, {}};
-  const NcReadResult r = readNcCells(source, rowsRequest(1, 72, {{1, 144}}), first, 36, storeOf(store), nullptr, nullptr);
+  const NcReadResult r =
+      readNcCells(source, rowsRequest(1, 72, {{1, 144}}), first, 36, storeOf(store), nullptr, nullptr);
   ASSERT_TRUE(r.ok) << r.error;
   closeNcSource(source);
 
@@ -145,7 +148,8 @@ TEST(SampleLayoutsLater, YearsAfter2016GoOnFromTheSameSeries) {
         const float got = storedValue(store, (row - 1) * 144 + (column - 1), k - first);
         checked += land >= 0;
         if (got != expected && ++wrong <= 5)
-          ADD_FAILURE() << "row " << row << " column " << column << " month " << k << ": " << got << ", not " << expected;
+          ADD_FAILURE() << "row " << row << " column " << column << " month " << k << ": " << got << ", not "
+                        << expected;
       }
     }
   }

@@ -20,8 +20,8 @@ void addBox(std::vector<NcFileRun>& runs, int64_t row, int64_t rows, int64_t col
   }
 }
 
-NcStorage storage(size_t months, size_t rows, size_t columns, bool chunked, size_t ct = 1, size_t cy = 1,
-                  size_t cx = 1, bool filtered = true) {
+NcStorage storage(size_t months, size_t rows, size_t columns, bool chunked, size_t ct = 1, size_t cy = 1, size_t cx = 1,
+                  bool filtered = true) {
   NcStorage s;
   s.months = months;
   s.rows = rows;

@@ -50,7 +50,8 @@ TEST(NcSource, TheVariableIsFoundByItsAxesAttributesOrNames) {
     const char* name;
     SmallAttribute time, lat, lon;
   } cases[] = {
-      {"standard names", text("standard_name", "time"), text("standard_name", "latitude"), text("standard_name", "longitude")},
+      {"standard names", text("standard_name", "time"), text("standard_name", "latitude"),
+       text("standard_name", "longitude")},
       {"axis", text("axis", "T"), text("axis", "Y"), text("axis", "X")},
       {"unit variants", text("units", "days since 1900-01-01"), text("units", "degree_N"), text("units", "degreesE")},
   };
@@ -87,8 +88,8 @@ TEST(NcSource, TheVariableIsFoundByItsAxesAttributesOrNames) {
 TEST(NcSource, WhatTheEngineAndTheManifestAreTold) {
   SmallFile file = small(NC_SHORT);
   var(file, "lat").values = evenAxis(-1.5, 1, 4);  // south to north
-  var(file, "v").attributes = {text("long_name", "an index"), text("units", "1"), number("_FillValue", NC_SHORT, {-999}),
-                               number("scale_factor", NC_DOUBLE, {0.01})};
+  var(file, "v").attributes = {text("long_name", "an index"), text("units", "1"),
+                               number("_FillValue", NC_SHORT, {-999}), number("scale_factor", NC_DOUBLE, {0.01})};
   var(file, "time").attributes.push_back(text("calendar", "noleap"));
   var(file, "time").values = {14, 45, 73};  // the 15th in noleap days since 1900
   var(file, "v").chunks = {1, 4, 5};
@@ -106,7 +107,8 @@ TEST(NcSource, WhatTheEngineAndTheManifestAreTold) {
             std::make_tuple(4, 5, 1.5, 1.0, 10.5, 1.0, false));
   EXPECT_EQ(std::make_tuple(s.time.firstYear, s.time.firstMonth, s.time.monthCount, s.time.calendar),
             std::make_tuple(1900, 1, int64_t{3}, std::string("noleap")));
-  EXPECT_EQ(s.decoding, "_FillValue -999, scale_factor 0.01, short values, rows south to north, turned round, calendar noleap");
+  EXPECT_EQ(s.decoding,
+            "_FillValue -999, scale_factor 0.01, short values, rows south to north, turned round, calendar noleap");
   EXPECT_EQ(s.storageText, "netCDF-4, chunks 1 x 4 x 5, deflate level 2 with shuffle");
   closeNcSource(o.source);
   closeNcSource(o.source);  // twice is harmless
@@ -145,17 +147,22 @@ TEST(NcSource, VariablesThatCannotBeReadAreNamedWithWhatWasFound) {
     const char* variable;
     const char* error;  // after the file's path
   } cases[] = {
-      {"several", several, "", " has several variables with a time, a latitude and a longitude dimension: "
-                               "v(time, lat, lon), w(time, lat, lon); name one with --var"},
-      {"none", none, "", " has no variable with a time, a latitude and a longitude dimension; its variables: "
-                         "time(time), lat(lat), lon(lon), map(lat, lon)"},
-      {"unknown", plain, "spei", " has no variable spei; its variables: time(time), lat(lat), lon(lon), "
-                                   "v(time, lat, lon)"},
+      {"several", several, "",
+       " has several variables with a time, a latitude and a longitude dimension: "
+       "v(time, lat, lon), w(time, lat, lon); name one with --var"},
+      {"none", none, "",
+       " has no variable with a time, a latitude and a longitude dimension; its variables: "
+       "time(time), lat(lat), lon(lon), map(lat, lon)"},
+      {"unknown", plain, "spei",
+       " has no variable spei; its variables: time(time), lat(lat), lon(lon), "
+       "v(time, lat, lon)"},
       {"not gridded", none, "map", ""},
-      {"order", order, "", " has its dimensions in the order (lat, lon, time); only (time, latitude, longitude) is "
-                           "supported"},
-      {"extra", extra, "v", " has its dimensions in the order (time, lev, lat, lon); only (time, latitude, "
-                            "longitude) is supported"},
+      {"order", order, "",
+       " has its dimensions in the order (lat, lon, time); only (time, latitude, longitude) is "
+       "supported"},
+      {"extra", extra, "v",
+       " has its dimensions in the order (time, lev, lat, lon); only (time, latitude, "
+       "longitude) is supported"},
       {"chars", chars, "", " holds char values; readable are byte, short, int, float and double"},
       {"no times", noTimes, "", " has no time values (no variable time)"},
   };
@@ -176,7 +183,9 @@ TEST(NcSource, TimeAxesThatAreNotMonthlyAreRefusedWithTheStep) {
     const char* error;
   } cases[] = {
       {"gap", {380, 411, 470}, " is not monthly: step 2 goes from 1901-02-16 to 1901-04-16 (no value for 1901-03)"},
-      {"duplicate", {380, 385, 411}, " is not monthly: step 1 goes from 1901-01-16 to 1901-01-21 (two values in 1901-01)"},
+      {"duplicate",
+       {380, 385, 411},
+       " is not monthly: step 1 goes from 1901-01-16 to 1901-01-21 (two values in 1901-01)"},
       {"daily", {380, 381, 382}, " is not monthly: step 1 goes from 1901-01-16 to 1901-01-17 (two values in 1901-01)"},
   };
   for (const auto& c : cases) {
@@ -239,7 +248,8 @@ TEST(NcSource, ARegionalGridReadsWhatItHasOfARequestPartlyOutside) {
           const float expected = !inside || (k == 1 && row.row == 3 && column == 4)
                                      ? -99.99f
                                      : static_cast<float>(k * 10000 + (row.row - 1) * 100 + (column - 1));
-          EXPECT_EQ(storedValue(store, cell, k), expected) << "row " << row.row << " column " << column << " month " << k;
+          EXPECT_EQ(storedValue(store, cell, k), expected)
+              << "row " << row.row << " column " << column << " month " << k;
         }
       }
     }
@@ -254,16 +264,22 @@ TEST(NcSource, EveryTypeUnpacksAndUndeclaredHugeValuesAreCounted) {
   const struct {
     nc_type type;
     std::vector<SmallAttribute> attributes;
-    std::vector<double> stored;  // per cell of month 0, row 0
-    std::vector<float> expected; // -99.99: missing
+    std::vector<double> stored;   // per cell of month 0, row 0
+    std::vector<float> expected;  // -99.99: missing
   } cases[] = {
-      {NC_BYTE, {number("_FillValue", NC_BYTE, {-128}), number("scale_factor", NC_FLOAT, {0.5})},
-       {-128, -3, 0, 127, 1}, {-99.99f, -1.5f, 0, 63.5f, 0.5f}},
+      {NC_BYTE,
+       {number("_FillValue", NC_BYTE, {-128}), number("scale_factor", NC_FLOAT, {0.5})},
+       {-128, -3, 0, 127, 1},
+       {-99.99f, -1.5f, 0, 63.5f, 0.5f}},
       {NC_UBYTE, {number("add_offset", NC_DOUBLE, {-100})}, {0, 255, 100, 1, 2}, {-100, 155, 0, -99, -98}},
-      {NC_SHORT, {number("missing_value", NC_SHORT, {-1, -2}), number("valid_min", NC_SHORT, {-5})},
-       {-1, -2, -6, -5, 32767}, {-99.99f, -99.99f, -99.99f, -5, 32767}},
+      {NC_SHORT,
+       {number("missing_value", NC_SHORT, {-1, -2}), number("valid_min", NC_SHORT, {-5})},
+       {-1, -2, -6, -5, 32767},
+       {-99.99f, -99.99f, -99.99f, -5, 32767}},
       {NC_INT, {number("valid_max", NC_INT, {1000})}, {1001, -2000000000, 1000, 0, 5}, {-99.99f, -2e9f, 1000, 0, 5}},
-      {NC_DOUBLE, {number("_FillValue", NC_DOUBLE, {1e20})}, {1e20, 1e30, 1e300, 0.1, std::nan("")},
+      {NC_DOUBLE,
+       {number("_FillValue", NC_DOUBLE, {1e20})},
+       {1e20, 1e30, 1e300, 0.1, std::nan("")},
        {-99.99f, 1e30f, INFINITY, 0.1f, -99.99f}},
   };
   for (const auto& c : cases) {

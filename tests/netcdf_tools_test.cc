@@ -15,9 +15,7 @@ namespace {
 #define SKIP_WITHOUT(program, package) \
   if (!haveTool(program)) GTEST_SKIP() << program << " is missing (Debian package " << package << ")"
 
-bool xarrayMissing() {
-  return runShell(std::string(kPython) + " -c 'import xarray, netCDF4' 2>/dev/null").status != 0;
-}
+bool xarrayMissing() { return runShell(std::string(kPython) + " -c 'import xarray, netCDF4' 2>/dev/null").status != 0; }
 
 // Compressed, so that the tools go through the filters as well.
 std::string writeFile(const SyntheticRegion& s, const std::string& folder) {
@@ -167,12 +165,13 @@ TEST(NetcdfTools, XarrayDecodesMidMonthTimesAndSeries) {
 
   // Cells of both segments, and sea; by their place in the region's cells.
   const size_t picks[] = {0, 5, 19, 20, 39, 3 * 40 + 25, 9 * 40 + 39};
-  std::string script = "import xarray as xr\nds = xr.open_dataset('" + path + "')\n"
+  std::string script = "import xarray as xr\nds = xr.open_dataset('" + path +
+                       "')\n"
                        "print(' '.join(str(t)[:19] for t in ds.time.values))\n";
   for (const size_t p : picks) {
     const RegionCell& cell = region.cells[p];
-    const double lon = region.crossesDateLine && static_cast<int32_t>(p % 40) < region.columnCount1 ? cell.lon + 360.0
-                                                                                                     : cell.lon;
+    const double lon =
+        region.crossesDateLine && static_cast<int32_t>(p % 40) < region.columnCount1 ? cell.lon + 360.0 : cell.lon;
     script += "print(' '.join(repr(float(v)) for v in ds.scpdsi.sel(lat=" + std::to_string(cell.lat) +
               ", lon=" + std::to_string(lon) + ").values))\n";
   }
@@ -181,8 +180,7 @@ TEST(NetcdfTools, XarrayDecodesMidMonthTimesAndSeries) {
   std::istringstream lines(run.out);
   std::string line;
   std::getline(lines, line);
-  EXPECT_EQ(line.substr(0, 79),
-            "2015-01-16T12:00:00 2015-02-15T00:00:00 2015-03-16T12:00:00 2015-04-16T00:00:00");
+  EXPECT_EQ(line.substr(0, 79), "2015-01-16T12:00:00 2015-02-15T00:00:00 2015-03-16T12:00:00 2015-04-16T00:00:00");
   EXPECT_EQ(line.substr(line.size() - 19), "2016-12-16T12:00:00");
   EXPECT_NE(line.find("2016-02-15T12:00:00"), std::string::npos);  // a leap February's middle
 

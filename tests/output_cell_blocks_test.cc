@@ -16,10 +16,10 @@
 #include "dialog/run_files.h"
 #include "driver/phases.h"
 #include "output/cell_blocks.h"
-#include "support/temp_path.h"
 #include "support/console_harness.h"
 #include "support/file_contents.h"
 #include "support/padded_text.h"
+#include "support/temp_path.h"
 
 namespace {
 
@@ -184,10 +184,14 @@ TEST(CellBlocks, LandTestLooksAtTheFirstValueOnly) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   OutputRun run(1901, 1901, ordinaryWindow(50, 50, 1, 4), [&](int, int m, int, int c) {
     switch (c) {
-      case 1: return m == 1 ? -99.99f : 1.0f;
-      case 2: return m == 1 ? 0.25f : -99.99f;
-      case 3: return m == 1 ? nan : 2.0f;
-      default: return -99.99f;
+      case 1:
+        return m == 1 ? -99.99f : 1.0f;
+      case 2:
+        return m == 1 ? 0.25f : -99.99f;
+      case 3:
+        return m == 1 ? nan : 2.0f;
+      default:
+        return -99.99f;
     }
   });
   run.write();
@@ -267,10 +271,10 @@ TEST(CellBlocks, BoxWithoutLandLeavesEarlierFilesUntouched) {
   noColumns.colCount1 = 0;
   noColumns.colLast2 = 0;
   noColumns.colCount2 = 0;
-  for (const Case& c : {Case{"all sea", ordinaryWindow(1, 360, 1, 720)}, Case{"no rows", noRows},
-                        Case{"no columns", noColumns}}) {
-    OutputRun run(1901, 1905, c.window, [](int, int, int, int) { return -99.99f; }, "old series\nlines\n",
-                  "old list\n");
+  for (const Case& c :
+       {Case{"all sea", ordinaryWindow(1, 360, 1, 720)}, Case{"no rows", noRows}, Case{"no columns", noColumns}}) {
+    OutputRun run(
+        1901, 1905, c.window, [](int, int, int, int) { return -99.99f; }, "old series\nlines\n", "old list\n");
     run.write();
     EXPECT_EQ("old series\nlines\n", readFile(run.tsf)) << c.what;
     EXPECT_EQ("old list\n", readFile(run.xy)) << c.what;
@@ -281,7 +285,8 @@ TEST(CellBlocks, BoxWithoutLandLeavesEarlierFilesUntouched) {
 
 TEST(CellBlocks, LongerEarlierFilesHoldExactlyThisRunsOutput) {
   const std::string old(100000, 'x');
-  OutputRun run(1901, 1901, ordinaryWindow(10, 10, 10, 10), [](int, int, int, int) { return 1.0f; }, old, old);
+  OutputRun run(
+      1901, 1901, ordinaryWindow(10, 10, 10, 10), [](int, int, int, int) { return 1.0f; }, old, old);
   run.write();
   EXPECT_EQ(128u + 1 + 77 + 1, readFile(run.tsf).size());
   EXPECT_EQ(66u + 1, readFile(run.xy).size());
@@ -289,8 +294,9 @@ TEST(CellBlocks, LongerEarlierFilesHoldExactlyThisRunsOutput) {
 
 TEST(CellBlocks, FullGlobeOfLandKeepsTheOutputsTogether) {
   // Every cell is land and carries its own numbers, so any mix-up between cells shows.
-  OutputRun run(2012, 2012, ordinaryWindow(1, 360, 1, 720),
-                [](int y, int m, int r, int c) { return static_cast<float>((r * 7 + c * 3 + y * 11 + m) % 1000) / 100.0f; });
+  OutputRun run(2012, 2012, ordinaryWindow(1, 360, 1, 720), [](int y, int m, int r, int c) {
+    return static_cast<float>((r * 7 + c * 3 + y * 11 + m) % 1000) / 100.0f;
+  });
   run.write();
   ASSERT_EQ(259200, run.s.cellsSaved);
   const std::vector<std::string> tsf = linesOf(readFile(run.tsf));
@@ -306,7 +312,8 @@ TEST(CellBlocks, FullGlobeOfLandKeepsTheOutputsTogether) {
     EXPECT_EQ(lonLat, tsf[2 * k].substr(0, 19));
     EXPECT_EQ(lonLat, xy[k].substr(0, 19));
     char expected[96];
-    std::snprintf(expected, sizeof expected, "  %6d%10.3f%10.3f", k + 1, -179.75 + 0.5 * (c - 1), 89.75 - 0.5 * (r - 1));
+    std::snprintf(expected, sizeof expected, "  %6d%10.3f%10.3f", k + 1, -179.75 + 0.5 * (c - 1),
+                  89.75 - 0.5 * (r - 1));
     EXPECT_EQ(expected, console[k].substr(0, 28));
     std::string year = " 2012";
     for (int m = 1; m <= 12; ++m) {

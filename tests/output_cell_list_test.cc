@@ -3,18 +3,18 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "dialog/run_files.h"
 #include "driver/phases.h"
 #include "output/cell_list.h"
-#include "support/temp_path.h"
 #include "support/console_harness.h"
 #include "support/file_contents.h"
 #include "support/padded_text.h"
+#include "support/temp_path.h"
 #include "text/format.h"
 
 namespace {

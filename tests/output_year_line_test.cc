@@ -11,8 +11,8 @@
 #include "dialog/run_files.h"
 #include "grid/hundredths.h"
 #include "output/year_line.h"
-#include "support/temp_path.h"
 #include "support/file_contents.h"
+#include "support/temp_path.h"
 
 namespace {
 
@@ -21,9 +21,9 @@ TEST(YearLine, SameBytesAsItsFormatText) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   // Rounding at the last decimal, signs of values that round to zero, the widest values that fit,
   // values too wide for the field, and the values that are not numbers.
-  const std::vector<float> values = {-1.23f, 0.0f,    -0.0f,  -0.004f, 0.005f,   -0.005f, 2.675f, 1.005f,
-                                     999.99f, 999.995f, -99.99f, -99.995f, 1000.0f, -100.0f, 1e30f, -1e30f,
-                                     nan,      inf,      -inf,    12.345f, -12.345f, 0.125f,  -0.125f, 7.0f};
+  const std::vector<float> values = {-1.23f,  0.0f,     -0.0f,   -0.004f,  0.005f,   -0.005f, 2.675f,  1.005f,
+                                     999.99f, 999.995f, -99.99f, -99.995f, 1000.0f,  -100.0f, 1e30f,   -1e30f,
+                                     nan,     inf,      -inf,    12.345f,  -12.345f, 0.125f,  -0.125f, 7.0f};
   const int32_t years[] = {1901, 2016, 99999, -999, -1000};
   const std::string direct = tempPath("direct"), formatted = tempPath("formatted");
   BufferedWriter a, b;
@@ -35,8 +35,8 @@ TEST(YearLine, SameBytesAsItsFormatText) {
         const float* v = &values[start];
         writeYearLine(a, year, v, stride);
         const auto at = [&](int m) { return v[m * stride]; };
-        writeFormatted(b, kYearLine, {year, at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7), at(8), at(9),
-                                      at(10), at(11)});
+        writeFormatted(b, kYearLine,
+                       {year, at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7), at(8), at(9), at(10), at(11)});
       }
     }
   }

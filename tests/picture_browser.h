@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <string>
 #include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -125,14 +125,15 @@ inline bool renderSvg(const std::string& svg, int width, int height, const std::
   const std::string png = folder + "/page.png";
   std::ofstream(html) << "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>html,body{margin:0;"
                          "background:#ff00ff}svg{position:absolute;left:"
-                      << kPageOffset << "px;top:" << kPageOffset << "px;overflow:visible}</style></head><body>"
-                      << body << "</body></html>";
+                      << kPageOffset << "px;top:" << kPageOffset << "px;overflow:visible}</style></head><body>" << body
+                      << "</body></html>";
   std::filesystem::remove(png);
   const std::string command = std::string("timeout 120 ") + kChromium +
                               " --headless --no-sandbox --disable-gpu --hide-scrollbars --force-device-scale-factor=1"
-                              " --user-data-dir='" + folder + "/profile' --window-size=" +
-                              std::to_string(width + 2 * kPageOffset) + "," + std::to_string(height + 2 * kPageOffset) +
-                              " --screenshot='" + png + "' 'file://" + html + "' >/dev/null 2>&1";
+                              " --user-data-dir='" +
+                              folder + "/profile' --window-size=" + std::to_string(width + 2 * kPageOffset) + "," +
+                              std::to_string(height + 2 * kPageOffset) + " --screenshot='" + png + "' 'file://" + html +
+                              "' >/dev/null 2>&1";
   if (runShell(command).status != 0 || !std::filesystem::exists(png)) {
     error = "chromium did not render " + html;
     return false;
@@ -187,8 +188,8 @@ inline bool measureSvg(const std::string& svg, const std::string& folder, std::v
     return false;
   }
   text = text.substr(start + opening.size(), end - start - opening.size());
-  for (const auto& [from, to] : {std::pair<std::string, std::string>{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""},
-                                 {"&amp;", "&"}}) {
+  for (const auto& [from, to] :
+       {std::pair<std::string, std::string>{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}}) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
       text.replace(at, from.size(), to);
   }
@@ -215,8 +216,8 @@ inline bool measureSvg(const std::string& svg, const std::string& folder, std::v
 
 // Parses each file with Python's XML parser; "" when all are well-formed, else the parser's message.
 inline std::string xmlProblems(const std::vector<std::string>& paths, const std::string& folder) {
-  std::string command = std::string(kPython) +
-                        " -c 'import sys, xml.dom.minidom\nfor p in sys.argv[1:]: xml.dom.minidom.parse(p)'";
+  std::string command =
+      std::string(kPython) + " -c 'import sys, xml.dom.minidom\nfor p in sys.argv[1:]: xml.dom.minidom.parse(p)'";
   for (const std::string& p : paths) command += " '" + p + "'";
   const std::string messages = folder + "/xml.txt";
   command += " 2>'" + messages + "'";

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "grid/data_file_layout.h"
 #include "regions/region.h"
 #include "regions/region_data.h"
-#include "grid/data_file_layout.h"
 
 namespace picture_test {
 
@@ -73,7 +73,8 @@ inline void storeSeries(Fixture& f, Layout layout, const CellValue& value) {
     for (int64_t k = 0; k < months * stride; ++k) block[k] = 7777;  // the other regions' values
     for (int64_t i = 0; i < n; ++i) {
       const int64_t at = 2 * i + (i % 4 == 0 ? 1 : 0);
-      for (int64_t k = 0; k < months; ++k) block[k * stride + at] = hundredthsOf(value(land[i]->row, land[i]->column, k));
+      for (int64_t k = 0; k < months; ++k)
+        block[k * stride + at] = hundredthsOf(value(land[i]->row, land[i]->column, k));
       land[i]->series = {block + at, nullptr, stride};
     }
   } else {
@@ -98,15 +99,16 @@ inline RegionCell gridCell(int32_t row, int32_t column, bool land) {
 }
 
 // A box with edges on half-degree lines; west > east crosses the 180-degree meridian.
-inline Fixture makeBox(const std::string& name, double north, double south, double west, double east,
-                       int32_t firstYear, int32_t years, const IsLand& isLand, const CellValue& value,
+inline Fixture makeBox(const std::string& name, double north, double south, double west, double east, int32_t firstYear,
+                       int32_t years, const IsLand& isLand, const CellValue& value,
                        Layout layout = Layout::kReaderBlock) {
   Fixture f;
   RegionData& r = f.region;
   r.name = name;
   Region given;
   given.name = name;
-  given.box = {static_cast<float>(north), static_cast<float>(south), static_cast<float>(east), static_cast<float>(west)};
+  given.box = {static_cast<float>(north), static_cast<float>(south), static_cast<float>(east),
+               static_cast<float>(west)};
   describeRegion(given, kDataFileGrid, r);
   r.grid = kDataFileGrid;
   r.firstYear = firstYear;

@@ -23,7 +23,8 @@ std::string sampleData() { return sharedSampleFile(1); }
 // The SVG files of a run with `regions` (--box/--point arguments), in a fresh folder.
 std::string runPictures(const std::vector<std::string>& regions, std::string& folder) {
   folder = makeProgramFolder();
-  std::vector<std::string> arguments{"extract", "--data", sampleData(), "--out", folder, "--format", "svg", "--quiet", "--years", "1901"};
+  std::vector<std::string> arguments{"extract",  "--data", sampleData(), "--out",   folder,
+                                     "--format", "svg",    "--quiet",    "--years", "1901"};
   arguments.insert(arguments.end(), regions.begin(), regions.end());
   const CommandRun run = runCommand(GRIDSIFTER_PROGRAM, arguments, folder);
   return run.exitStatus == 0 ? "" : run.err + run.out;
@@ -48,16 +49,16 @@ TEST(OverviewLayout, NamesCoverNoOtherNameMarkerOrTickLabel) {
   const struct {
     const char* name;
     double lat, lon;
-  } europe[] = {{"lisbon", 38.72, -9.14},   {"madrid", 40.42, -3.70},   {"paris", 48.86, 2.35},
-                {"london", 51.51, -0.13},   {"dublin", 53.35, -6.26},   {"brussels", 50.85, 4.35},
-                {"amsterdam", 52.37, 4.90}, {"bern", 46.95, 7.45},      {"rome", 41.90, 12.50},
-                {"vienna", 48.21, 16.37},   {"prague", 50.08, 14.44},   {"berlin", 52.52, 13.40},
-                {"copenhagen", 55.68, 12.57}, {"oslo", 59.91, 10.75},   {"stockholm", 59.33, 18.07},
-                {"helsinki", 60.17, 24.94}, {"tallinn", 59.44, 24.75},  {"riga", 56.95, 24.11},
-                {"vilnius", 54.69, 25.28},  {"warsaw", 52.23, 21.01},   {"bratislava", 48.15, 17.11},
-                {"budapest", 47.50, 19.04}, {"ljubljana", 46.06, 14.51}, {"zagreb", 45.81, 15.98},
-                {"belgrade", 44.79, 20.45}, {"bucharest", 44.43, 26.10}, {"sofia", 42.70, 23.32},
-                {"athens", 37.98, 23.73},   {"kyiv", 50.45, 30.52},     {"ankara", 39.93, 32.86}};
+  } europe[] = {{"lisbon", 38.72, -9.14},     {"madrid", 40.42, -3.70},    {"paris", 48.86, 2.35},
+                {"london", 51.51, -0.13},     {"dublin", 53.35, -6.26},    {"brussels", 50.85, 4.35},
+                {"amsterdam", 52.37, 4.90},   {"bern", 46.95, 7.45},       {"rome", 41.90, 12.50},
+                {"vienna", 48.21, 16.37},     {"prague", 50.08, 14.44},    {"berlin", 52.52, 13.40},
+                {"copenhagen", 55.68, 12.57}, {"oslo", 59.91, 10.75},      {"stockholm", 59.33, 18.07},
+                {"helsinki", 60.17, 24.94},   {"tallinn", 59.44, 24.75},   {"riga", 56.95, 24.11},
+                {"vilnius", 54.69, 25.28},    {"warsaw", 52.23, 21.01},    {"bratislava", 48.15, 17.11},
+                {"budapest", 47.50, 19.04},   {"ljubljana", 46.06, 14.51}, {"zagreb", 45.81, 15.98},
+                {"belgrade", 44.79, 20.45},   {"bucharest", 44.43, 26.10}, {"sofia", 42.70, 23.32},
+                {"athens", 37.98, 23.73},     {"kyiv", 50.45, 30.52},      {"ankara", 39.93, 32.86}};
   std::vector<std::string> capitals;
   for (const auto& c : europe) {
     for (std::string& a : point(c.name, c.lat, c.lon)) capitals.push_back(std::move(a));
@@ -111,7 +112,7 @@ TEST(RegionPageLayout, TextsKeepTheirWidthOnThePageAndClearOfEachOther) {
   struct Case {
     std::string name;
     std::vector<std::string> region;  // after the name: "=..." of --box or --point
-    size_t titleLines;                 // of the map's title
+    size_t titleLines;                // of the map's title
   };
   const std::string wide(100, 'W');
   const std::string words = "Western_Equatorial_Highlands_and_the_Lake_Basin_Catchments-Upper_Reaches.1901-2016_v2";

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "analysis/region_mean.h"
 #include "picture/palmer_classes.h"
 #include "picture/picture_files.h"
-#include "writers/region_mean_files.h"
 #include "picture/region_chart.h"
-#include "analysis/region_mean.h"
 #include "picture_fixture.h"
-#include "support/temp_path.h"
 #include "support/file_contents.h"
+#include "support/temp_path.h"
+#include "writers/region_mean_files.h"
 
 using namespace picture_test;
 
@@ -35,7 +35,7 @@ bool mixedLand(int32_t row, int32_t column) { return (row * 7 + column * 3) % 5 
 
 // Values on and beside every bound of the stats file's classes, and missing months.
 float boundValue(int32_t row, int32_t column, int64_t k) {
-  static const float kValues[] = {-4.0f, -3.99f, -3.0f, -2.01f, -2.0f, -1.99f, 0.0f, 1.99f,
+  static const float kValues[] = {-4.0f, -3.99f, -3.0f, -2.01f, -2.0f, -1.99f, 0.0f,  1.99f,
                                   2.0f,  2.01f,  3.0f,  3.99f,  4.0f,  9.5f,   -9.5f, kMissing};
   return kValues[(row * 5 + column * 3 + k) % 16];
 }
@@ -102,15 +102,20 @@ void expectSameMean(const RegionMean& got, const Expected& want) {
   EXPECT_NEAR(got.landWeight, want.landWeight, 1e-9);
   for (size_t k = 0; k < want.mean.size(); ++k) {
     EXPECT_EQ(got.cells[k], want.cells[k]) << "month " << k;
-    if (std::isnan(want.mean[k])) EXPECT_TRUE(std::isnan(got.mean[k])) << "month " << k;
-    else EXPECT_NEAR(got.mean[k], want.mean[k], 1e-6) << "month " << k;
+    if (std::isnan(want.mean[k]))
+      EXPECT_TRUE(std::isnan(got.mean[k])) << "month " << k;
+    else
+      EXPECT_NEAR(got.mean[k], want.mean[k], 1e-6) << "month " << k;
     EXPECT_NEAR(got.valueWeight[k], want.valueWeight[k], 1e-9) << "month " << k;
-    for (int b = 0; b < 6; ++b) EXPECT_NEAR(got.classWeight[b][k], want.classWeight[b][k], 1e-9) << "month " << k << " class " << b;
+    for (int b = 0; b < 6; ++b)
+      EXPECT_NEAR(got.classWeight[b][k], want.classWeight[b][k], 1e-9) << "month " << k << " class " << b;
   }
   ASSERT_EQ(got.cellMean.size(), want.cellMean.size());
   for (size_t i = 0; i < want.cellMean.size(); ++i) {
-    if (std::isnan(want.cellMean[i])) EXPECT_TRUE(std::isnan(got.cellMean[i])) << "cell " << i;
-    else EXPECT_NEAR(got.cellMean[i], want.cellMean[i], 1e-6) << "cell " << i;
+    if (std::isnan(want.cellMean[i]))
+      EXPECT_TRUE(std::isnan(got.cellMean[i])) << "cell " << i;
+    else
+      EXPECT_NEAR(got.cellMean[i], want.cellMean[i], 1e-6) << "cell " << i;
   }
 }
 
@@ -152,9 +157,11 @@ TEST(RegionMean, MatchesItsDefinitionWhateverTheLayout) {
 }
 
 TEST(RegionMean, ClassesHoldTheValuesOnTheirBounds) {
-  for (const Layout layout : {Layout::kReaderBlock, Layout::kFloatBlock, Layout::kSeparateCells, Layout::kBlockShared}) {
+  for (const Layout layout :
+       {Layout::kReaderBlock, Layout::kFloatBlock, Layout::kSeparateCells, Layout::kBlockShared}) {
     SCOPED_TRACE(static_cast<int>(layout));
-    Fixture f = makeBox("b", 50.0, 48.0, 0.0, 2.0, 2000, 2, [](int32_t, int32_t) { return true; }, boundValue, layout);
+    Fixture f = makeBox(
+        "b", 50.0, 48.0, 0.0, 2.0, 2000, 2, [](int32_t, int32_t) { return true; }, boundValue, layout);
     coverPartly(f);
     expectSameMean(computeRegionMean(f.region), recompute(f.region));
   }
@@ -167,7 +174,8 @@ TEST(RegionStatsCsv, ListsEveryMonthsFiguresExactly) {
   const RegionMean mean = computeRegionMean(f.region);
   const std::vector<std::string> lines = splitLines(regionStatsCsvText(mean));
   ASSERT_EQ(lines.size(), 25u);
-  EXPECT_EQ(lines[0], "year,month,mean,area_le_m4,area_le_m3,area_le_m2,area_ge_2,area_ge_3,area_ge_4,valid_area,cells");
+  EXPECT_EQ(lines[0],
+            "year,month,mean,area_le_m4,area_le_m3,area_le_m2,area_ge_2,area_ge_3,area_ge_4,valid_area,cells");
   for (size_t k = 0; k < 24; ++k) {
     SCOPED_TRACE(lines[k + 1]);
     std::vector<std::string> fields;
@@ -180,16 +188,17 @@ TEST(RegionStatsCsv, ListsEveryMonthsFiguresExactly) {
     EXPECT_EQ(fields[10], std::to_string(mean.cells[k]));
     ASSERT_GT(mean.cells[k], 0);
     EXPECT_EQ(std::stod(fields[2]), mean.mean[k]);
-    for (int b = 0; b < 6; ++b) EXPECT_EQ(std::stod(fields[3 + b]), 100.0 * mean.classWeight[b][k] / mean.valueWeight[k]);
+    for (int b = 0; b < 6; ++b)
+      EXPECT_EQ(std::stod(fields[3 + b]), 100.0 * mean.classWeight[b][k] / mean.valueWeight[k]);
     EXPECT_EQ(std::stod(fields[9]), 100.0 * mean.valueWeight[k] / mean.landWeight);
     for (const std::string& field : fields) EXPECT_EQ(field.find_first_of("eE"), std::string::npos) << field;
   }
 }
 
 TEST(RegionMean, NotANumberCountsAsMissing) {
-  const Fixture f = makeBox("nan", 1.0, 0.0, 0.0, 1.0, 2000, 1, [](int32_t, int32_t) { return true; },
-                            [](int32_t, int32_t column, int64_t k) { return k == 0 && column % 2 == 0 ? NAN : 1.5f; },
-                            Layout::kFloatBlock);
+  const Fixture f = makeBox(
+      "nan", 1.0, 0.0, 0.0, 1.0, 2000, 1, [](int32_t, int32_t) { return true; },
+      [](int32_t, int32_t column, int64_t k) { return k == 0 && column % 2 == 0 ? NAN : 1.5f; }, Layout::kFloatBlock);
   const RegionMean got = computeRegionMean(f.region);
   EXPECT_EQ(got.cells[0], 2);
   EXPECT_EQ(got.cells[1], 4);
@@ -197,7 +206,8 @@ TEST(RegionMean, NotANumberCountsAsMissing) {
 }
 
 TEST(RegionMean, RegionWithoutLand) {
-  const Fixture sea = makeBox("sea", 1.0, 0.0, 0.0, 1.0, 2000, 2, [](int32_t, int32_t) { return false; }, mixedValue);
+  const Fixture sea = makeBox(
+      "sea", 1.0, 0.0, 0.0, 1.0, 2000, 2, [](int32_t, int32_t) { return false; }, mixedValue);
   const Fixture point = makePoint("nowhere", 10.2, 20.3, false, 2000, 2, mixedValue);
   for (const Fixture* f : {&sea, &point}) {
     const RegionMean got = computeRegionMean(f->region);
@@ -214,8 +224,9 @@ TEST(RegionMean, RegionWithoutLand) {
     EXPECT_EQ(stats[1], "2000,1,,,,,,,,,0");
   }
   // Land whose every value is missing in a month: no figure but the valid area, which is 0.
-  const Fixture gap = makeBox("gap", 1.0, 0.0, 0.0, 1.0, 2000, 1, [](int32_t, int32_t) { return true; },
-                              [](int32_t, int32_t, int64_t k) { return k == 1 ? kMissing : -4.5f; });
+  const Fixture gap = makeBox(
+      "gap", 1.0, 0.0, 0.0, 1.0, 2000, 1, [](int32_t, int32_t) { return true; },
+      [](int32_t, int32_t, int64_t k) { return k == 1 ? kMissing : -4.5f; });
   const std::vector<std::string> stats = splitLines(regionStatsCsvText(computeRegionMean(gap.region)));
   EXPECT_EQ(stats[2], "2000,2,,,,,,,,0,0");
   const std::string first = stats[1].substr(stats[1].find(',', 7));
@@ -232,20 +243,18 @@ TEST(RegionMean, RunningMeanIsCentredAndNeedsNineMonths) {
   const std::vector<double> running = runningMean(m);
   // Months 0..5 and 31..35 lack a whole window.
   for (const int k : {0, 5, 31, 35}) EXPECT_TRUE(std::isnan(running[k])) << k;
-  EXPECT_DOUBLE_EQ(running[6], 5.5);   // months 0..11
-  EXPECT_DOUBLE_EQ(running[30], 29.5);  // months 24..35
+  EXPECT_DOUBLE_EQ(running[6], 5.5);                                                  // months 0..11
+  EXPECT_DOUBLE_EQ(running[30], 29.5);                                                // months 24..35
   EXPECT_DOUBLE_EQ(running[17], (11 + 12 + 13 + 14 + 15 + 16 + 17 + 18 + 19) / 9.0);  // 20..22 missing
-  EXPECT_TRUE(std::isnan(running[18]));  // 12..23 holds only 8 months
+  EXPECT_TRUE(std::isnan(running[18]));                                               // 12..23 holds only 8 months
 }
 
 TEST(PalmerClasses, BoundsBelongToTheClassFartherFromZero) {
   const std::pair<double, const char*> cases[] = {
-      {-9.0, "extreme drought"},     {-4.0, "extreme drought"},    {-3.999, "severe drought"},
-      {-3.0, "severe drought"},      {-2.99, "moderate drought"},  {-1.0, "mild drought"},
-      {-0.5, "incipient dry spell"}, {-0.49, "near normal"},       {0.0, "near normal"},
-      {0.49, "near normal"},         {0.5, "incipient wet spell"}, {1.0, "slightly wet"},
-      {2.5, "moderately wet"},       {3.0, "very wet"},            {4.0, "extremely wet"},
-      {250.0, "extremely wet"},
+      {-9.0, "extreme drought"},   {-4.0, "extreme drought"}, {-3.999, "severe drought"},    {-3.0, "severe drought"},
+      {-2.99, "moderate drought"}, {-1.0, "mild drought"},    {-0.5, "incipient dry spell"}, {-0.49, "near normal"},
+      {0.0, "near normal"},        {0.49, "near normal"},     {0.5, "incipient wet spell"},  {1.0, "slightly wet"},
+      {2.5, "moderately wet"},     {3.0, "very wet"},         {4.0, "extremely wet"},        {250.0, "extremely wet"},
   };
   for (const auto& [value, name] : cases) EXPECT_STREQ(palmerClass(palmerClassOf(value)).name, name) << value;
 }

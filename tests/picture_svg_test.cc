@@ -73,8 +73,8 @@ TEST(RegionSvg, EveryKindOfRegionIsWellFormedAndSelfContained) {
   std::vector<Fixture> fixtures;
   fixtures.push_back(makeBox("small <&> 'box'", kNorth, kSouth, kWest, kEast, 1901, 3, smallBoxLand, smallBoxValue));
   fixtures.push_back(makeBox("date line", 66.0, 62.0, 176.0, -176.0, 1990, 2, allLand, constant(-1.2f)));
-  fixtures.push_back(makeBox("all sea", 1.0, 0.0, 0.0, 1.0, 2000, 1, [](int32_t, int32_t) { return false; },
-                             constant(0)));
+  fixtures.push_back(makeBox(
+      "all sea", 1.0, 0.0, 0.0, 1.0, 2000, 1, [](int32_t, int32_t) { return false; }, constant(0)));
   fixtures.push_back(makeBox("whole globe", 90.0, -90.0, -180.0, 180.0, 2016, 1, northernLand, constant(4.5f)));
   fixtures.push_back(makePoint("point", 51.3, -0.2, true, 1901, 2, constant(0.7f)));
   fixtures.push_back(makePoint("point at sea", -40.1, -179.9, false, 1901, 2, constant(0)));
@@ -116,10 +116,9 @@ TEST(RegionSvg, WholeGlobeStaysUnderThreeMegabytes) {
   for (float& v : cellValue) v = static_cast<float>(static_cast<int>(random() % 1100) - 550) / 100.0f;
   // 72,576 land cells: 28 % of the grid, in a band of 152 rows with every third column sea.
   auto land = [](int32_t row, int32_t column) { return row > 60 && row <= 212 && column % 3 != 0; };
-  const Fixture globe = makeBox("whole globe", 90.0, -90.0, -180.0, 180.0, 1901, 2, land,
-                                [&](int32_t row, int32_t column, int64_t) {
-                                  return cellValue[(row - 1) * 720 + (column - 1)];
-                                });
+  const Fixture globe =
+      makeBox("whole globe", 90.0, -90.0, -180.0, 180.0, 1901, 2, land,
+              [&](int32_t row, int32_t column, int64_t) { return cellValue[(row - 1) * 720 + (column - 1)]; });
   int64_t landCells = 0;
   for (const RegionCell& c : globe.region.cells) landCells += c.land ? 1 : 0;
   ASSERT_GE(landCells, 72576);
@@ -200,17 +199,14 @@ TEST(RegionSvgInBrowser, BoxAcrossTheMeridianIsOnePiece) {
     double x;
     uint32_t rgb;
   } along[] = {
-      {mapX(page.map, 176.25), palmerClass(1).rgb},
-      {west, palmerClass(1).rgb},
-      {west + cellPixels, palmerClass(9).rgb},
-      {mapX(page.map, -176.25), palmerClass(9).rgb},
-      {mapX(page.map, -169.25), kContextLandRgb},
-      {mapX(page.map, 169.25), kContextLandRgb},
+      {mapX(page.map, 176.25), palmerClass(1).rgb}, {west, palmerClass(1).rgb},
+      {west + cellPixels, palmerClass(9).rgb},      {mapX(page.map, -176.25), palmerClass(9).rgb},
+      {mapX(page.map, -169.25), kContextLandRgb},   {mapX(page.map, 169.25), kContextLandRgb},
   };
   for (const auto& a : along) {
     const uint32_t drawn = image.at(kPageOffset + pixelOf(a.x - 0.5), y);
-    EXPECT_TRUE(closeColour(drawn, a.rgb)) << "at x " << a.x << ": " << hexColour(drawn) << " instead of "
-                                           << hexColour(a.rgb);
+    EXPECT_TRUE(closeColour(drawn, a.rgb))
+        << "at x " << a.x << ": " << hexColour(drawn) << " instead of " << hexColour(a.rgb);
   }
 }
 
@@ -236,7 +232,8 @@ TEST(RegionSvgInBrowser, PolygonAcrossTheMeridianIsOutlinedAsOne) {
     return image.at(kPageOffset + pixelOf(mapX(page.map, lon) - 0.5), kPageOffset + pixelOf(mapY(page.map, lat) - 0.5));
   };
   auto outlined = [&](double lon, double lat) {
-    const int x = kPageOffset + pixelOf(mapX(page.map, lon) - 0.5), y = kPageOffset + pixelOf(mapY(page.map, lat) - 0.5);
+    const int x = kPageOffset + pixelOf(mapX(page.map, lon) - 0.5),
+              y = kPageOffset + pixelOf(mapY(page.map, lat) - 0.5);
     for (int dx = -1; dx <= 1; ++dx)
       for (int dy = -1; dy <= 1; ++dy)
         if (closeColour(image.at(x + dx, y + dy), 0x000000, 60)) return true;
@@ -250,7 +247,8 @@ TEST(RegionSvgInBrowser, PolygonAcrossTheMeridianIsOutlinedAsOne) {
   for (const double lat : {61.0, 62.6, 64.4}) {
     // Only the faint graticule line runs along the meridian, between cells of the region's colour.
     EXPECT_FALSE(outlined(180.0, lat)) << "a line along the cut at " << lat;
-    for (const double lon : {179.9, -179.9}) EXPECT_TRUE(closeColour(colourAt(lon, lat), severe)) << hexColour(colourAt(lon, lat));
+    for (const double lon : {179.9, -179.9})
+      EXPECT_TRUE(closeColour(colourAt(lon, lat), severe)) << hexColour(colourAt(lon, lat));
   }
   // The cell of 175..175.5 lies 60 % inside; drawn whole in its class, either side of the outline.
   EXPECT_TRUE(closeColour(colourAt(175.05, 61.25), severe)) << hexColour(colourAt(175.05, 61.25));
@@ -265,8 +263,8 @@ TEST(OverviewSvgInBrowser, LandAndEveryRegionAreDrawn) {
   const std::string folder = makeTempFolder("svg");
   const Fixture box = makeBox("box", 40.0, 20.0, -100.0, -60.0, 1990, 1, allLand, constant(1));
   const Fixture across = makeBox("across", 66.0, 62.0, 170.0, -170.0, 1990, 1, allLand, constant(1));
-  const Fixture point = makePoint("a point with a long name near the east edge", -30.2, 170.1, true, 1990, 1,
-                                  constant(1));
+  const Fixture point =
+      makePoint("a point with a long name near the east edge", -30.2, 170.1, true, 1990, 1, constant(1));
   // A triangle given past 180 degrees: its outline shows at both edges of the map, its own lines.
   const Fixture triangle = makePolygon("triangle", Shape{{Polygon{Ring{{{160, -10}, {200, -10}, {180, -40}}}, {}}}},
                                        1990, 1, allLand, constant(1));
@@ -279,7 +277,9 @@ TEST(OverviewSvgInBrowser, LandAndEveryRegionAreDrawn) {
   ASSERT_TRUE(renderSvg(svg, width, height, folder, image, error)) << error;
   EXPECT_EQ(drawnOutside(image, width, height), "");
 
-  auto colourAt = [&](double x, double y) { return image.at(kPageOffset + pixelOf(x - 0.5), kPageOffset + pixelOf(y - 0.5)); };
+  auto colourAt = [&](double x, double y) {
+    return image.at(kPageOffset + pixelOf(x - 0.5), kPageOffset + pixelOf(y - 0.5));
+  };
   EXPECT_TRUE(closeColour(colourAt(overviewX(10.25), overviewY(45.25)), kContextLandRgb)) << "land";
   EXPECT_TRUE(closeColour(colourAt(overviewX(10.25), overviewY(-45.25)), 0xffffff)) << "sea";
   // Each outline somewhere within a pixel of where its edges are.

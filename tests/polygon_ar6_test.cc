@@ -116,11 +116,11 @@ TEST(Ar6Regions, Selection) {
     const char* list;
     const char* error;
   };
-  for (const Case c : {Case{"NEU,XYZ", "unknown AR6 region 'XYZ'; the regions are GIC, NWN, NEN, "},
-                       Case{"NEU,neu", "AR6 region NEU is named twice"},
-                       Case{"NEU,,WCE", "an empty AR6 region name in the list"},
-                       Case{"NEU,", "an empty AR6 region name in the list"}, Case{" ", "no AR6 region named"},
-                       Case{"NEU,all", "'all' names every AR6 region"}}) {
+  for (const Case c :
+       {Case{"NEU,XYZ", "unknown AR6 region 'XYZ'; the regions are GIC, NWN, NEN, "},
+        Case{"NEU,neu", "AR6 region NEU is named twice"}, Case{"NEU,,WCE", "an empty AR6 region name in the list"},
+        Case{"NEU,", "an empty AR6 region name in the list"}, Case{" ", "no AR6 region named"},
+        Case{"NEU,all", "'all' names every AR6 region"}}) {
     EXPECT_FALSE(selectAr6Regions(c.list, chosen, error)) << c.list;
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.list << " -> " << error;
   }

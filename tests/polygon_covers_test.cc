@@ -103,7 +103,8 @@ double coveredArea(const std::vector<CellCover>& cells, const CoverGrid& grid) {
 
 // The 0.5-degree globe's row and column of the cell whose north-west corner is (lon, lat).
 std::pair<int32_t, int32_t> halfDegreeCell(double lon, double lat) {
-  return {static_cast<int32_t>(std::lround((90 - lat) / 0.5)) + 1, static_cast<int32_t>(std::lround((lon + 180) / 0.5)) + 1};
+  return {static_cast<int32_t>(std::lround((90 - lat) / 0.5)) + 1,
+          static_cast<int32_t>(std::lround((lon + 180) / 0.5)) + 1};
 }
 
 const CoverGrid kHalf = globeGrid(0.5);
@@ -118,42 +119,64 @@ TEST(CellCovers, FiguresWorkedOutByHand) {
   };
   const Shape square = shapeOf({{ring({{10, 45}, {11, 45}, {11, 46}, {10, 46}}), {}}});
   const std::vector<Case> cases = {
-      {"a square on cell edges, the touching neighbours absent", square, kHalf,
+      {"a square on cell edges, the touching neighbours absent",
+       square,
+       kHalf,
        {{{10, 46}, 1}, {{10.5, 46}, 1}, {{10, 45.5}, 1}, {{10.5, 45.5}, 1}}},
-      {"the same square running the other way", shapeOf({{ring({{10, 45}, {10, 46}, {11, 46}, {11, 45}}), {}}}),
-       kHalf, {{{10, 46}, 1}, {{10.5, 46}, 1}, {{10, 45.5}, 1}, {{10.5, 45.5}, 1}}},
-      {"a strip half a cell high", shapeOf({{ring({{10, 45}, {11.5, 45}, {11.5, 45.25}, {10, 45.25}}), {}}}), kHalf,
+      {"the same square running the other way",
+       shapeOf({{ring({{10, 45}, {10, 46}, {11, 46}, {11, 45}}), {}}}),
+       kHalf,
+       {{{10, 46}, 1}, {{10.5, 46}, 1}, {{10, 45.5}, 1}, {{10.5, 45.5}, 1}}},
+      {"a strip half a cell high",
+       shapeOf({{ring({{10, 45}, {11.5, 45}, {11.5, 45.25}, {10, 45.25}}), {}}}),
+       kHalf,
        {{{10, 45.5}, 0.5}, {{10.5, 45.5}, 0.5}, {{11, 45.5}, 0.5}}},
       {"a strip a quarter cell wide across two rows",
-       shapeOf({{ring({{10.25, 45}, {10.375, 45}, {10.375, 46}, {10.25, 46}}), {}}}), kHalf,
+       shapeOf({{ring({{10.25, 45}, {10.375, 45}, {10.375, 46}, {10.25, 46}}), {}}}),
+       kHalf,
        {{{10, 46}, 0.25}, {{10, 45.5}, 0.25}}},
-      {"a triangle halving a cell along its diagonal", shapeOf({{ring({{10, 45}, {10.5, 45}, {10, 45.5}}), {}}}),
-       kHalf, {{{10, 45.5}, 0.5}}},
-      {"a region far smaller than a cell", shapeOf({{ring({{10.2, 45.1}, {10.3, 45.1}, {10.3, 45.2}, {10.2, 45.2}}), {}}}),
-       kHalf, {{{10, 45.5}, 0.04}}},
+      {"a triangle halving a cell along its diagonal",
+       shapeOf({{ring({{10, 45}, {10.5, 45}, {10, 45.5}}), {}}}),
+       kHalf,
+       {{{10, 45.5}, 0.5}}},
+      {"a region far smaller than a cell",
+       shapeOf({{ring({{10.2, 45.1}, {10.3, 45.1}, {10.3, 45.2}, {10.2, 45.2}}), {}}}),
+       kHalf,
+       {{{10, 45.5}, 0.04}}},
       {"a small square on a cell corner, a quarter in each of four cells",
-       shapeOf({{ring({{9.9, 44.9}, {10.1, 44.9}, {10.1, 45.1}, {9.9, 45.1}}), {}}}), kHalf,
+       shapeOf({{ring({{9.9, 44.9}, {10.1, 44.9}, {10.1, 45.1}, {9.9, 45.1}}), {}}}),
+       kHalf,
        {{{9.5, 45.5}, 0.04}, {{10, 45.5}, 0.04}, {{9.5, 45}, 0.04}, {{10, 45}, 0.04}}},
       {"a hole taking the middle cell of nine",
-       shapeOf({{ring({{0, 0}, {3, 0}, {3, 3}, {0, 3}}), {ring({{1, 1}, {1, 2}, {2, 2}, {2, 1}})}}}), globeGrid(1),
+       shapeOf({{ring({{0, 0}, {3, 0}, {3, 3}, {0, 3}}), {ring({{1, 1}, {1, 2}, {2, 2}, {2, 1}})}}}),
+       globeGrid(1),
        {{{0, 3}, 1}, {{1, 3}, 1}, {{2, 3}, 1}, {{0, 2}, 1}, {{2, 2}, 1}, {{0, 1}, 1}, {{1, 1}, 1}, {{2, 1}, 1}}},
       {"a hole taking a quarter of one cell",
-       shapeOf({{ring({{0, 0}, {1, 0}, {1, 1}, {0, 1}}), {ring({{0.25, 0.25}, {0.75, 0.25}, {0.75, 0.75}, {0.25, 0.75}})}}}),
-       globeGrid(1), {{{0, 1}, 0.75}}},
+       shapeOf({{ring({{0, 0}, {1, 0}, {1, 1}, {0, 1}}),
+                 {ring({{0.25, 0.25}, {0.75, 0.25}, {0.75, 0.75}, {0.25, 0.75}})}}}),
+       globeGrid(1),
+       {{{0, 1}, 0.75}}},
       {"two pieces meeting inside a cell add up to it",
        shapeOf({{ring({{10, 45}, {10.2, 45}, {10.2, 45.5}, {10, 45.5}}), {}},
                 {ring({{10.2, 45}, {10.5, 45}, {10.5, 45.5}, {10.2, 45.5}}), {}}}),
-       kHalf, {{{10, 45.5}, 1}}},
+       kHalf,
+       {{{10, 45.5}, 1}}},
       {"overlapping pieces are capped at a whole cell",
        shapeOf({{ring({{10, 45}, {10.5, 45}, {10.5, 45.5}, {10, 45.5}}), {}},
                 {ring({{10, 45}, {10.5, 45}, {10.5, 45.5}, {10, 45.5}}), {}}}),
-       kHalf, {{{10, 45.5}, 1}}},
-      {"2.5-degree cells", shapeOf({{ring({{0, 0}, {5, 0}, {5, 1.25}, {0, 1.25}}), {}}}), globeGrid(2.5),
+       kHalf,
+       {{{10, 45.5}, 1}}},
+      {"2.5-degree cells",
+       shapeOf({{ring({{0, 0}, {5, 0}, {5, 1.25}, {0, 1.25}}), {}}}),
+       globeGrid(2.5),
        {{{0, 2.5}, 0.5}, {{2.5, 2.5}, 0.5}}},
-      {"quarter-degree cells", shapeOf({{ring({{0, 0}, {0.25, 0}, {0.25, 0.5}, {0, 0.5}}), {}}}), globeGrid(0.25),
+      {"quarter-degree cells",
+       shapeOf({{ring({{0, 0}, {0.25, 0}, {0.25, 0.5}, {0, 0.5}}), {}}}),
+       globeGrid(0.25),
        {{{0, 0.5}, 1}, {{0, 0.25}, 1}}},
       {"a regional grid keeps only its own cells",
-       shapeOf({{ring({{99, 10}, {101, 10}, {101, 11}, {99, 11}}), {}}}), CoverGrid{100, 40, 100, 0.5, 30, 0.5},
+       shapeOf({{ring({{99, 10}, {101, 10}, {101, 11}, {99, 11}}), {}}}),
+       CoverGrid{100, 40, 100, 0.5, 30, 0.5},
        {{{100, 11}, 1}, {{100.5, 11}, 1}, {{100, 10.5}, 1}, {{100.5, 10.5}, 1}}},
   };
   for (const Case& c : cases) {
@@ -173,8 +196,8 @@ TEST(CellCovers, RowsNorthToSouthAndColumnsWestToEast) {
   const std::vector<CellCover> cells = cellCovers(shape, kHalf);
   ASSERT_FALSE(cells.empty());
   for (size_t i = 1; i < cells.size(); ++i) {
-    const bool ordered = cells[i - 1].row < cells[i].row ||
-                         (cells[i - 1].row == cells[i].row && cells[i - 1].column < cells[i].column);
+    const bool ordered =
+        cells[i - 1].row < cells[i].row || (cells[i - 1].row == cells[i].row && cells[i - 1].column < cells[i].column);
     ASSERT_TRUE(ordered) << "cell " << i;
   }
   for (const CellCover& c : cells) ASSERT_TRUE(c.cover > 0 && c.cover <= 1);
@@ -242,8 +265,8 @@ TEST(CellCovers, AcrossTheMeridianEveryWayGivesTheSameCells) {
   const Shape& cut = features.at(0).shape;
 
   const double area = shapeArea(pastEast);
-  for (const CoverGrid& grid : {kHalf, CoverGrid{720, 360, 0, 0.5, 90, 0.5}, CoverGrid{80, 80, 160, 0.5, 30, 0.5},
-                                globeGrid(2.5)}) {
+  for (const CoverGrid& grid :
+       {kHalf, CoverGrid{720, 360, 0, 0.5, 90, 0.5}, CoverGrid{80, 80, 160, 0.5, 30, 0.5}, globeGrid(2.5)}) {
     const Covers expected = coverMap(cellCovers(pastEast, grid));
     EXPECT_NEAR(coveredArea(cellCovers(pastEast, grid), grid), area, 1e-9);
     expectSameCovers(expected, coverMap(cellCovers(pastWest, grid)), 1e-12, "given past -180");
@@ -267,7 +290,8 @@ TEST(CellCovers, PolarCaps) {
   for (const CellCover& c : cells) ASSERT_EQ(c.cover, 1.0);
 
   // A cap with a wavy edge, reaching the north pole, as GeoJSON cuts it at the meridian.
-  const Shape north = shapeOf({{ring({{-180, 80.2}, {-90, 84.6}, {0, 81.1}, {90, 86.3}, {180, 80.2}, {180, 90}, {-180, 90}}), {}}});
+  const Shape north =
+      shapeOf({{ring({{-180, 80.2}, {-90, 84.6}, {0, 81.1}, {90, 86.3}, {180, 80.2}, {180, 90}, {-180, 90}}), {}}});
   const std::vector<CellCover> capCells = cellCovers(north, globeGrid(1));
   EXPECT_NEAR(coveredArea(capCells, globeGrid(1)), shapeArea(north), 1e-9);
   expectSameCovers(clippedCovers(north, globeGrid(1)), coverMap(capCells), 1e-9, "north cap");

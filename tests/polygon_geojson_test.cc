@@ -8,7 +8,8 @@
 
 namespace {
 
-const char* const kSquare = R"({"type": "Polygon", "coordinates": [[[10, 45], [11, 45], [11, 46], [10, 46], [10, 45]]]})";
+const char* const kSquare =
+    R"({"type": "Polygon", "coordinates": [[[10, 45], [11, 45], [11, 46], [10, 46], [10, 45]]]})";
 
 std::string feature(const std::string& properties, const std::string& geometry) {
   return R"({"type": "Feature", "properties": )" + properties + R"(, "geometry": )" + geometry + "}";
@@ -38,14 +39,19 @@ TEST(ReadGeoJson, FormsOfFile) {
   };
   const std::vector<Case> cases = {
       {"a FeatureCollection",
-       collection({feature(R"({"name": "alps", "id": 7})", kSquare), feature(R"({"name": "Zürich"})", holed)}), "name",
+       collection({feature(R"({"name": "alps", "id": 7})", kSquare), feature(R"({"name": "Zürich"})", holed)}),
+       "name",
        {{"alps", 1, 0, 1}, {"Zürich", 2, 1, 8.25}}},
-      {"another name field", collection({feature(R"({"name": 3, "region": "alps"})", kSquare)}), "region",
+      {"another name field",
+       collection({feature(R"({"name": 3, "region": "alps"})", kSquare)}),
+       "region",
        {{"alps", 1, 0, 1}}},
       {"one Feature", feature(R"({"name": "alps"})", kSquare), "name", {{"alps", 1, 0, 1}}},
       {"a bare geometry", kSquare, "name", {{"", 1, 0, 1}}},
       {"an empty FeatureCollection", collection({}), "name", {}},
-      {"a byte order mark first", "\xEF\xBB\xBF" + feature(R"({"name": "alps"})", kSquare), "name",
+      {"a byte order mark first",
+       "\xEF\xBB\xBF" + feature(R"({"name": "alps"})", kSquare),
+       "name",
        {{"alps", 1, 0, 1}}},
   };
   for (const Case& c : cases) {
@@ -67,9 +73,9 @@ TEST(ReadGeoJson, FormsOfFile) {
 }
 
 TEST(ReadGeoJson, NamesThatAreMissingOrNotText) {
-  const std::string text = collection({feature(R"({"id": 1})", kSquare), feature(R"({"name": 12})", kSquare),
-                                       feature("null", kSquare), feature(R"({"name": null})", kSquare),
-                                       feature(R"({"name": ["a"]})", kSquare)});
+  const std::string text =
+      collection({feature(R"({"id": 1})", kSquare), feature(R"({"name": 12})", kSquare), feature("null", kSquare),
+                  feature(R"({"name": null})", kSquare), feature(R"({"name": ["a"]})", kSquare)});
   std::vector<GeoJsonFeature> out;
   std::string error;
   ASSERT_TRUE(readGeoJson(text, "name", out, error)) << error;

@@ -19,7 +19,8 @@ std::string text(const std::vector<Outline>& lines) {
   std::string out;
   for (const Outline& line : lines) {
     out += "[";
-    for (const LonLat& p : line) out += std::to_string(static_cast<int>(p.lon)) + " " + std::to_string(static_cast<int>(p.lat)) + ";";
+    for (const LonLat& p : line)
+      out += std::to_string(static_cast<int>(p.lon)) + " " + std::to_string(static_cast<int>(p.lat)) + ";";
     out += "]";
   }
   return out;
@@ -45,7 +46,8 @@ TEST(ShapeOutline, RingsStayWholeUnlessCutAtTheMeridian) {
        "[180 5;170 5;170 0;180 0;180 2;][-180 2;-170 2;-170 8;-180 8;-180 5;]"},
       {"pieces on the same side keep both edges", Shape{{box(170, 180, 0, 5), box(175, 180, 6, 8)}},
        "[170 0;180 0;180 5;170 5;170 0;][175 6;180 6;180 8;175 8;175 6;]"},
-      {"a ring round the globe meets itself", Shape{{Polygon{Ring{{{-180, -90}, {-180, -80}, {180, -70}, {180, -90}}}, {}}}},
+      {"a ring round the globe meets itself",
+       Shape{{Polygon{Ring{{{-180, -90}, {-180, -80}, {180, -70}, {180, -90}}}, {}}}},
        "[-180 -80;180 -70;180 -80;][180 -90;-180 -90;]"},
   };
   for (const Case& c : cases) EXPECT_EQ(text(shapeOutline(c.shape)), c.lines) << c.what;

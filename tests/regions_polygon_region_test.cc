@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "pass/region_values.h"
-#include "regions/region.h"
 #include "grid/data_file_layout.h"
 #include "grid/missing_value.h"
+#include "pass/region_values.h"
+#include "regions/region.h"
 
 namespace {
 
@@ -50,12 +50,31 @@ TEST(PolygonRegion, FrameHoldsTheCellsTheShortWayRound) {
   const Grid europe{160, 80, -9.875, 0.25, 59.875, 0.25, false};
   const Case cases[] = {
       {"on cell edges", kDataFileGrid, Shape{{box(10, 20, 40, 45)}}, {91, 100, 381, 400, false, 0, 0}, 200},
-      {"across 180, given past it", kDataFileGrid, Shape{{box(170, 190, -20, -15)}}, {211, 220, 1, 20, true, 701, 720}, 400},
-      {"across 180, two pieces", kDataFileGrid, Shape{{box(-180, -170, -20, -15), box(170, 180, -20, -15)}},
-       {211, 220, 1, 20, true, 701, 720}, 400},
-      {"smaller than a cell", kDataFileGrid, Shape{{box(10.1, 10.2, 40.3, 40.4)}}, {100, 100, 381, 381, false, 0, 0}, 1},
-      {"on a corner of four cells", kDataFileGrid, Shape{{box(9.9, 10.1, 39.9, 40.1)}}, {100, 101, 380, 381, false, 0, 0}, 4},
-      {"a polar cap all round", kDataFileGrid, Shape{{box(-180, 180, -90, -85)}}, {351, 360, 1, 720, false, 0, 0}, 7200},
+      {"across 180, given past it",
+       kDataFileGrid,
+       Shape{{box(170, 190, -20, -15)}},
+       {211, 220, 1, 20, true, 701, 720},
+       400},
+      {"across 180, two pieces",
+       kDataFileGrid,
+       Shape{{box(-180, -170, -20, -15), box(170, 180, -20, -15)}},
+       {211, 220, 1, 20, true, 701, 720},
+       400},
+      {"smaller than a cell",
+       kDataFileGrid,
+       Shape{{box(10.1, 10.2, 40.3, 40.4)}},
+       {100, 100, 381, 381, false, 0, 0},
+       1},
+      {"on a corner of four cells",
+       kDataFileGrid,
+       Shape{{box(9.9, 10.1, 39.9, 40.1)}},
+       {100, 101, 380, 381, false, 0, 0},
+       4},
+      {"a polar cap all round",
+       kDataFileGrid,
+       Shape{{box(-180, 180, -90, -85)}},
+       {351, 360, 1, 720, false, 0, 0},
+       7200},
       {"one-degree grid, across 180", oneDegree, Shape{{box(175.5, 184.5, 0, 2)}}, {89, 90, 1, 5, true, 356, 360}, 20},
       {"a regional grid holds part of it", europe, Shape{{box(-20, -9, 55, 65)}}, {1, 20, 1, 4, false, 0, 0}, 80},
   };
@@ -97,7 +116,8 @@ TEST(PolygonRegion, DryRunLine) {
             "(170.25 across the 180-degree meridian to -170.25), 400 cells defined (40 partly covered), crosses the "
             "180-degree meridian");
   region.source = {"", 0, "", "RAR", "Russian-Arctic"};
-  EXPECT_EQ(resolutionText(region, kDataFileGrid, axes.view()).substr(0, 46), "fiji: polygon, AR6 region RAR (Russian-Arctic)");
+  EXPECT_EQ(resolutionText(region, kDataFileGrid, axes.view()).substr(0, 46),
+            "fiji: polygon, AR6 region RAR (Russian-Arctic)");
 }
 
 // A triangle, so that rows hold runs of different lengths, and a second region beside it.

@@ -47,8 +47,8 @@ TEST(Hardening, EveryAddressSpaceLimitEndsInAnOrdinaryEndOrTheAllocatingErrorEnd
       Process p = start(folder, limited(RLIMIT_AS, limit));
       give(p, answers);
       const int status = finish(p);
-      ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0)
-                                     << "\n" << p.errText;
+      ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n"
+                                     << p.errText;
       if (WEXITSTATUS(status) == 0) {
         ++completed;
         EXPECT_EQ(alone.run.out, p.outText);

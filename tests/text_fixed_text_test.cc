@@ -47,8 +47,8 @@ TEST(Stringclean, Table) {
       {"        ", 8, "        "},
       {" a", 1, " a"},
       {" a", 0, " a"},
-      {" a b|x y", 4, "ab  |x y"},  // positions after n stay as they were
-      {"a\tb \0c"s, 6, "a\tb\0c "s},   // only the character 32 is a blank
+      {" a b|x y", 4, "ab  |x y"},    // positions after n stay as they were
+      {"a\tb \0c"s, 6, "a\tb\0c "s},  // only the character 32 is a blank
       {"(  100x,   20f6.2)" + blanks(47), 65, "(100x,20f6.2)" + blanks(52)},
   };
   for (const Case& c : cases) {

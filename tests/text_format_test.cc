@@ -35,18 +35,40 @@ TEST(FormatReal, Table) {
     int width, decimals;
     const char* expected;
   } cases[] = {
-      {0.125f, 6, 2, "  0.13"},     {-0.125f, 6, 2, " -0.13"},   {2.675f, 6, 2, "  2.67"},
-      {12.345f, 6, 2, " 12.35"},    {0.006f, 6, 2, "  0.01"},    {0.004f, 6, 2, "  0.00"},
-      {-0.001f, 6, 2, "  0.00"},    {-0.0f, 6, 2, "  0.00"},     {-0.05f, 6, 2, " -0.05"},
-      {9.996f, 6, 2, " 10.00"},     {-99.99f, 6, 2, "-99.99"},   {999.99f, 6, 2, "999.99"},
-      {999.996f, 6, 2, "******"},   {-100.0f, 6, 2, "******"},   {inf, 6, 2, "   INF"},
-      {-inf, 6, 2, "  -INF"},       {std::nanf(""), 6, 2, "   NaN"}, {-180.5f, 7, 2, "-180.50"},
-      {-1000.0f, 7, 2, "*******"},  {-179.75f, 8, 2, " -179.75"}, {179.75f, 9, 3, "  179.750"},
-      {-89.75f, 9, 3, "  -89.750"}, {-0.25f, 9, 3, "   -0.250"}, {-179.75f, 10, 3, "  -179.750"},
-      {0.5f, 6, 2, "  0.50"},       {-0.5f, 6, 2, " -0.50"},     {0.0f, 6, 2, "  0.00"},
-      {1e30f, 10, 3, "**********"}, {-inf, 3, 2, "***"},         {-std::nanf(""), 6, 2, "  -NaN"},
+      {0.125f, 6, 2, "  0.13"},
+      {-0.125f, 6, 2, " -0.13"},
+      {2.675f, 6, 2, "  2.67"},
+      {12.345f, 6, 2, " 12.35"},
+      {0.006f, 6, 2, "  0.01"},
+      {0.004f, 6, 2, "  0.00"},
+      {-0.001f, 6, 2, "  0.00"},
+      {-0.0f, 6, 2, "  0.00"},
+      {-0.05f, 6, 2, " -0.05"},
+      {9.996f, 6, 2, " 10.00"},
+      {-99.99f, 6, 2, "-99.99"},
+      {999.99f, 6, 2, "999.99"},
+      {999.996f, 6, 2, "******"},
+      {-100.0f, 6, 2, "******"},
+      {inf, 6, 2, "   INF"},
+      {-inf, 6, 2, "  -INF"},
+      {std::nanf(""), 6, 2, "   NaN"},
+      {-180.5f, 7, 2, "-180.50"},
+      {-1000.0f, 7, 2, "*******"},
+      {-179.75f, 8, 2, " -179.75"},
+      {179.75f, 9, 3, "  179.750"},
+      {-89.75f, 9, 3, "  -89.750"},
+      {-0.25f, 9, 3, "   -0.250"},
+      {-179.75f, 10, 3, "  -179.750"},
+      {0.5f, 6, 2, "  0.50"},
+      {-0.5f, 6, 2, " -0.50"},
+      {0.0f, 6, 2, "  0.00"},
+      {1e30f, 10, 3, "**********"},
+      {-inf, 3, 2, "***"},
+      {-std::nanf(""), 6, 2, "  -NaN"},
       {123456.789f, 10, 3, "123456.789"},  // beyond seven digits the exact binary value shows
-      {45.0f, 6, 2, " 45.00"},      {-45.0f, 6, 2, "-45.00"},    {1.5f, 6, 2, "  1.50"},
+      {45.0f, 6, 2, " 45.00"},
+      {-45.0f, 6, 2, "-45.00"},
+      {1.5f, 6, 2, "  1.50"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.expected, real(c.value, c.width, c.decimals)) << c.value << " f" << c.width << "." << c.decimals;
@@ -68,9 +90,9 @@ TEST(FormatInteger, Table) {
     int width;
     const char* expected;
   } cases[] = {
-      {2015, 4, "2015"}, {1901, 5, " 1901"},       {1, 6, "     1"},
-      {-5, 6, "    -5"}, {0, 10, "         0"},  {12345, 4, "****"},
-      {-999, 4, "-999"}, {-1000, 4, "****"},     {INT32_MIN, 11, "-2147483648"},
+      {2015, 4, "2015"}, {1901, 5, " 1901"},    {1, 6, "     1"},
+      {-5, 6, "    -5"}, {0, 10, "         0"}, {12345, 4, "****"},
+      {-999, 4, "-999"}, {-1000, 4, "****"},    {INT32_MIN, 11, "-2147483648"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.expected, integer(c.value, c.width)) << c.value;
 }
@@ -92,8 +114,7 @@ TEST(WriteFormatted, WholeWritesToTheConsole) {
             consoleWrite("(8x,'Valid range is',f6.2,' -> -90.0')"_fmt, {45.0f}));
   EXPECT_EQ(" Valid years are 1901-2016\n", consoleWrite("(1x,'Valid years are ',i4, '-',i4)"_fmt, {1901, 2016}));
   EXPECT_EQ("\n yrmin=  1950 yrmax=  2016\n", consoleWrite("(/1x,'yrmin= ',i5,' yrmax= ',i5)"_fmt, {1950, 2016}));
-  EXPECT_EQ("        Enter Max Latitude  [TOP]   ==> ",
-            consoleWrite("(8x,'Enter Max Latitude  [TOP]   ==> ',$)"_fmt));
+  EXPECT_EQ("        Enter Max Latitude  [TOP]   ==> ", consoleWrite("(8x,'Enter Max Latitude  [TOP]   ==> ',$)"_fmt));
   EXPECT_EQ(" Output is in file :> scPDSI.cru.3.25.GLOBAL.1901.2016.dat.new.TSF" + std::string(21, ' ') + "\n",
             consoleWrite("(1x,'Output is in file :> ',a)"_fmt, {name}));
   EXPECT_EQ("\n Program Gridsifter\n\n", consoleWrite("(/1x,'Program Gridsifter',/)"_fmt));
@@ -142,7 +163,8 @@ TEST(FieldEdits, AgreeWithTheExactReference) {
     int width, decimals;
   } descriptors[] = {{6, 2}, {7, 2}, {8, 2}, {9, 3}, {10, 3}};
   std::vector<float> values;
-  for (int hundredths = -100000; hundredths <= 100000; hundredths += 7) values.push_back(static_cast<float>(hundredths) / 100.0f);
+  for (int hundredths = -100000; hundredths <= 100000; hundredths += 7)
+    values.push_back(static_cast<float>(hundredths) / 100.0f);
   for (int k = -2000; k <= 2000; ++k) values.push_back(static_cast<float>(k) * 0.125f + 0.0625f);  // exact ties
   uint32_t seed = 2024;
   for (int i = 0; i < 20000; ++i) {
@@ -159,8 +181,8 @@ TEST(FieldEdits, AgreeWithTheExactReference) {
     }
   }
   for (int width : {4, 5, 6, 10}) {
-    for (int32_t v : {0, 1, -1, 9, -9, 999, -999, 1000, 9999, -9999, 10000, 99999, 123456, 999999, 1000000,
-                      2147483647, -2147483647 - 1}) {
+    for (int32_t v : {0, 1, -1, 9, -9, 999, -999, 1000, 9999, -9999, 10000, 99999, 123456, 999999, 1000000, 2147483647,
+                      -2147483647 - 1}) {
       ASSERT_EQ(referenceInteger(v, width), integer(v, width)) << v << " i" << width;
     }
   }

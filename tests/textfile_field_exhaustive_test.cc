@@ -12,9 +12,9 @@
 #include <cstring>
 #include <string>
 
-#include "textfile/field.h"
 #include "grid/hundredths.h"
 #include "support/float_bits.h"
+#include "textfile/field.h"
 
 namespace {
 

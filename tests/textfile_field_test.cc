@@ -8,8 +8,8 @@
 #include <string>
 
 #include "dialog/run_state.h"
-#include "textfile/field.h"
 #include "support/float_bits.h"
+#include "textfile/field.h"
 
 namespace {
 
@@ -24,16 +24,36 @@ struct Conversion {
 TEST(FieldConversion, ReadsEveryShapeTheFileAndTheFormatAllow) {
   const float inf = std::numeric_limits<float>::infinity();
   const Conversion cases[] = {
-      {"  1.23", nearest(1.23)},   {" -0.45", nearest(-0.45)},  {"-99.99", MISSING_VALUE},
-      {" -9999", MISSING_VALUE},   {"  1234", nearest(12.34)},  {"     5", nearest(0.05)},
-      {"   1.5", nearest(1.5)},    {"      ", 0.0f},            {"1 2 3 ", nearest(1.23)},
-      {"- 1.5 ", nearest(-1.5)},   {"+12.50", nearest(12.5)},   {"999999", nearest(9999.99)},
-      {".12345", nearest(0.12345)}, {"12345.", nearest(12345.0)}, {"  12E1", nearest(1.2)},
-      {"1.5E2 ", nearest(150.0)},  {"1.5e-2", nearest(0.015)},  {"1.5-2 ", nearest(0.015)},
-      {"  15+1", nearest(1.5)},    {"1.5d+1", nearest(15.0)},   {"1.5Q1 ", nearest(15.0)},
-      {"15 E 2", nearest(15.0)}, {"  -inf", -inf},            {"  +Inf", inf},
-      {"  Ixyz", inf},             {" - i 9", -inf},            {"1E9999", inf},
-      {"-1E999", -inf},            {" 1E-99", 0.0f},            {"  0.00", 0.0f},
+      {"  1.23", nearest(1.23)},
+      {" -0.45", nearest(-0.45)},
+      {"-99.99", MISSING_VALUE},
+      {" -9999", MISSING_VALUE},
+      {"  1234", nearest(12.34)},
+      {"     5", nearest(0.05)},
+      {"   1.5", nearest(1.5)},
+      {"      ", 0.0f},
+      {"1 2 3 ", nearest(1.23)},
+      {"- 1.5 ", nearest(-1.5)},
+      {"+12.50", nearest(12.5)},
+      {"999999", nearest(9999.99)},
+      {".12345", nearest(0.12345)},
+      {"12345.", nearest(12345.0)},
+      {"  12E1", nearest(1.2)},
+      {"1.5E2 ", nearest(150.0)},
+      {"1.5e-2", nearest(0.015)},
+      {"1.5-2 ", nearest(0.015)},
+      {"  15+1", nearest(1.5)},
+      {"1.5d+1", nearest(15.0)},
+      {"1.5Q1 ", nearest(15.0)},
+      {"15 E 2", nearest(15.0)},
+      {"  -inf", -inf},
+      {"  +Inf", inf},
+      {"  Ixyz", inf},
+      {" - i 9", -inf},
+      {"1E9999", inf},
+      {"-1E999", -inf},
+      {" 1E-99", 0.0f},
+      {"  0.00", 0.0f},
   };
   for (const Conversion& c : cases) {
     float value = 1234.5f;
@@ -60,8 +80,8 @@ TEST(FieldConversion, MissingCharactersCountAsBlanks) {
 }
 
 TEST(FieldConversion, RejectsWhatIsNotANumber) {
-  for (const char* field : {" 12a.4", "1.2.3 ", "1E2.0 ", "1E2E1 ", "1E2-1 ", "1E    ", "1E+   ", "  1.5-",
-                            "1-2-3 ", "1.5 e ", "x     ", "  1,25", "1\t2   ", "1.5E+-", "*****"}) {
+  for (const char* field : {" 12a.4", "1.2.3 ", "1E2.0 ", "1E2E1 ", "1E2-1 ", "1E    ", "1E+   ", "  1.5-", "1-2-3 ",
+                            "1.5 e ", "x     ", "  1,25", "1\t2   ", "1.5E+-", "*****"}) {
     float value = 7.0f;
     EXPECT_FALSE(convertFieldGeneral(field, static_cast<int>(std::strlen(field)), value)) << "'" << field << "'";
     EXPECT_FALSE(convertFieldFast(field, value)) << "'" << field << "'";

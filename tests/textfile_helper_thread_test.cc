@@ -24,7 +24,8 @@ TEST(HelperThread, HoldsOffEverySignalAndLeavesTheCallersMaskAsItWas) {
   pthread_t thread;
   ASSERT_TRUE(startHelperThread(thread, recordMask, &helperMask));
   pthread_join(thread, nullptr);
-  for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ}) EXPECT_TRUE(sigismember(&helperMask, s)) << s;
+  for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ})
+    EXPECT_TRUE(sigismember(&helperMask, s)) << s;
 
   sigset_t callerAfter;
   pthread_sigmask(SIG_BLOCK, nullptr, &callerAfter);

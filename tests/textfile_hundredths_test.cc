@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "support/row_read_text.h"
+#include "text/field_format.h"
 #include "textfile/field.h"
 #include "textfile/land_rows.h"
-#include "text/field_format.h"
 
 namespace {
 
@@ -40,11 +40,11 @@ TEST(Hundredths, OtherShapesAndValuesAreLeftToTheExactConversion) {
   };
   // Accepted: what convertField reads the same way; refused: everything else, untouched.
   const Case cases[] = {
-      {" +1.23", true, 123},  {" 01.23", true, 123},  {"-01.23", true, -123}, {" -0.00", true, 0},
-      {"-99.99", true, -9999}, {"327.67", true, 32767}, {"327.68", false, 0},  {"999.99", false, 0},
-      {"  1234", false, 0},   {" 1.234", false, 0},   {" 1.5e3", false, 0},  {"   NaN", false, 0},
-      {" 12a.4", false, 0},   {" 1,.23", false, 0},   {" 1\t.23", false, 0}, {"1.23  ", false, 0},
-      {"--1.23", false, 0},   {" 1. 23", false, 0},
+      {" +1.23", true, 123},   {" 01.23", true, 123},   {"-01.23", true, -123}, {" -0.00", true, 0},
+      {"-99.99", true, -9999}, {"327.67", true, 32767}, {"327.68", false, 0},   {"999.99", false, 0},
+      {"  1234", false, 0},    {" 1.234", false, 0},    {" 1.5e3", false, 0},   {"   NaN", false, 0},
+      {" 12a.4", false, 0},    {" 1,.23", false, 0},    {" 1\t.23", false, 0},  {"1.23  ", false, 0},
+      {"--1.23", false, 0},    {" 1. 23", false, 0},
   };
   for (const Case& c : cases) {
     int16_t h = 77;
@@ -121,7 +121,8 @@ TEST(LandRows, TakesTheStoredFieldsOfRecordsInTheDataFilesShape) {
     // Records the fast read must leave to the exact one.
     const int firstLand = columnOf(*plan, 0) + (land[columnOf(*plan, 0)] ? 0 : 7);
     const int firstSea = [&] {
-      for (int64_t k = 0;; ++k) if (slotOf[k] < 0) return columnOf(*plan, k);
+      for (int64_t k = 0;; ++k)
+        if (slotOf[k] < 0) return columnOf(*plan, k);
     }();
     std::string seaDiffers = record, landOdd = record, tabSkipped = record, returnSkipped = record;
     seaDiffers.replace(static_cast<size_t>(firstSea) * 6, 6, "-99.98");

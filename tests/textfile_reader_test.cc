@@ -1,7 +1,7 @@
 // The reader on small data files: where every value of the box lands, the land-only storage, and
 // every case of the table of endings with its exact lines and untouched output files.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -13,8 +13,6 @@
 #include <string>
 
 #include "dialog/run_files.h"
-#include "textfile/data_reader.h"
-#include "textfile/read_layout.h"
 #include "driver/phases.h"
 #include "grid/selection_window.h"
 #include "support/console_harness.h"
@@ -22,6 +20,8 @@
 #include "support/reader_endings.h"
 #include "support/temp_path.h"
 #include "text/field_format.h"
+#include "textfile/data_reader.h"
+#include "textfile/read_layout.h"
 
 namespace {
 
@@ -94,7 +94,8 @@ void expectBoxHolds(const RunState& s, int firstYear, const ValueOf& value) {
           const float expected = asRead(value(firstYear + slot - 1, month, row, column));
           const float stored = cellValue(v, slot, month, row, column);
           const int64_t at = ((slot - 1) * 12 + month - 1) * series.stride;
-          const float inSeries = series.hundredths != nullptr ? fromHundredths(series.hundredths[at]) : series.values[at];
+          const float inSeries =
+              series.hundredths != nullptr ? fromHundredths(series.hundredths[at]) : series.values[at];
           if (std::isnan(expected)) {
             EXPECT_TRUE(std::isnan(stored) && std::isnan(inSeries));
           } else {
@@ -194,10 +195,14 @@ TEST(GridReader, RecordsThatAreAllFieldsOfTheBoxAreReadTheSame) {
   };
   const std::string data = makeDataText(2, [&](int year, int month, int row) -> std::string {
     if (row < 91 || row > 92) return "";
-    if (year == 1901 && month == 2) return row == 91 ? fieldsRecord(3, [&](int c) { return plain(year, month, row, c); }) : "  1.5";
-    if (year == 1901 && month == 3 && row == 92) return fieldsRecord(4, [&](int c) { return plain(year, month, row, c); }) + "\r";
-    if (year == 1902 && month == 5 && row == 91) return "  1234" + fieldsRecord(3, [&](int c) { return plain(year, month, row, c + 1); });
-    if (year == 1902 && month == 6 && row == 92) return fieldsRecord(4, [&](int c) { return plain(year, month, row, c); }) + kBadField;
+    if (year == 1901 && month == 2)
+      return row == 91 ? fieldsRecord(3, [&](int c) { return plain(year, month, row, c); }) : "  1.5";
+    if (year == 1901 && month == 3 && row == 92)
+      return fieldsRecord(4, [&](int c) { return plain(year, month, row, c); }) + "\r";
+    if (year == 1902 && month == 5 && row == 91)
+      return "  1234" + fieldsRecord(3, [&](int c) { return plain(year, month, row, c + 1); });
+    if (year == 1902 && month == 6 && row == 92)
+      return fieldsRecord(4, [&](int c) { return plain(year, month, row, c); }) + kBadField;
     return fieldsRecord(4, [&](int c) { return plain(year, month, row, c); });
   });
   const ValueOf expected = [&](int y, int m, int r, int c) {
@@ -340,8 +345,10 @@ TEST(GridReader, ABlockKeptInAFileHoldsTheSameValues) {
             EXPECT_EQ(hundredths[copied], memory.hundredths[at]);
             EXPECT_EQ(cells->hundredths[at], memory.hundredths[at]);
           } else {
-            EXPECT_TRUE(values[copied] == memory.values[at] || (std::isnan(values[copied]) && std::isnan(memory.values[at])));
-            EXPECT_TRUE(cells->values[at] == memory.values[at] || (std::isnan(cells->values[at]) && std::isnan(memory.values[at])));
+            EXPECT_TRUE(values[copied] == memory.values[at] ||
+                        (std::isnan(values[copied]) && std::isnan(memory.values[at])));
+            EXPECT_TRUE(cells->values[at] == memory.values[at] ||
+                        (std::isnan(cells->values[at]) && std::isnan(memory.values[at])));
           }
         }
       }

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -45,17 +45,18 @@ const Way kWays[] = {{1}, {2}, {3}, {5}, {8}, {13}, {64}, {4096}, {kRecordBlockS
 
 TEST(Records, SplitOnLineFeedsWithCarriageReturnsDroppedAndTabsExpanded) {
   const std::string content =
-      "  1.23 -4.56\r\n"   // CR LF line end
-      "\r\n"               // empty record
-      "a\rb\r\rc\n"        // carriage returns anywhere
-      "\tx\n"              // a tab at the start
-      "abcdefg\tx\n"       // one blank to the next multiple of 8
-      "abcdefgh\ty\n"      // a tab on a multiple of 8 still adds 8 blanks
-      "ab\r\tz\n"          // the dropped CR does not count as a column
+      "  1.23 -4.56\r\n"  // CR LF line end
+      "\r\n"              // empty record
+      "a\rb\r\rc\n"       // carriage returns anywhere
+      "\tx\n"             // a tab at the start
+      "abcdefg\tx\n"      // one blank to the next multiple of 8
+      "abcdefgh\ty\n"     // a tab on a multiple of 8 still adds 8 blanks
+      "ab\r\tz\n"         // the dropped CR does not count as a column
       "\n"
       "last without line feed";
-  const std::vector<std::string> expected = {
-      "  1.23 -4.56", "", "abc", "        x", "abcdefg x", "abcdefgh        y", "ab      z", "", "last without line feed"};
+  const std::vector<std::string> expected = {"  1.23 -4.56", "",          "abc",
+                                             "        x",    "abcdefg x", "abcdefgh        y",
+                                             "ab      z",    "",          "last without line feed"};
   for (const Way& way : kWays) EXPECT_EQ(prefixes(content, 100, way), expected) << way;
 }
 
@@ -180,9 +181,9 @@ TEST(Records, ALimitStopsAtTheFirstLongerRecordPassedOverOrRead) {
   };
   const std::vector<Case> cases = {
       {"short\n" + fifty + "\n" + fifty + "y\nafter\n", 2},  // 50 characters pass, 51 do not
-      {fifty + "\r\n", 0},                                  // a carriage return is a character like any
+      {fifty + "\r\n", 0},                                   // a carriage return is a character like any
       {"a\n" + std::string(200, 'z'), 1},                    // a last record without its line feed
-      {"a\n" + std::string(3000, 'z') + "\nb\n", 1},          // longer than a small block
+      {"a\n" + std::string(3000, 'z') + "\nb\n", 1},         // longer than a small block
       {"a\n" + fifty + "\nb", -1},
   };
   for (const Way& way : {Way{64}, Way{4096}, Way{kRecordBlockSize}}) {

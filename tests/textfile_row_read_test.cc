@@ -26,8 +26,8 @@ TEST(RowReadPlan, TakesTheComposedTextsApart) {
       {"(2700x,0f6.2)", 0, false, 0},       // a repeat count of 0 anywhere
       {"(0f6.2,4320x,20f6.2)", 20, false, 0},
       {"(5f6.2,0x)", 5, false, 0},
-      {"(5f6.2)", 6, false, 0},   // too few fields for the values
-      {"(5i6)", 5, false, 0},     // anything but X and F6.2
+      {"(5f6.2)", 6, false, 0},  // too few fields for the values
+      {"(5i6)", 5, false, 0},    // anything but X and F6.2
       {"(5f7.2)", 5, false, 0},
       {"5f6.2", 5, false, 0},
       {"(5f6.2", 5, false, 0},

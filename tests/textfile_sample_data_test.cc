@@ -37,8 +37,8 @@ MakerRun runMaker(const std::string& arguments) {
   const fs::path folder = scratchFolder();
   const std::string out = (folder / "stdout").string();
   const std::string err = (folder / "stderr").string();
-  const std::string command = std::string("'") + GRIDSIFTER_SAMPLE_MAKER + "' " + arguments + " >'" + out + "' 2>'" +
-                              err + "'";
+  const std::string command =
+      std::string("'") + GRIDSIFTER_SAMPLE_MAKER + "' " + arguments + " >'" + out + "' 2>'" + err + "'";
   const int status = std::system(command.c_str());
   MakerRun run;
   if (status != -1 && WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);

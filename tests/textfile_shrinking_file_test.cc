@@ -1,7 +1,7 @@
 // A data file that is cut short while it is being read, as when a download is started over beside a
 // running extraction: the reader simply meets the end of the file, and the pass says where.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -9,10 +9,10 @@
 #include <string>
 
 #include "grid/data_file_layout.h"
+#include "support/data_fixture.h"
 #include "textfile/data_reader.h"
 #include "textfile/records.h"
 #include "textfile/window_row_read.h"
-#include "support/data_fixture.h"
 
 namespace {
 

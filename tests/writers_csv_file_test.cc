@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "writers/csv_file.h"
-#include "support/temp_path.h"
 #include "support/exact_decimal.h"
 #include "support/file_contents.h"
+#include "support/temp_path.h"
+#include "writers/csv_file.h"
 
 namespace {
 
@@ -31,14 +31,13 @@ RegionCell landCell(float lon, float lat, CellSeries series) {
 TEST(CsvFile, TinyRegionGivesTheExpectedBytes) {
   // Two cells' hundredths side by side as the reader's block holds them (stride 2): the first cell
   // has a missing February and negative values; its neighbour is not in the region.
-  const std::vector<int16_t> hundredths = {266, 0,    -9999, 0, 149, 0, -123, 0, 0,     0, 70,  0,
-                                           117, 0,    112,   0, -19, 0, 44,   0, -1240, 0, -49, 0,
-                                           6,   0,    -47,   0, -122, 0, -48, 0, -56,   0, 42,  0,
-                                           40,  0,    -35,   0, 11,   0, 55,  0, 136,   0, 186, 0};
+  const std::vector<int16_t> hundredths = {266, 0, -9999, 0, 149,   0, -123, 0, 0,  0, 70,  0, 117,  0, 112, 0,
+                                           -19, 0, 44,    0, -1240, 0, -49,  0, 6,  0, -47, 0, -122, 0, -48, 0,
+                                           -56, 0, 42,    0, 40,    0, -35,  0, 11, 0, 55,  0, 136,  0, 186, 0};
   // A cell whose values are not all hundredths goes through the general edit.
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  const std::vector<float> values = {2.675f, -0.004f, 1.005f, -99.99f, 1000.0f, 999.995f, nan, -12.4f,
-                                     0.125f, -0.125f, 7.0f,   -100.0f, 1.0f,    2.0f,     3.0f, 4.0f,
+  const std::vector<float> values = {2.675f, -0.004f, 1.005f, -99.99f, 1000.0f, 999.995f, nan,   -12.4f,
+                                     0.125f, -0.125f, 7.0f,   -100.0f, 1.0f,    2.0f,     3.0f,  4.0f,
                                      5.0f,   6.0f,    7.0f,   8.0f,    9.0f,    10.0f,    11.0f, 12.0f};
   RegionData region;
   region.name = "tiny";
@@ -97,7 +96,8 @@ void expectRowsMatch(const RegionData& region, const std::string& text, int64_t&
   int64_t rows = 0;
   for (const RegionCell& cell : region.cells) {
     if (!cell.land) continue;
-    const std::string lonLat = trimmed(referenceFixed(cell.lon, 9, 3)) + "," + trimmed(referenceFixed(cell.lat, 9, 3)) + ",";
+    const std::string lonLat =
+        trimmed(referenceFixed(cell.lon, 9, 3)) + "," + trimmed(referenceFixed(cell.lat, 9, 3)) + ",";
     for (int32_t k = 0; k < region.yearCount * 12; ++k) {
       ASSERT_TRUE(std::getline(lines, line)) << "row " << rows << " missing";
       const float value = seriesValue(cell.series, k);

@@ -8,10 +8,10 @@
 #include <limits>
 #include <string>
 
-#include "writers/manifest.h"
-#include "support/temp_path.h"
 #include "support/file_contents.h"
 #include "support/shell_tools.h"
+#include "support/temp_path.h"
+#include "writers/manifest.h"
 
 namespace {
 
@@ -217,11 +217,14 @@ TEST(Manifest, PolygonsGiveTheirSourceAndCreditOnce) {
   ASSERT_TRUE(writeManifest(m, path, error)) << error;
   const std::string flat = flatten(path);
   std::remove(path.c_str());
-  EXPECT_NE(std::string::npos, flat.find("span.last_year=2016\ncredits.0=\"the paper\"\nregions.0.name=\"alps\"\n")) << flat;
+  EXPECT_NE(std::string::npos, flat.find("span.last_year=2016\ncredits.0=\"the paper\"\nregions.0.name=\"alps\"\n"))
+      << flat;
   EXPECT_EQ(std::string::npos, flat.find("credits.1")) << flat;
-  EXPECT_NE(std::string::npos, flat.find("regions.1.input.ar6=\"RAR\"\nregions.1.input.ar6_name=\"Russian-Arctic\"\n")) << flat;
+  EXPECT_NE(std::string::npos, flat.find("regions.1.input.ar6=\"RAR\"\nregions.1.input.ar6_name=\"Russian-Arctic\"\n"))
+      << flat;
   EXPECT_NE(std::string::npos, flat.find("regions.2.input.polygons=\"basins \\\"EU\\\".geojson\"\n"
-                                         "regions.2.input.name_field=\"name\"\nregions.2.input.feature=3\n")) << flat;
+                                         "regions.2.input.name_field=\"name\"\nregions.2.input.feature=3\n"))
+      << flat;
 }
 
 TEST(Manifest, HostileTextStaysValidJson) {
@@ -230,8 +233,9 @@ TEST(Manifest, HostileTextStaysValidJson) {
   m.version = "1.1.0";
   // Quotes, backslashes, every kind of control character, DEL, UTF-8 of two to four bytes, and bytes
   // that are not UTF-8: a lone continuation byte, a cut-short sequence, an overlong slash, a surrogate.
-  m.commandLine = std::string("gridsifter extract --out 'a\"b\\c' $'\x01\n\t\r\x1f\x7f' \xc3\xa9\xe2\x82\xac\xf0\x9f\x8c\x8d ") +
-                  "\x80|\xe2\x82|\xc0\xaf|\xed\xa0\x80|" + std::string(1, '\0') + "end";
+  m.commandLine =
+      std::string("gridsifter extract --out 'a\"b\\c' $'\x01\n\t\r\x1f\x7f' \xc3\xa9\xe2\x82\xac\xf0\x9f\x8c\x8d ") +
+      "\x80|\xe2\x82|\xc0\xaf|\xed\xa0\x80|" + std::string(1, '\0') + "end";
   m.dataPath = "C:\\data\\\"scPDSI\".dat";
   m.dataModified = "2017-06-30T12:00:00Z";
   ManifestRegion r;
@@ -241,11 +245,12 @@ TEST(Manifest, HostileTextStaysValidJson) {
   std::string error;
   ASSERT_TRUE(writeManifest(m, path, error)) << error;
   const std::string flat = flatten(path);
-  EXPECT_NE(std::string::npos,
-            flat.find("command_line=\"gridsifter extract --out 'a\\\"b\\\\c' $'\\u0001\\n\\t\\r\\u001f\x7f' "
-                      "\xc3\xa9\xe2\x82\xac\xf0\x9f\x8c\x8d "
-                      "\xef\xbf\xbd|\xef\xbf\xbd\xef\xbf\xbd|\xef\xbf\xbd\xef\xbf\xbd|\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd|"
-                      "\\u0000end\"\n"))
+  EXPECT_NE(
+      std::string::npos,
+      flat.find("command_line=\"gridsifter extract --out 'a\\\"b\\\\c' $'\\u0001\\n\\t\\r\\u001f\x7f' "
+                "\xc3\xa9\xe2\x82\xac\xf0\x9f\x8c\x8d "
+                "\xef\xbf\xbd|\xef\xbf\xbd\xef\xbf\xbd|\xef\xbf\xbd\xef\xbf\xbd|\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd|"
+                "\\u0000end\"\n"))
       << flat;
   EXPECT_NE(std::string::npos, flat.find("data_file.path=\"C:\\\\data\\\\\\\"scPDSI\\\".dat\"\n")) << flat;
   std::remove(path.c_str());

@@ -89,8 +89,8 @@ bool writeAll(int fd, const char* data, int64_t size) {
 }
 
 int usage(const char* why) {
-  std::fprintf(stderr, "%s: %s\nusage: %s OUTPUT_PATH [--years N] [--seed S]  (N = 1..%d, default %d)\n", kProgram,
-               why, kProgram, kMaxYears, kMaxYears);
+  std::fprintf(stderr, "%s: %s\nusage: %s OUTPUT_PATH [--years N] [--seed S]  (N = 1..%d, default %d)\n", kProgram, why,
+               kProgram, kMaxYears, kMaxYears);
   return 2;
 }
 
@@ -105,8 +105,7 @@ int main(int argc, char** argv) {
     if (arg == "--years" || arg == "--seed") {
       if (i + 1 == argc) return usage("missing value after an option");
       const char* value = argv[++i];
-      if (arg == "--years" ? !parseNumber(value, years) || years < 1 || years > kMaxYears
-                           : !parseNumber(value, seed)) {
+      if (arg == "--years" ? !parseNumber(value, years) || years < 1 || years > kMaxYears : !parseNumber(value, seed)) {
         return usage("bad option value");
       }
     } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
@@ -163,7 +162,7 @@ int main(int argc, char** argv) {
   const double landPercent = 100.0 * static_cast<double>(land.size()) / (kGridRows * kGridColumns);
   std::printf("%s: wrote %s: %d year%s (%d-%d), %lld records, %lld bytes, %zu land cells (%.1f %%), seed %llu\n",
               kProgram, path, years, years == 1 ? "" : "s", kFirstDataYear, kFirstDataYear + years - 1,
-              static_cast<long long>(years) * kMonthsPerYear * kGridRows, static_cast<long long>(years) * kYearBytes, land.size(),
-              landPercent, static_cast<unsigned long long>(seed));
+              static_cast<long long>(years) * kMonthsPerYear * kGridRows, static_cast<long long>(years) * kYearBytes,
+              land.size(), landPercent, static_cast<unsigned long long>(seed));
   return 0;
 }

@@ -74,24 +74,158 @@ struct Layout {
 };
 
 constexpr Layout kLayouts[] = {
-    {"index", "scpdsi", "latitude", "longitude", NC_NETCDF4, true, -179.75, 1, Fill::Declared,
-     "days since 1900-01-01", "gregorian", Calendar::Gregorian, 1900, 1, Day::Sixteenth, false, {1, 360, 720}, 1, true},
-    {"spei", "spei", "lat", "lon", NC_NETCDF4, false, -179.75, 1, Fill::MissingAndNan, "days since 1900-1-1",
-     "standard", Calendar::Gregorian, 1900, 1, Day::Middle, false, {0, 12, 12}, 1, false},
-    {"classic", "scpdsi", "lat", "lon", NC_64BIT_OFFSET, true, -179.75, 1, Fill::LibraryDefault,
-     "hours since 1901-01-01 00:00:00", nullptr, Calendar::Gregorian, 1901, 1.0 / 24, Day::Start, true, {0, 0, 0}, 0,
+    {"index",
+     "scpdsi",
+     "latitude",
+     "longitude",
+     NC_NETCDF4,
+     true,
+     -179.75,
+     1,
+     Fill::Declared,
+     "days since 1900-01-01",
+     "gregorian",
+     Calendar::Gregorian,
+     1900,
+     1,
+     Day::Sixteenth,
+     false,
+     {1, 360, 720},
+     1,
      true},
-    {"packed", "scpdsi", "lat", "lon", NC_NETCDF4 | NC_CLASSIC_MODEL, true, -179.75, 1, Fill::Packed,
-     "days since 1901-01-01", "proleptic_gregorian", Calendar::Gregorian, 1901, 1, Day::End, false, {12, 90, 180}, 1,
+    {"spei",
+     "spei",
+     "lat",
+     "lon",
+     NC_NETCDF4,
+     false,
+     -179.75,
+     1,
+     Fill::MissingAndNan,
+     "days since 1900-1-1",
+     "standard",
+     Calendar::Gregorian,
+     1900,
+     1,
+     Day::Middle,
+     false,
+     {0, 12, 12},
+     1,
+     false},
+    {"classic",
+     "scpdsi",
+     "lat",
+     "lon",
+     NC_64BIT_OFFSET,
+     true,
+     -179.75,
+     1,
+     Fill::LibraryDefault,
+     "hours since 1901-01-01 00:00:00",
+     nullptr,
+     Calendar::Gregorian,
+     1901,
+     1.0 / 24,
+     Day::Start,
+     true,
+     {0, 0, 0},
+     0,
      true},
-    {"lon360", "scpdsi", "lat", "lon", NC_NETCDF4, true, 0.25, 1, Fill::Declared, "days since 1900-01-01 00:00:00",
-     "standard", Calendar::Gregorian, 1900, 1, Day::Middle, false, {0, 0, 0}, 0, true},
-    {"coarse", "scpdsi", "lat", "lon", NC_NETCDF4, true, -178.75, 5, Fill::Declared, "days since 1901-01-01",
-     "standard", Calendar::Gregorian, 1901, 1, Day::Fifteenth, false, {120, 36, 72}, 1, true},
-    {"noleap", "scpdsi", "lat", "lon", NC_NETCDF4, true, -179.75, 1, Fill::Declared, "days since 1850-01-01",
-     "noleap", Calendar::Noleap, 1850, 1, Day::Middle, false, {1, 360, 720}, 1, true},
-    {"360_day", "scpdsi", "lat", "lon", NC_NETCDF4, true, -179.75, 1, Fill::Declared, "days since 1901-01-01",
-     "360_day", Calendar::Day360, 1901, 1, Day::Fifteenth, false, {1, 360, 720}, 1, true},
+    {"packed",
+     "scpdsi",
+     "lat",
+     "lon",
+     NC_NETCDF4 | NC_CLASSIC_MODEL,
+     true,
+     -179.75,
+     1,
+     Fill::Packed,
+     "days since 1901-01-01",
+     "proleptic_gregorian",
+     Calendar::Gregorian,
+     1901,
+     1,
+     Day::End,
+     false,
+     {12, 90, 180},
+     1,
+     true},
+    {"lon360",
+     "scpdsi",
+     "lat",
+     "lon",
+     NC_NETCDF4,
+     true,
+     0.25,
+     1,
+     Fill::Declared,
+     "days since 1900-01-01 00:00:00",
+     "standard",
+     Calendar::Gregorian,
+     1900,
+     1,
+     Day::Middle,
+     false,
+     {0, 0, 0},
+     0,
+     true},
+    {"coarse",
+     "scpdsi",
+     "lat",
+     "lon",
+     NC_NETCDF4,
+     true,
+     -178.75,
+     5,
+     Fill::Declared,
+     "days since 1901-01-01",
+     "standard",
+     Calendar::Gregorian,
+     1901,
+     1,
+     Day::Fifteenth,
+     false,
+     {120, 36, 72},
+     1,
+     true},
+    {"noleap",
+     "scpdsi",
+     "lat",
+     "lon",
+     NC_NETCDF4,
+     true,
+     -179.75,
+     1,
+     Fill::Declared,
+     "days since 1850-01-01",
+     "noleap",
+     Calendar::Noleap,
+     1850,
+     1,
+     Day::Middle,
+     false,
+     {1, 360, 720},
+     1,
+     true},
+    {"360_day",
+     "scpdsi",
+     "lat",
+     "lon",
+     NC_NETCDF4,
+     true,
+     -179.75,
+     1,
+     Fill::Declared,
+     "days since 1901-01-01",
+     "360_day",
+     Calendar::Day360,
+     1901,
+     1,
+     Day::Fifteenth,
+     false,
+     {1, 360, 720},
+     1,
+     true},
 };
 
 constexpr float kFill = -99999.0f;
@@ -139,11 +273,20 @@ double timeValue(const Layout& layout, int y, int m) {
   monthStart(layout.days, layout.refYear, y, m, start, length);
   double days = start;
   switch (layout.day) {
-    case Day::Start: break;
-    case Day::Sixteenth: days += 15; break;
-    case Day::Fifteenth: days += 14; break;
-    case Day::Middle: days += length / 2; break;
-    case Day::End: days += length - 1; break;
+    case Day::Start:
+      break;
+    case Day::Sixteenth:
+      days += 15;
+      break;
+    case Day::Fifteenth:
+      days += 14;
+      break;
+    case Day::Middle:
+      days += length / 2;
+      break;
+    case Day::End:
+      days += length - 1;
+      break;
   }
   return days / layout.unitDays;
 }
@@ -234,14 +377,15 @@ int main(int argc, char** argv) {
   int timeDim, latDim, lonDim, timeVar, latVar, lonVar, var;
   const bool netcdf4 = (L.format & NC_NETCDF4) != 0;
   const nc_type type = L.fill == Fill::Packed ? NC_SHORT : NC_FLOAT;
-  bool defined = file.ok(nc_def_dim(file.id, "time", L.unlimitedTime ? NC_UNLIMITED : months, &timeDim)) &&
-                 file.ok(nc_def_dim(file.id, L.latName, rows, &latDim)) &&
-                 file.ok(nc_def_dim(file.id, L.lonName, columns, &lonDim)) &&
-                 file.ok(nc_def_var(file.id, "time", NC_DOUBLE, 1, &timeDim, &timeVar)) &&
-                 file.ok(nc_def_var(file.id, L.latName, L.fill == Fill::Packed ? NC_DOUBLE : NC_FLOAT, 1, &latDim, &latVar)) &&
-                 file.ok(nc_def_var(file.id, L.lonName, NC_FLOAT, 1, &lonDim, &lonVar)) &&
-                 file.text(timeVar, "units", L.timeUnits) && (!L.calendar || file.text(timeVar, "calendar", L.calendar)) &&
-                 file.text(latVar, "units", "degrees_north") && file.text(lonVar, "units", "degrees_east");
+  bool defined =
+      file.ok(nc_def_dim(file.id, "time", L.unlimitedTime ? NC_UNLIMITED : months, &timeDim)) &&
+      file.ok(nc_def_dim(file.id, L.latName, rows, &latDim)) &&
+      file.ok(nc_def_dim(file.id, L.lonName, columns, &lonDim)) &&
+      file.ok(nc_def_var(file.id, "time", NC_DOUBLE, 1, &timeDim, &timeVar)) &&
+      file.ok(nc_def_var(file.id, L.latName, L.fill == Fill::Packed ? NC_DOUBLE : NC_FLOAT, 1, &latDim, &latVar)) &&
+      file.ok(nc_def_var(file.id, L.lonName, NC_FLOAT, 1, &lonDim, &lonVar)) &&
+      file.text(timeVar, "units", L.timeUnits) && (!L.calendar || file.text(timeVar, "calendar", L.calendar)) &&
+      file.text(latVar, "units", "degrees_north") && file.text(lonVar, "units", "degrees_east");
   if (defined && L.fullAttributes) {
     defined = file.text(timeVar, "standard_name", "time") && file.text(timeVar, "axis", "T") &&
               file.text(latVar, "standard_name", "latitude") && file.text(latVar, "axis", "Y") &&
@@ -284,7 +428,8 @@ int main(int argc, char** argv) {
       }
     }
   }
-  const std::string title = std::string("synthetic drought index sample, layout ") + L.name + ", seed " + std::to_string(seed);
+  const std::string title =
+      std::string("synthetic drought index sample, layout ") + L.name + ", seed " + std::to_string(seed);
   defined = defined && file.text(var, "long_name", "synthetic drought index") && file.text(var, "units", "1") &&
             file.text(NC_GLOBAL, "title", title.c_str()) && file.text(NC_GLOBAL, "Conventions", "CF-1.8") &&
             file.ok(nc_enddef(file.id));
@@ -343,7 +488,9 @@ int main(int argc, char** argv) {
                                            : kSpeiMissing;
                 break;
               case Fill::Packed:
-                shorts[at + j] = land >= 0 ? static_cast<int16_t>(h - kPackedShift) : odd ? kPackedOutOfRange : kPackedFill;
+                shorts[at + j] = land >= 0 ? static_cast<int16_t>(h - kPackedShift)
+                                 : odd     ? kPackedOutOfRange
+                                           : kPackedFill;
                 break;
             }
           }

@@ -31,6 +31,7 @@ tests_needs=(
   "python-module netCDF4 python3-netcdf4"
   "python-module pandas python3-pandas"
   "command chromium chromium"
+  "command clang-format clang-format"
 )
 bench_needs=(
   "cmake-package benchmark libbenchmark-dev"

@@ -163,7 +163,8 @@ RegionMean computeRegionMean(const RegionData& region) {
   std::vector<int64_t> land;
   for (size_t i = 0; i < region.cells.size(); ++i) {
     const CellSeries& s = region.cells[i].series;
-    if (keptCell(region.cells[i]) && (s.hundredths != nullptr || s.values != nullptr)) land.push_back(static_cast<int64_t>(i));
+    if (keptCell(region.cells[i]) && (s.hundredths != nullptr || s.values != nullptr))
+      land.push_back(static_cast<int64_t>(i));
   }
   out.landCells = static_cast<int64_t>(land.size());
   const std::vector<RowGroup> groups = rowGroups(region, land);

@@ -1,5 +1,5 @@
-#include "grid/data_file_layout.h"
 #include "cli/command_line.h"
+#include "grid/data_file_layout.h"
 
 #include <charconv>
 
@@ -104,7 +104,8 @@ std::string applyFormats(std::string_view value, ExtractParse& parse) {
   size_t start = 0;
   while (true) {
     const size_t comma = value.find(',', start);
-    const std::string_view item = value.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    const std::string_view item =
+        value.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
     const std::optional<size_t> format = findFormat(item);
     if (!format) {
       if (item.empty()) return "the list has an empty entry; choose from " + formatNames();
@@ -121,7 +122,8 @@ std::string applyFormats(std::string_view value, ExtractParse& parse) {
 // --box NAME=NORTH,SOUTH,EAST,WEST or --point NAME=LAT,LON.
 std::string applyRegion(std::string_view value, RegionKind kind, ExtractParse& parse) {
   const bool point = kind == RegionKind::Point;
-  const std::string_view shape = point ? "NAME=LAT,LON, e.g. zurich=47.37,8.54" : "NAME=NORTH,SOUTH,EAST,WEST, e.g. alps=48,43.5,16,5";
+  const std::string_view shape =
+      point ? "NAME=LAT,LON, e.g. zurich=47.37,8.54" : "NAME=NORTH,SOUTH,EAST,WEST, e.g. alps=48,43.5,16,5";
   const size_t equals = value.find('=');
   if (equals == std::string_view::npos) return "expected " + std::string(shape);
   Region region;
@@ -142,8 +144,8 @@ std::string applyRegion(std::string_view value, RegionKind kind, ExtractParse& p
     rest.remove_prefix(comma + 1);
   }
   if (count != expected) {
-    return "expected " + std::to_string(expected) + " numbers after the name, not " + std::to_string(count) +
-           " (" + std::string(shape) + ")";
+    return "expected " + std::to_string(expected) + " numbers after the name, not " + std::to_string(count) + " (" +
+           std::string(shape) + ")";
   }
   static const char* const kBoxLabels[] = {"NORTH", "SOUTH", "EAST", "WEST"};
   static const char* const kPointLabels[] = {"LAT", "LON"};
@@ -172,11 +174,11 @@ std::string formatsDefault(const ExtractOptions& o) {
 
 const KnownOption kOptions[] = {
     {"--box", "NAME=NORTH,SOUTH,EAST,WEST", true, true, false,
-     "the cells whose centres lie in the box; WEST > EAST crosses the 180-degree line",
-     nullptr, [](std::string_view v, ExtractParse& p) { return applyRegion(v, RegionKind::Box, p); }},
+     "the cells whose centres lie in the box; WEST > EAST crosses the 180-degree line", nullptr,
+     [](std::string_view v, ExtractParse& p) { return applyRegion(v, RegionKind::Box, p); }},
     {"--point", "NAME=LAT,LON", true, true, false,
-     "the cell that holds the point or, if that is sea, the nearest land cell within 111 km",
-     nullptr, [](std::string_view v, ExtractParse& p) { return applyRegion(v, RegionKind::Point, p); }},
+     "the cell that holds the point or, if that is sea, the nearest land cell within 111 km", nullptr,
+     [](std::string_view v, ExtractParse& p) { return applyRegion(v, RegionKind::Point, p); }},
     {"--regions", "FILE", true, true, true,
      "a CSV file of boxes (columns name,north,south,east,west) or of points (name,lat,lon), named in its "
      "header in any order; other columns and '#' lines are skipped",
@@ -189,8 +191,7 @@ const KnownOption kOptions[] = {
        return problem;
      }},
     {"--polygons", "FILE", true, true, false,
-     "GeoJSON Polygon and MultiPolygon features: every cell they overlap, by share",
-     nullptr,
+     "GeoJSON Polygon and MultiPolygon features: every cell they overlap, by share", nullptr,
      [](std::string_view v, ExtractParse& p) -> std::string {
        if (v.empty()) return "the file name is empty";
        std::string problem;
@@ -215,13 +216,14 @@ const KnownOption kOptions[] = {
      [](const ExtractOptions&) { return std::string(kDefaultDataFileName); },
      [](std::string_view v, ExtractParse& p) { return nameOfFile(v, p.options.dataFile, "file"); }},
     {"--var", "NAME", false, false, false,
-     "a netCDF file's variable (default: the one on time, latitude and longitude)",
-     nullptr, [](std::string_view v, ExtractParse& p) { return nameOfFile(v, p.options.variable, "variable"); }},
-    {"--years", "FIRST-LAST", false, false, false,
-     "the span, or one YEAR (default: every year of the data file)", nullptr, applyYears},
-    {"--out", "DIR", false, false, false, "the folder for the files, made if missing (default: the current folder)", nullptr,
-     [](std::string_view v, ExtractParse& p) { return nameOfFile(v, p.options.outDir, "folder"); }},
-    {"--format", "LIST", false, false, false, "comma-separated, of {formats} (default: {})", formatsDefault, applyFormats},
+     "a netCDF file's variable (default: the one on time, latitude and longitude)", nullptr,
+     [](std::string_view v, ExtractParse& p) { return nameOfFile(v, p.options.variable, "variable"); }},
+    {"--years", "FIRST-LAST", false, false, false, "the span, or one YEAR (default: every year of the data file)",
+     nullptr, applyYears},
+    {"--out", "DIR", false, false, false, "the folder for the files, made if missing (default: the current folder)",
+     nullptr, [](std::string_view v, ExtractParse& p) { return nameOfFile(v, p.options.outDir, "folder"); }},
+    {"--format", "LIST", false, false, false, "comma-separated, of {formats} (default: {})", formatsDefault,
+     applyFormats},
     {"--nc-deflate", "LEVEL", false, false, false, "compression of NAME.nc, 0 (none) to 9 (default: {})",
      [](const ExtractOptions& o) { return std::to_string(o.ncDeflate); },
      [](std::string_view v, ExtractParse& p) -> std::string {
@@ -317,7 +319,9 @@ bool parseExtract(int argc, const char* const* argv, Command& command, std::stri
       problem = std::move(mistake);
     }
   };
-  auto appliedFirst = [](const GivenOption& given) { return given.known != nullptr && given.known->name == "--name-field"; };
+  auto appliedFirst = [](const GivenOption& given) {
+    return given.known != nullptr && given.known->name == "--name-field";
+  };
   for (size_t k = 0; k < line.size(); ++k) {
     if (line[k].mistake.empty() && appliedFirst(line[k])) note(k, applyOption(*line[k].known, line[k].value, parse));
   }
@@ -362,7 +366,8 @@ bool parseCommandLine(int argc, const char* const* argv, Command& command, std::
     problem = "unexpected argument " + quoted(argv[2]) + " after " + std::string(first);
   } else if (const KnownOption* const known = findOption(first.substr(0, first.find('=')));
              known != nullptr && known->name != "--help") {
-    problem = "option " + quoted(first) + " belongs to the extract command: gridsifter extract " + std::string(first) + " ...";
+    problem = "option " + quoted(first) + " belongs to the extract command: gridsifter extract " + std::string(first) +
+              " ...";
   } else if (first.size() > 1 && first[0] == '-') {
     problem = "unknown option " + quoted(first);
   } else {

@@ -67,8 +67,8 @@ std::string checkRegionName(std::string_view name) {
     }
   }
   if (name.size() > kMaxRegionName) {
-    return "name " + quoted(name.substr(0, 20)) + "... has " + std::to_string(name.size()) +
-           " characters; at most " + std::to_string(kMaxRegionName) + " are allowed";
+    return "name " + quoted(name.substr(0, 20)) + "... has " + std::to_string(name.size()) + " characters; at most " +
+           std::to_string(kMaxRegionName) + " are allowed";
   }
   if (name[0] == '.' || name[0] == '-') return "name " + quoted(name) + " must not start with '.' or '-'";
   // A file suffix that is another one's with more in front (".mean.csv" and ".csv") makes that more a
@@ -76,7 +76,8 @@ std::string checkRegionName(std::string_view name) {
   for (const OutputFormat& longer : kOutputFormats) {
     for (const OutputFormat& shorter : kOutputFormats) {
       const std::string_view suffix = longer.suffix;
-      if (suffix.size() <= shorter.suffix.size() || !sameIgnoringCase(suffix.substr(suffix.size() - shorter.suffix.size()), shorter.suffix)) {
+      if (suffix.size() <= shorter.suffix.size() ||
+          !sameIgnoringCase(suffix.substr(suffix.size() - shorter.suffix.size()), shorter.suffix)) {
         continue;
       }
       const std::string_view ending = suffix.substr(0, suffix.size() - shorter.suffix.size());
@@ -146,8 +147,7 @@ std::string claimRegionName(RegionNames& names, const std::string& name, const s
          quoted(first.name + ".csv") + " for one file)";
 }
 
-std::string readBoxBounds(const std::string_view texts[4], const char* const labels[4], Region& region,
-                          int& badField) {
+std::string readBoxBounds(const std::string_view texts[4], const char* const labels[4], Region& region, int& badField) {
   float* const bounds[4] = {&region.box.latMax, &region.box.latMin, &region.box.lonMax, &region.box.lonMin};
   for (int i = 0; i < 4; ++i) {
     badField = i;
@@ -162,14 +162,14 @@ std::string readBoxBounds(const std::string_view texts[4], const char* const lab
   }
   if (region.box.latMax < region.box.latMin) {
     badField = 0;
-    return std::string(labels[0]) + " " + quoted(texts[0]) + " is below " + labels[1] + " " + quoted(texts[1]) +
-           "; " + labels[0] + " is the top latitude";
+    return std::string(labels[0]) + " " + quoted(texts[0]) + " is below " + labels[1] + " " + quoted(texts[1]) + "; " +
+           labels[0] + " is the top latitude";
   }
   return {};
 }
 
-std::string readPointCoordinates(const std::string_view texts[2], const char* const labels[2],
-                                 Region& region, int& badField) {
+std::string readPointCoordinates(const std::string_view texts[2], const char* const labels[2], Region& region,
+                                 int& badField) {
   double* const coordinates[2] = {&region.pointLat, &region.pointLon};
   for (int i = 0; i < 2; ++i) {
     badField = i;

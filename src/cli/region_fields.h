@@ -46,10 +46,9 @@ std::string claimRegionName(RegionNames& names, const std::string& name, const s
 // The bounds of a box (NORTH, SOUTH, EAST, WEST) or the coordinates of a point (LAT, LON) into
 // `region`. On a problem, `badField` is the index of the field it is about, and the problem starts
 // with that field's label (from `labels`).
-std::string readBoxBounds(const std::string_view texts[4], const char* const labels[4], Region& region,
-                          int& badField);
-std::string readPointCoordinates(const std::string_view texts[2], const char* const labels[2],
-                                 Region& region, int& badField);
+std::string readBoxBounds(const std::string_view texts[4], const char* const labels[4], Region& region, int& badField);
+std::string readPointCoordinates(const std::string_view texts[2], const char* const labels[2], Region& region,
+                                 int& badField);
 
 // Blanks and tabs around a field are not part of it.
 std::string_view trimField(std::string_view text);

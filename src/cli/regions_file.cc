@@ -16,8 +16,8 @@ constexpr std::array<const char*, 3> kPointColumns = {"name", "lat", "lon"};
 constexpr const char* kHeaders = "name,north,south,east,west (boxes) or name,lat,lon (points)";
 
 struct Field {
-  std::string text;     // without the blanks around it, a quoted field without its quotes
-  size_t line = 0;      // where it starts: its text, its opening quote, or its place when empty
+  std::string text;  // without the blanks around it, a quoted field without its quotes
+  size_t line = 0;   // where it starts: its text, its opening quote, or its place when empty
   size_t column = 0;
   size_t commaColumn = 0;  // the column of the comma before it (0 for a record's first field)
 };
@@ -237,8 +237,8 @@ bool readHeader(const Record& record, std::string_view lineText, const std::stri
 
 }  // namespace
 
-bool parseRegionsText(std::string_view text, const std::string& path, std::vector<Region>& regions,
-                      RegionNames& names, std::string& problem) {
+bool parseRegionsText(std::string_view text, const std::string& path, std::vector<Region>& regions, RegionNames& names,
+                      std::string& problem) {
   if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
   Cursor cursor{text};
   bool haveHeader = false;
@@ -285,8 +285,8 @@ bool parseRegionsText(std::string_view text, const std::string& path, std::vecto
     for (size_t i = 0; i < valueCount; ++i) texts[i] = fields[places[i + 1]].text;
     const char* const* labels = points ? kPointColumns.data() + 1 : kBoxColumns.data() + 1;
     int badField = 0;
-    const std::string valueProblem = points ? readPointCoordinates(texts, labels, region, badField)
-                                            : readBoxBounds(texts, labels, region, badField);
+    const std::string valueProblem =
+        points ? readPointCoordinates(texts, labels, region, badField) : readBoxBounds(texts, labels, region, badField);
     if (!valueProblem.empty()) {
       const Field& bad = fields[places[static_cast<size_t>(badField) + 1]];
       problem = at(path, bad.line, bad.column) + valueProblem;
@@ -310,8 +310,7 @@ bool parseRegionsText(std::string_view text, const std::string& path, std::vecto
   return true;
 }
 
-bool readRegionsFile(const std::string& path, std::vector<Region>& regions, RegionNames& names,
-                     std::string& problem) {
+bool readRegionsFile(const std::string& path, std::vector<Region>& regions, RegionNames& names, std::string& problem) {
   std::string text;
   if (const int failure = readTextFile(path, text); failure != 0) {
     problem = "--regions '" + path + "': cannot read it: " + std::strerror(failure);

@@ -21,9 +21,8 @@
 // Appends the file's regions to `regions` in their order, each with origin "FILE:LINE" (the line its
 // record starts on). False on the first problem, with `problem` saying where and what (one line,
 // without a line feed).
-bool readRegionsFile(const std::string& path, std::vector<Region>& regions, RegionNames& names,
-                     std::string& problem);
+bool readRegionsFile(const std::string& path, std::vector<Region>& regions, RegionNames& names, std::string& problem);
 
 // The same for the file's text, `path` naming it in origins and problems.
-bool parseRegionsText(std::string_view text, const std::string& path, std::vector<Region>& regions,
-                      RegionNames& names, std::string& problem);
+bool parseRegionsText(std::string_view text, const std::string& path, std::vector<Region>& regions, RegionNames& names,
+                      std::string& problem);

@@ -23,11 +23,16 @@ int runCommandLine(int argc, const char* const* argv) {
   std::string error;
   if (!parseCommandLine(argc, argv, command, error)) return print(2, error, 1);
   switch (command.kind) {
-    case CommandKind::Help: return print(1, usageText(), 0);
-    case CommandKind::ExtractHelp: return print(1, extractUsageText(), 0);
-    case CommandKind::Version: return print(1, versionText(), 0);
-    case CommandKind::Extract: return runExtract(command.options);
-    case CommandKind::Interactive: break;
+    case CommandKind::Help:
+      return print(1, usageText(), 0);
+    case CommandKind::ExtractHelp:
+      return print(1, extractUsageText(), 0);
+    case CommandKind::Version:
+      return print(1, versionText(), 0);
+    case CommandKind::Extract:
+      return runExtract(command.options);
+    case CommandKind::Interactive:
+      break;
   }
   return print(2, "gridsifter: nothing to do\n", 1);
 }

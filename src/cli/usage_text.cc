@@ -76,11 +76,14 @@ std::string filesParagraph() {
     text += perRegion[i];
     text += i + 2 < perRegion.size() ? ", " : i + 2 == perRegion.size() ? " and " : "";
   }
-  text += ", as --format says; standard output: one line per region (cells defined and saved, where a point's "
-          "cell lies); per run: " + runTablesHelp() + ", overview.svg with svg, and manifest.json (what was "
-          "read and written). A cell weighs its cover (its share inside the region) x cos(latitude); stats gives "
-          "% of the weighted land with a value that is <= -4, -3, -2, >= 2, 3, 4, and valid_area, the % of the "
-          "land with a value.";
+  text +=
+      ", as --format says; standard output: one line per region (cells defined and saved, where a point's "
+      "cell lies); per run: " +
+      runTablesHelp() +
+      ", overview.svg with svg, and manifest.json (what was "
+      "read and written). A cell weighs its cover (its share inside the region) x cos(latitude); stats gives "
+      "% of the weighted land with a value that is <= -4, -3, -2, >= 2, 3, 4, and valid_area, the % of the "
+      "land with a value.";
   return wrapped(text, 96) + "\n";
 }
 

@@ -163,8 +163,8 @@ std::vector<std::string> previousRunFiles(const std::string& outDir) {
   return names;
 }
 
-bool planCommit(const std::string& outDir, const std::vector<std::string>& written, const std::vector<InputFile>& inputs,
-                CommitPlan& plan, std::string& error) {
+bool planCommit(const std::string& outDir, const std::vector<std::string>& written,
+                const std::vector<InputFile>& inputs, CommitPlan& plan, std::string& error) {
   plan = CommitPlan{};
   plan.newNames = written;
   const size_t budget = openFileBudget();

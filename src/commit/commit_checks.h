@@ -34,8 +34,8 @@ std::vector<std::string> previousRunFiles(const std::string& outDir);
 // this run does not write going too. False with `error` set, and nothing planned, when a new file
 // would replace a folder or another special file, one of `inputs`, or a file another program holds a
 // lock on. A previous run's file that is one of `inputs` or locked is left where it is.
-bool planCommit(const std::string& outDir, const std::vector<std::string>& written, const std::vector<InputFile>& inputs,
-                CommitPlan& plan, std::string& error);
+bool planCommit(const std::string& outDir, const std::vector<std::string>& written,
+                const std::vector<InputFile>& inputs, CommitPlan& plan, std::string& error);
 
 // Closes the old files the plan holds open.
 void releaseOldFiles(CommitPlan& plan);

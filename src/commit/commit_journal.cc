@@ -181,8 +181,9 @@ void removeLeftovers(const std::string& outDir, std::vector<std::string>& notes)
   if (removed.folders == 0) return;
   char size[32];
   std::snprintf(size, sizeof size, "%.1f MB", static_cast<double>(removed.bytes) / 1e6);
-  notes.push_back("removed " + std::to_string(removed.folders) + " folder(s) of unfinished files that runs stopped before their end left in " +
-                  outDir + " (" + std::to_string(removed.files) + " files, " + size + ")");
+  notes.push_back("removed " + std::to_string(removed.folders) +
+                  " folder(s) of unfinished files that runs stopped before their end left in " + outDir + " (" +
+                  std::to_string(removed.files) + " files, " + size + ")");
 }
 
 }  // namespace
@@ -216,8 +217,9 @@ SwitchEnd switchFiles(const std::string& outDir, const CommitJournal& journal, s
   for (size_t i = 0; moved && i < journal.newNames.size(); ++i) {
     const std::string& name = journal.newNames[i];
     if (moveIn(inside(stage, name), inside(outDir, name)) != 0) {
-      error = errno == ENOENT ? "the new " + inside(stage, name) + " has disappeared before it could be moved into place"
-                              : "cannot move " + inside(stage, name) + " to " + inside(outDir, name) + ": " + std::strerror(errno);
+      error = errno == ENOENT
+                  ? "the new " + inside(stage, name) + " has disappeared before it could be moved into place"
+                  : "cannot move " + inside(stage, name) + " to " + inside(outDir, name) + ": " + std::strerror(errno);
       moved = false;
     }
   }
@@ -231,8 +233,8 @@ SwitchEnd switchFiles(const std::string& outDir, const CommitJournal& journal, s
     error += "; the earlier files are back in place";
     return SwitchEnd::PutBack;
   }
-  error += "; putting the earlier files back failed too (" + undoError + "): the next run into " + outDir +
-           " tries again";
+  error +=
+      "; putting the earlier files back failed too (" + undoError + "): the next run into " + outDir + " tries again";
   return SwitchEnd::Stuck;
 }
 
@@ -254,7 +256,8 @@ bool recoverOutputFolder(const std::string& outDir, std::vector<std::string>& no
       notes.push_back("an earlier run was stopped while moving its files into " + outDir +
                       "; its move has been undone, the folder holds the files of the run before it");
     } else {
-      error = "an earlier run was stopped while moving its files into " + outDir + ", and undoing its move failed: " + error;
+      error = "an earlier run was stopped while moving its files into " + outDir +
+              ", and undoing its move failed: " + error;
       return false;
     }
     removeJournal(outDir);

@@ -17,10 +17,10 @@ inline constexpr const char* kStagePrefix = ".gridsifter-partial-";
 inline constexpr const char* kAsidePrefix = ".gridsifter-old-";
 
 struct CommitJournal {
-  std::string stageName;               // the stage folder, inside the output folder
-  std::string asideName;               // where the old files wait until the switch is over
-  std::vector<std::string> newNames;   // files moved from the stage into the output folder
-  std::vector<std::string> oldNames;   // files moved from the output folder aside
+  std::string stageName;              // the stage folder, inside the output folder
+  std::string asideName;              // where the old files wait until the switch is over
+  std::vector<std::string> newNames;  // files moved from the stage into the output folder
+  std::vector<std::string> oldNames;  // files moved from the output folder aside
 };
 
 // Writes the journal into `outDir` whole (a new file renamed into place), so that it is either

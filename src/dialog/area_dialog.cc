@@ -131,12 +131,12 @@ void showBoxAndAsk(RunState& state) {
   show(console, "(/1x,'Area defined is :')"_fmt);
   show(console, "(/1x,'    Lon.    Lat                                     Lon.     Lat.')"_fmt);
   show(console, "(1x,f8.2,'/',f8.2,':------------------------------:',f8.2,'/',f8.2)"_fmt,
-                 {state.boxLonLeft, area.latMax, state.boxLonRight, area.latMax});
+       {state.boxLonLeft, area.latMax, state.boxLonRight, area.latMax});
   for (int side = 0; side < 3; ++side) show(console, "(18x,':                              :')"_fmt);
   show(console, "(18x,':        Your Selection        :')"_fmt);
   for (int side = 0; side < 3; ++side) show(console, "(18x,':                              :')"_fmt);
   show(console, "(1x,f8.2,'/',f8.2,':------------------------------:',f8.2,'/',f8.2)"_fmt,
-                 {state.boxLonLeft, area.latMin, state.boxLonRight, area.latMin});
+       {state.boxLonLeft, area.latMin, state.boxLonRight, area.latMin});
   show(console, "(1x,'    Lon.    Lat                                     Lon.     Lat.')"_fmt);
   show(console, "(/1x,'Is this ok? [T]rue or [F]alse ==> ',$)"_fmt);
   readConfirmation(state);

@@ -16,7 +16,8 @@
 void openOutputFile(BufferedWriter& file, std::string_view name) {
   file.name = std::string(name);
   struct stat existing;
-  const bool special = stat(file.name.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISCHR(existing.st_mode);
+  const bool special =
+      stat(file.name.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISCHR(existing.st_mode);
   int fd = open(file.name.c_str(), (special ? O_WRONLY : O_RDWR) | O_CREAT | O_CLOEXEC, 0664);
   if (fd < 0) {
     const int error = errno;

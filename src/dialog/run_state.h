@@ -10,9 +10,9 @@
 #include "grid/cell_values.h"
 #include "grid/data_file_layout.h"
 #include "grid/missing_value.h"
-#include "textfile/read_layout.h"
 #include "grid/selection_window.h"
 #include "text/fixed_text.h"
+#include "textfile/read_layout.h"
 
 struct RunState {
   int32_t lastDataYear = 0;

@@ -24,8 +24,7 @@ void askFirstYear(RunState& state) {
     show(console, "(8x,'FYOD ==> ',$)"_fmt);
     if (!readYear(state, span.yrmin)) continue;
     if (span.yrmin < kFirstDataYear || span.yrmin > state.lastDataYear) {
-      show(console, "(/8x,'*WARNING* FYOD must be >= ',i4,' and <= ',i4)"_fmt,
-                     {kFirstDataYear, state.lastDataYear});
+      show(console, "(/8x,'*WARNING* FYOD must be >= ',i4,' and <= ',i4)"_fmt, {kFirstDataYear, state.lastDataYear});
       continue;
     }
     return;
@@ -41,8 +40,7 @@ void askLastYear(RunState& state) {
     show(console, "(8x,'LYOD ==> ',$)"_fmt);
     if (!readYear(state, span.yrmax)) continue;
     if (span.yrmax < span.yrmin || span.yrmax > state.lastDataYear) {
-      show(console, "(/8x,'*WARNING* LYOD must be >= ',i4,' and <= ',i4)"_fmt,
-                     {span.yrmin, state.lastDataYear});
+      show(console, "(/8x,'*WARNING* LYOD must be >= ',i4,' and <= ',i4)"_fmt, {span.yrmin, state.lastDataYear});
       continue;
     }
     return;

@@ -29,7 +29,8 @@ void writeCellBlocks(RunState& state) {
 }
 
 void recordSavedCell(RunState& state, float longitude, float latitude, bool inSegment2) {
-  if (!listSavedCell(boxOutput(state), lineTags(state), longitude, latitude, inSegment2)) endOnFailedOutput(state.files);
+  if (!listSavedCell(boxOutput(state), lineTags(state), longitude, latitude, inSegment2))
+    endOnFailedOutput(state.files);
 }
 
 void writeRunSummary(RunState& state) {

@@ -33,16 +33,22 @@ void readGridWindow(RunState& state) {
   const std::string_view fileName = trimBlanks(view(state.dataFileName));
   state.readLayout = layoutForWindow(state.window, state.rowReadPlan);
   state.cellsSaved = 0;
-  const ReadOutcome outcome = readCells(state.files.dataFd, state.readLayout, state.span.recordsToSkip,
-                                        state.span.yearCount, state.cellValues);
+  const ReadOutcome outcome =
+      readCells(state.files.dataFd, state.readLayout, state.span.recordsToSkip, state.span.yearCount, state.cellValues);
   switch (outcome.kind) {
-    case ReadOutcome::Kind::Done: break;
-    case ReadOutcome::Kind::EndPassingOver: ioErrorEnd("reading", fileName, kReadPastEnd);
-    case ReadOutcome::Kind::EndInBoxRow: endOfFileEnding(state);
-    case ReadOutcome::Kind::BadField: readErrorEnding(state);
-    case ReadOutcome::Kind::ReadFailed: ioErrorEndErrno("reading", fileName, outcome.errorNumber);
+    case ReadOutcome::Kind::Done:
+      break;
+    case ReadOutcome::Kind::EndPassingOver:
+      ioErrorEnd("reading", fileName, kReadPastEnd);
+    case ReadOutcome::Kind::EndInBoxRow:
+      endOfFileEnding(state);
+    case ReadOutcome::Kind::BadField:
+      readErrorEnding(state);
+    case ReadOutcome::Kind::ReadFailed:
+      ioErrorEndErrno("reading", fileName, outcome.errorNumber);
     // Never: the dialog gives its pass no limit, and reads records of any length.
-    case ReadOutcome::Kind::RecordTooLong: ioErrorEndErrno("reading", fileName, EFBIG);
+    case ReadOutcome::Kind::RecordTooLong:
+      ioErrorEndErrno("reading", fileName, EFBIG);
   }
   closeDataFile(state.files);
 }

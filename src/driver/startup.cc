@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <string>
 
-
 #include "dialog/area_dialog.h"
 #include "dialog/fixed_fields.h"
 #include "dialog/run_ending.h"

@@ -25,7 +25,7 @@ struct CellValues {
   const ReadLayout* layout = nullptr;
   int32_t yearCount = 0;
 
-  float* firstMonth = nullptr;    // January of the first year, per cell read
+  float* firstMonth = nullptr;  // January of the first year, per cell read
   // Per cell read: its place among the stored cells, or kSeaCell / kPassedOver.
   int32_t* storedSlot = nullptr;
   // The stored values: [((yearSlot-1)*12 + (month-1)) * storedCells + slot] of one of the two forms;
@@ -62,9 +62,7 @@ inline float cellValue(const CellValues& v, int yearSlot, int month, int row, in
 }
 
 // The value the land test looks at: January of the first year, held for every cell of the box.
-inline float firstValue(const CellValues& v, int row, int column) {
-  return v.firstMonth[boxIndex(v, row, column)];
-}
+inline float firstValue(const CellValues& v, int row, int column) { return v.firstMonth[boxIndex(v, row, column)]; }
 
 // The monthly series of one stored cell: month k of the span (0-based) is at [k * stride] of
 // whichever of the two pointers is set.

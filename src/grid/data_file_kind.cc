@@ -23,9 +23,8 @@ bool hasHdf5Signature(const unsigned char* head, size_t n) {
 // Text holds no control character but line ends and tabs. A text file that is not a data file (a
 // record cut short, a field that is no number) is the reader's to report, with its record and column.
 bool looksLikeText(const unsigned char* head, size_t n) {
-  return std::none_of(head, head + n, [](unsigned char c) {
-    return (c < 0x20 && c != '\n' && c != '\r' && c != '\t') || c == 0x7f;
-  });
+  return std::none_of(head, head + n,
+                      [](unsigned char c) { return (c < 0x20 && c != '\n' && c != '\r' && c != '\t') || c == 0x7f; });
 }
 
 }  // namespace

@@ -62,7 +62,8 @@ bool storeSlab(ReadState& state, const NcTypedDecoding<T>& decoding, const NcRec
         if (isUndeclaredHuge(value)) ++huge;
         if (series == nullptr) {
           series = state.store.seriesOf(state.store.store, cell);
-          if (series == nullptr) return failed(state, "reading " + state.source.path + ": no room for the values of a cell");
+          if (series == nullptr)
+            return failed(state, "reading " + state.source.path + ": no room for the values of a cell");
         }
         series[monthOffset + static_cast<int64_t>(m)] = value;
       }
@@ -168,7 +169,8 @@ NcReadResult readNcCells(NcSource& source, const std::vector<NcRowRequest>& cell
   }
   const NcSlabPlan plan = planSlabs(source.storage, std::move(runs), kMaxReadBytes);
   if (source.hasChunkCache && source.storage.chunked) {
-    const int status = nc_set_var_chunk_cache(source.ncid, source.varid, plan.cacheBytes, cacheSlots(plan.cacheChunks), 0.75f);
+    const int status =
+        nc_set_var_chunk_cache(source.ncid, source.varid, plan.cacheBytes, cacheSlots(plan.cacheChunks), 0.75f);
     if (status != NC_NOERR) return fail("reading " + source.path + ": " + nc_strerror(status));
   }
   std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[std::max<size_t>(plan.bufferBytes, 8)]);
@@ -177,15 +179,32 @@ NcReadResult readNcCells(NcSource& source, const std::vector<NcRowRequest>& cell
 
   ReadState state{source, plan, firstMonth, monthCount, store, series.get(), buffer.get(), progress, progressArg, {}};
   switch (source.values.type) {
-    case NC_BYTE: readAll<signed char>(state); break;
-    case NC_UBYTE: readAll<unsigned char>(state); break;
-    case NC_SHORT: readAll<int16_t>(state); break;
-    case NC_USHORT: readAll<uint16_t>(state); break;
-    case NC_INT: readAll<int32_t>(state); break;
-    case NC_UINT: readAll<uint32_t>(state); break;
-    case NC_FLOAT: readAll<float>(state); break;
-    case NC_DOUBLE: readAll<double>(state); break;
-    default: return fail("reading " + source.path + ": the values are of a type that is not read");
+    case NC_BYTE:
+      readAll<signed char>(state);
+      break;
+    case NC_UBYTE:
+      readAll<unsigned char>(state);
+      break;
+    case NC_SHORT:
+      readAll<int16_t>(state);
+      break;
+    case NC_USHORT:
+      readAll<uint16_t>(state);
+      break;
+    case NC_INT:
+      readAll<int32_t>(state);
+      break;
+    case NC_UINT:
+      readAll<uint32_t>(state);
+      break;
+    case NC_FLOAT:
+      readAll<float>(state);
+      break;
+    case NC_DOUBLE:
+      readAll<double>(state);
+      break;
+    default:
+      return fail("reading " + source.path + ": the values are of a type that is not read");
   }
   return state.result;
 }

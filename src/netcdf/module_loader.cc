@@ -1,8 +1,8 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include <string>
 #include <sys/stat.h>
+#include <string>
 
 #include "netcdf/netcdf_module.h"
 #include "text/program_folder.h"
@@ -21,7 +21,8 @@ const NetcdfModule* load(std::string& error) {
   const std::string& path = exists(beside) || !exists(installed) ? beside : installed;
   if (!exists(path)) {
     error = std::string("cannot load the netCDF module ") + kNetcdfModuleFile + ": it is neither beside the program (" +
-            beside + ") nor in " + installed + "; copy it beside the program or install the program with cmake --install";
+            beside + ") nor in " + installed +
+            "; copy it beside the program or install the program with cmake --install";
     return nullptr;
   }
   void* const handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "regions/region_data.h"
 #include "grid/cell_request.h"
 #include "grid/grid.h"
+#include "regions/region_data.h"
 
 // An open netCDF file in the module; the program only holds it.
 struct NcSource;
@@ -21,9 +21,9 @@ struct NetcdfSourceInfo {
   int32_t firstMonth = 1;  // 1..12
   int64_t monthCount = 0;
   std::string variable, longName, units;
-  std::string decoding;  // fill values, packing, turned rows or columns, calendar
-  std::string storage;   // format, chunks, compression
-  std::string time;      // the axis: first and last month, units and calendar
+  std::string decoding;          // fill values, packing, turned rows or columns, calendar
+  std::string storage;           // format, chunks, compression
+  std::string time;              // the axis: first and last month, units and calendar
   bool variableUnclear = false;  // opening failed for want of one variable to read: the user's to name
 };
 

@@ -45,13 +45,14 @@ struct Ids {
   int time, timeBounds, lat, latBounds, lon, lonBounds, values;
 };
 
-bool defineCoordinate(NcFile& file, const char* name, int dim, int bndsDim, const char* units,
-                      const char* standardName, const char* axis, int& var, int& bounds) {
+bool defineCoordinate(NcFile& file, const char* name, int dim, int bndsDim, const char* units, const char* standardName,
+                      const char* axis, int& var, int& bounds) {
   const std::string boundsName = std::string(name) + "_bnds";
   const int boundsDims[2] = {dim, bndsDim};
-  return ok(file, nc_def_var(file.id, name, NC_DOUBLE, 1, &dim, &var)) && putText(file, var, "standard_name", standardName) &&
-         putText(file, var, "long_name", standardName) && putText(file, var, "units", units) &&
-         putText(file, var, "axis", axis) && putText(file, var, "bounds", boundsName) &&
+  return ok(file, nc_def_var(file.id, name, NC_DOUBLE, 1, &dim, &var)) &&
+         putText(file, var, "standard_name", standardName) && putText(file, var, "long_name", standardName) &&
+         putText(file, var, "units", units) && putText(file, var, "axis", axis) &&
+         putText(file, var, "bounds", boundsName) &&
          ok(file, nc_def_var(file.id, boundsName.c_str(), NC_DOUBLE, 2, boundsDims, &bounds));
 }
 
@@ -79,8 +80,9 @@ bool define(NcFile& file, const RegionData& region, const RunInfo& info, int def
   const size_t rows = static_cast<size_t>(region.rowCount);
   const size_t columns = static_cast<size_t>(region.columnCount1 + region.columnCount2);
   int timeDim, latDim, lonDim, bndsDim;
-  if (!(ok(file, nc_def_dim(file.id, "time", months, &timeDim)) && ok(file, nc_def_dim(file.id, "lat", rows, &latDim)) &&
-        ok(file, nc_def_dim(file.id, "lon", columns, &lonDim)) && ok(file, nc_def_dim(file.id, "bnds", 2, &bndsDim))))
+  if (!(ok(file, nc_def_dim(file.id, "time", months, &timeDim)) &&
+        ok(file, nc_def_dim(file.id, "lat", rows, &latDim)) && ok(file, nc_def_dim(file.id, "lon", columns, &lonDim)) &&
+        ok(file, nc_def_dim(file.id, "bnds", 2, &bndsDim))))
     return false;
   if (!(defineCoordinate(file, "time", timeDim, bndsDim, "days since 1901-01-01 00:00:00", "time", "T", ids.time,
                          ids.timeBounds) &&
@@ -234,7 +236,8 @@ bool writeRegionNetcdf(const RegionData& region, const RunInfo& info, int deflat
     return giveUp(file);
   }
   Ids ids{};
-  if (define(file, region, info, deflateLevel, ids) && writeAxes(file, region, ids) && writeValues(file, region, ids.values)) {
+  if (define(file, region, info, deflateLevel, ids) && writeAxes(file, region, ids) &&
+      writeValues(file, region, ids.values)) {
     const int closed = nc_close(file.id);
     if (closed == NC_NOERR) return true;
     ok(file, closed);

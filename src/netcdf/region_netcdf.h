@@ -5,9 +5,8 @@
 
 #include <string>
 
-#include "regions/region_data.h"
 #include "netcdf/netcdf_module.h"
-
+#include "regions/region_data.h"
 
 // Writes `region` (at least one cell) as a netCDF-4 classic-model file at `path`, which must not
 // exist yet. `deflateLevel` is 0..9. False with `error` set ("writing PATH: reason", the system's

@@ -81,8 +81,7 @@ void planContiguous(const NcStorage& storage, const std::vector<NcFileRun>& runs
   if (wanted > 0) addRect(plan, band, runs, bandStart, runs.size(), 1);
 }
 
-void planChunked(const NcStorage& storage, const std::vector<NcFileRun>& runs, size_t maxReadBytes,
-                 NcSlabPlan& plan) {
+void planChunked(const NcStorage& storage, const std::vector<NcFileRun>& runs, size_t maxReadBytes, NcSlabPlan& plan) {
   const int64_t tileRows = static_cast<int64_t>(std::max<size_t>(storage.chunk[1], 1));
   const int64_t tileColumns = static_cast<int64_t>(std::max<size_t>(storage.chunk[2], 1));
   const size_t blockMonths = std::max<size_t>(std::min(storage.chunk[0], storage.months), 1);
@@ -168,14 +167,15 @@ void planChunked(const NcStorage& storage, const std::vector<NcFileRun>& runs, s
 NcSlabPlan planSlabs(const NcStorage& storage, std::vector<NcFileRun> runs, size_t maxReadBytes) {
   NcSlabPlan plan;
   runs.erase(std::remove_if(runs.begin(), runs.end(), [](const NcFileRun& r) { return r.count <= 0; }), runs.end());
-  std::sort(runs.begin(), runs.end(),
-            [](const NcFileRun& a, const NcFileRun& b) { return a.row != b.row ? a.row < b.row : a.column < b.column; });
+  std::sort(runs.begin(), runs.end(), [](const NcFileRun& a, const NcFileRun& b) {
+    return a.row != b.row ? a.row < b.row : a.column < b.column;
+  });
   if (storage.chunked)
     planChunked(storage, runs, maxReadBytes, plan);
   else
     planContiguous(storage, runs, maxReadBytes, plan);
   for (const NcRect& rect : plan.rects)
-    plan.bufferBytes = std::max(plan.bufferBytes, static_cast<size_t>(rect.rows * rect.columns) * rect.monthsPerRead *
-                                                      storage.valueBytes);
+    plan.bufferBytes = std::max(
+        plan.bufferBytes, static_cast<size_t>(rect.rows * rect.columns) * rect.monthsPerRead * storage.valueBytes);
   return plan;
 }

@@ -83,19 +83,26 @@ bool readCoordinate(NcFile& file, int dim, const char* what, std::vector<double>
       nc_inq_varndims(file.id, bounds, &boundsDims) == NC_NOERR && boundsDims == 2) {
     double edges[2] = {0, 0};
     const size_t start[2] = {0, 0}, count[2] = {1, 2};
-    if (nc_get_vara_double(file.id, bounds, start, count, edges) == NC_NOERR) singleStep = std::fabs(edges[1] - edges[0]);
+    if (nc_get_vara_double(file.id, bounds, start, count, edges) == NC_NOERR)
+      singleStep = std::fabs(edges[1] - edges[0]);
   }
   return true;
 }
 
 std::string formatName(int format) {
   switch (format) {
-    case NC_FORMAT_CLASSIC: return "netCDF classic";
-    case NC_FORMAT_64BIT_OFFSET: return "netCDF 64-bit offset";
-    case NC_FORMAT_CDF5: return "netCDF CDF5";
-    case NC_FORMAT_NETCDF4: return "netCDF-4";
-    case NC_FORMAT_NETCDF4_CLASSIC: return "netCDF-4 classic model";
-    default: return "netCDF";
+    case NC_FORMAT_CLASSIC:
+      return "netCDF classic";
+    case NC_FORMAT_64BIT_OFFSET:
+      return "netCDF 64-bit offset";
+    case NC_FORMAT_CDF5:
+      return "netCDF CDF5";
+    case NC_FORMAT_NETCDF4:
+      return "netCDF-4";
+    case NC_FORMAT_NETCDF4_CLASSIC:
+      return "netCDF-4 classic model";
+    default:
+      return "netCDF";
   }
 }
 
@@ -131,14 +138,16 @@ bool readStorage(NcFile& file, NcSource& source) {
   s.chunked = kind == NC_CHUNKED;
   if (s.chunked) {
     for (int i = 0; i < 3; ++i) s.chunk[i] = chunks[i];
-    source.storageText += ", chunks " + std::to_string(chunks[0]) + " x " + std::to_string(chunks[1]) + " x " +
-                          std::to_string(chunks[2]);
+    source.storageText +=
+        ", chunks " + std::to_string(chunks[0]) + " x " + std::to_string(chunks[1]) + " x " + std::to_string(chunks[2]);
   } else {
     source.storageText += kind == NC_COMPACT ? ", compact" : ", contiguous";
   }
   s.filtered = s.chunked && (deflate || shuffle || checksum || filterCount > 0);
-  if (deflate) source.storageText += ", deflate level " + std::to_string(level) + (shuffle ? " with shuffle" : "");
-  else if (shuffle) source.storageText += ", shuffle";
+  if (deflate)
+    source.storageText += ", deflate level " + std::to_string(level) + (shuffle ? " with shuffle" : "");
+  else if (shuffle)
+    source.storageText += ", shuffle";
   if (others > 0) source.storageText += ", other filters";
   return true;
 }

@@ -23,7 +23,7 @@ struct NcSource {
   NcGridMap map;
   NcStorage storage;
   NcDecoding values;
-  bool hasChunkCache = false;  // a netCDF-4 (HDF5) file: its chunks pass through a cache
+  bool hasChunkCache = false;    // a netCDF-4 (HDF5) file: its chunks pass through a cache
   bool variableUnclear = false;  // opening failed for want of one variable to read (the user's to name)
 };
 

@@ -59,7 +59,8 @@ Date fromGregorianDay(int64_t j) {
   const int64_t d = floorDiv(4 * c + 3, 1461);
   const int64_t e = c - floorDiv(1461 * d, 4);
   const int64_t m = (5 * e + 2) / 153;
-  return {100 * b + d - 4800 + m / 10, static_cast<int>(m + 3 - 12 * (m / 10)), static_cast<int>(e - (153 * m + 2) / 5 + 1)};
+  return {100 * b + d - 4800 + m / 10, static_cast<int>(m + 3 - 12 * (m / 10)),
+          static_cast<int>(e - (153 * m + 2) / 5 + 1)};
 }
 
 Date fromJulianDay(int64_t j) {
@@ -361,7 +362,6 @@ bool decodeMonthlyAxis(const double* values, size_t n, const std::string& units,
   const int64_t first = int64_t{out.firstYear} * 12 + out.firstMonth - 1;
   out.description = yearMonth(first) + " to " + yearMonth(first + out.monthCount - 1) + ", " +
                     std::to_string(out.monthCount) + (out.monthCount == 1 ? " month (" : " months (") +
-                    std::string(trim(units)) + ", calendar " + out.calendar +
-                    (calendar.empty() ? " by default)" : ")");
+                    std::string(trim(units)) + ", calendar " + out.calendar + (calendar.empty() ? " by default)" : ")");
   return true;
 }

@@ -12,8 +12,9 @@ struct NcTime {
   int32_t firstYear = 0;
   int32_t firstMonth = 0;  // 1..12
   int64_t monthCount = 0;
-  std::string calendar;     // as the file names it, lower case; "standard" when it names none
-  std::string description;  // for the manifest: "1901-01 to 2024-12, 1488 months (days since 1900-1-1, calendar standard)"
+  std::string calendar;  // as the file names it, lower case; "standard" when it names none
+  std::string
+      description;  // for the manifest: "1901-01 to 2024-12, 1488 months (days since 1900-1-1, calendar standard)"
 };
 
 enum class NcCalendar { Standard, ProlepticGregorian, Julian, NoLeap, AllLeap, Day360 };

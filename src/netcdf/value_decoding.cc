@@ -12,28 +12,45 @@ std::string number(double value) {
 
 const char* typeName(nc_type type) {
   switch (type) {
-    case NC_BYTE: return "byte";
-    case NC_UBYTE: return "unsigned byte";
-    case NC_SHORT: return "short";
-    case NC_USHORT: return "unsigned short";
-    case NC_INT: return "int";
-    case NC_UINT: return "unsigned int";
-    case NC_FLOAT: return "float";
-    case NC_DOUBLE: return "double";
-    case NC_INT64: return "int64";
-    case NC_UINT64: return "unsigned int64";
-    case NC_CHAR: return "char";
-    case NC_STRING: return "string";
-    default: return "a user-defined type";
+    case NC_BYTE:
+      return "byte";
+    case NC_UBYTE:
+      return "unsigned byte";
+    case NC_SHORT:
+      return "short";
+    case NC_USHORT:
+      return "unsigned short";
+    case NC_INT:
+      return "int";
+    case NC_UINT:
+      return "unsigned int";
+    case NC_FLOAT:
+      return "float";
+    case NC_DOUBLE:
+      return "double";
+    case NC_INT64:
+      return "int64";
+    case NC_UINT64:
+      return "unsigned int64";
+    case NC_CHAR:
+      return "char";
+    case NC_STRING:
+      return "string";
+    default:
+      return "a user-defined type";
   }
 }
 
 nc_type unsignedOf(nc_type type) {
   switch (type) {
-    case NC_BYTE: return NC_UBYTE;
-    case NC_SHORT: return NC_USHORT;
-    case NC_INT: return NC_UINT;
-    default: return type;
+    case NC_BYTE:
+      return NC_UBYTE;
+    case NC_SHORT:
+      return NC_USHORT;
+    case NC_INT:
+      return NC_UINT;
+    default:
+      return type;
   }
 }
 
@@ -42,10 +59,14 @@ nc_type unsignedOf(nc_type type) {
 double asUnsigned(double value, nc_type stored) {
   if (value >= 0) return value;
   switch (stored) {
-    case NC_BYTE: return value + 256.0;
-    case NC_SHORT: return value + 65536.0;
-    case NC_INT: return value + 4294967296.0;
-    default: return value;
+    case NC_BYTE:
+      return value + 256.0;
+    case NC_SHORT:
+      return value + 65536.0;
+    case NC_INT:
+      return value + 4294967296.0;
+    default:
+      return value;
   }
 }
 
@@ -54,14 +75,19 @@ double asUnsigned(double value, nc_type stored) {
 size_t ncTypeBytes(nc_type type) {
   switch (type) {
     case NC_BYTE:
-    case NC_UBYTE: return 1;
+    case NC_UBYTE:
+      return 1;
     case NC_SHORT:
-    case NC_USHORT: return 2;
+    case NC_USHORT:
+      return 2;
     case NC_INT:
     case NC_UINT:
-    case NC_FLOAT: return 4;
-    case NC_DOUBLE: return 8;
-    default: return 0;
+    case NC_FLOAT:
+      return 4;
+    case NC_DOUBLE:
+      return 8;
+    default:
+      return 0;
   }
 }
 
@@ -73,7 +99,9 @@ bool makeNcDecoding(const NcValueAttributes& a, const std::string& what, NcDecod
     return false;
   }
   // Attribute numbers of an _Unsigned variable are stored signed as well.
-  const auto stored = [&](const NcNumbers& n, double v) { return a.unsignedFlag && n.type == a.type ? asUnsigned(v, a.type) : v; };
+  const auto stored = [&](const NcNumbers& n, double v) {
+    return a.unsignedFlag && n.type == a.type ? asUnsigned(v, a.type) : v;
+  };
   std::string& text = d.description;
   const auto add = [&](const std::string& part) { text.append(text.empty() ? "" : ", ").append(part); };
 

@@ -31,7 +31,7 @@ struct NcNumbers {
 
 // What decides a variable's decoding: its type and attributes.
 struct NcValueAttributes {
-  nc_type type = NC_NAT;  // the variable's type
+  nc_type type = NC_NAT;      // the variable's type
   bool unsignedFlag = false;  // _Unsigned = "true": a classic file's bytes, shorts or ints are unsigned
   NcNumbers fillValue, missingValue, validMin, validMax, validRange, scaleFactor, addOffset;
 };
@@ -52,8 +52,7 @@ struct NcDecoding {
 
 // The decoding of a variable of `attributes`; false with `error` (naming the variable `what`) for a
 // type that holds no numbers, or attributes that make no sense (a valid_range of one value).
-bool makeNcDecoding(const NcValueAttributes& attributes, const std::string& what, NcDecoding& out,
-                    std::string& error);
+bool makeNcDecoding(const NcValueAttributes& attributes, const std::string& what, NcDecoding& out, std::string& error);
 
 // The bytes of one stored value of `type` (0 for types that are not read).
 size_t ncTypeBytes(nc_type type);

@@ -146,10 +146,10 @@ bool chooseNcVariable(int ncid, const std::string& wanted, const std::string& fi
     int coordinate = -1;
     for (const Variable& v : vars)
       if (isCoordinate(v, dims) && v.dims[0] == dim.id) coordinate = v.id;
-    dim.role = coordinate < 0 ? ncAxisRole(dim.name, "", "", "")
-                              : ncAxisRole(dim.name, ncTextAttribute(ncid, coordinate, "standard_name"),
-                                           ncTextAttribute(ncid, coordinate, "units"),
-                                           ncTextAttribute(ncid, coordinate, "axis"));
+    dim.role = coordinate < 0
+                   ? ncAxisRole(dim.name, "", "", "")
+                   : ncAxisRole(dim.name, ncTextAttribute(ncid, coordinate, "standard_name"),
+                                ncTextAttribute(ncid, coordinate, "units"), ncTextAttribute(ncid, coordinate, "axis"));
   }
 
   const auto hasAll = [&](const Variable& v) {

@@ -33,8 +33,8 @@ void writeCellBlock(BufferedWriter& file, const LineTags& tags, const YearLines&
   }
 }
 
-bool writeCellBlocks(const SelectionWindow& window, const GridAxes& axes, const CellValues& values,
-                     int32_t firstYear, int32_t yearCount, const LineTags& tags, const BoxOutput& out) {
+bool writeCellBlocks(const SelectionWindow& window, const GridAxes& axes, const CellValues& values, int32_t firstYear,
+                     int32_t yearCount, const LineTags& tags, const BoxOutput& out) {
   const YearLines lines = prepareYearLines(firstYear, std::max(yearCount, 0));
   const auto writeCell = [&](int row, int column, bool inSegment2) {
     // Only January of the first year decides: a cell that is sea then is skipped whatever follows,

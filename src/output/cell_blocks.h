@@ -18,5 +18,5 @@ void writeCellBlock(BufferedWriter& file, const LineTags& tags, const YearLines&
 
 // Writes the blocks of the box's land cells, north to south, segment 1 then segment 2 within a row.
 // Stops at the first write that fails and returns false; the failed writer keeps why.
-bool writeCellBlocks(const SelectionWindow& window, const GridAxes& axes, const CellValues& values,
-                     int32_t firstYear, int32_t yearCount, const LineTags& tags, const BoxOutput& out);
+bool writeCellBlocks(const SelectionWindow& window, const GridAxes& axes, const CellValues& values, int32_t firstYear,
+                     int32_t yearCount, const LineTags& tags, const BoxOutput& out);

@@ -37,7 +37,8 @@ bool listSavedCell(const BoxOutput& out, const LineTags& tags, float longitude, 
   return writeConsoleCellLine(out.console, tags, out.cellsSaved, longitude, latitude);
 }
 
-bool writeSummaryLines(Console& console, int32_t cellsDefined, int32_t cellsSaved, const FixedText<65>& timeSeriesFileName) {
+bool writeSummaryLines(Console& console, int32_t cellsDefined, int32_t cellsSaved,
+                       const FixedText<65>& timeSeriesFileName) {
   return writeFormatted(console, "(//1x,'PROGRAM TERMINATING NORMALLY')"_fmt) &&
          writeFormatted(console, "(1x,i10,' Grids Defined')"_fmt, {cellsDefined}) &&
          writeFormatted(console, "(1x,i10,' Grids Selected and Saved')"_fmt, {cellsSaved}) &&

@@ -35,4 +35,5 @@ struct BoxOutput {
 bool listSavedCell(const BoxOutput& out, const LineTags& tags, float longitude, float latitude, bool inSegment2);
 
 // The closing summary's four lines; false when writing them fails.
-bool writeSummaryLines(Console& console, int32_t cellsDefined, int32_t cellsSaved, const FixedText<65>& timeSeriesFileName);
+bool writeSummaryLines(Console& console, int32_t cellsDefined, int32_t cellsSaved,
+                       const FixedText<65>& timeSeriesFileName);

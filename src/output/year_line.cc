@@ -4,8 +4,8 @@
 #include <array>
 #include <cstring>
 
-#include "textfile/field.h"
 #include "text/field_format.h"
+#include "textfile/field.h"
 
 namespace {
 constexpr int kYearWidth = 4;

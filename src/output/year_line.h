@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "text/format.h"
 #include "text/buffered_writer.h"
+#include "text/format.h"
 
 // The layout of a year line: the year, then January to December.
 inline constexpr Format kYearLine = "(1x,i4,12f6.2)"_fmt;

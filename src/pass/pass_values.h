@@ -5,13 +5,13 @@
 #include <cstdint>
 
 #include "grid/cell_values.h"
-#include "textfile/read_layout.h"
 #include "grid/series_store.h"
+#include "textfile/read_layout.h"
 
 struct PassValues {
   const ReadLayout* layout = nullptr;
-  const CellValues* text = nullptr;      // the text file's pass
-  const SeriesStore* series = nullptr;   // a netCDF file's pass, one series per value of the layout
+  const CellValues* text = nullptr;     // the text file's pass
+  const SeriesStore* series = nullptr;  // a netCDF file's pass, one series per value of the layout
 };
 
 // Whether cell (row, column) of the layout has values. In the text file the first month of the span

@@ -14,7 +14,8 @@ std::string describeRecord(int64_t record) {
   const int64_t index = record - 1;
   const int64_t month = index / kGridRows;
   return "record " + std::to_string(record) + " (" + kMonthNames[month % kMonthsPerYear] + " " +
-         std::to_string(kFirstDataYear + month / kMonthsPerYear) + ", grid row " + std::to_string(index % kGridRows + 1) + ")";
+         std::to_string(kFirstDataYear + month / kMonthsPerYear) + ", grid row " +
+         std::to_string(index % kGridRows + 1) + ")";
 }
 
 std::string regionsAt(const std::vector<Region>& regions, int32_t row, int32_t column) {
@@ -29,8 +30,8 @@ std::string regionsAt(const std::vector<Region>& regions, int32_t row, int32_t c
 
 }  // namespace
 
-std::string describeReadFailure(const ReadOutcome& outcome, const std::string& dataPath, const std::vector<Region>& regions,
-                                int64_t recordLimit) {
+std::string describeReadFailure(const ReadOutcome& outcome, const std::string& dataPath,
+                                const std::vector<Region>& regions, int64_t recordLimit) {
   switch (outcome.kind) {
     case ReadOutcome::Kind::EndPassingOver:
       return "the data file " + dataPath + " ends at " + describeRecord(outcome.record) +
@@ -51,7 +52,8 @@ std::string describeReadFailure(const ReadOutcome& outcome, const std::string& d
       return dataPath + " is not a data file of this kind: its " + describeRecord(outcome.record) +
              " goes on for more than " + std::to_string(recordLimit) +
              " characters without a line end, where a data file's records have 4321";
-    case ReadOutcome::Kind::Done: break;
+    case ReadOutcome::Kind::Done:
+      break;
   }
   return "";
 }

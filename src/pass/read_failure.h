@@ -10,5 +10,5 @@
 #include "textfile/data_reader.h"
 
 // `recordLimit` is the pass's limit of a record's length, which a RecordTooLong ending names.
-std::string describeReadFailure(const ReadOutcome& outcome, const std::string& dataPath, const std::vector<Region>& regions,
-                                int64_t recordLimit);
+std::string describeReadFailure(const ReadOutcome& outcome, const std::string& dataPath,
+                                const std::vector<Region>& regions, int64_t recordLimit);

@@ -6,11 +6,13 @@
 void chooseCellsWithValues(std::vector<Region>& regions, const PassValues& values) {
   for (Region& region : regions) {
     switch (region.kind) {
-      case RegionKind::Box: break;
+      case RegionKind::Box:
+        break;
       case RegionKind::Point:
         choosePointCell(region, [&](GridCell cell) { return hasValues(values, cell.row, cell.column); });
         break;
-      case RegionKind::Polygon: break;  // its covered cells with values are its land
+      case RegionKind::Polygon:
+        break;  // its covered cells with values are its land
     }
   }
 }
@@ -43,8 +45,11 @@ RegionData regionData(const Region& region, const PassValues& values, const Grid
   });
   switch (region.kind) {
     case RegionKind::Box:
-    case RegionKind::Point: break;  // every cell of the frame lies wholly inside the region
-    case RegionKind::Polygon: coverPolygonCells(region, data.cells); break;
+    case RegionKind::Point:
+      break;  // every cell of the frame lies wholly inside the region
+    case RegionKind::Polygon:
+      coverPolygonCells(region, data.cells);
+      break;
   }
   return data;
 }
@@ -55,7 +60,8 @@ void takeRegionSeries(RegionData& data, const CellValues& cells, RegionSeries& o
   for (RegionCell& cell : data.cells) {
     const CellSeries& s = cell.series;
     if (!cell.land || (s.hundredths == nullptr && s.values == nullptr)) continue;
-    slots.push_back(static_cast<int32_t>(s.hundredths != nullptr ? s.hundredths - cells.hundredths : s.values - cells.values));
+    slots.push_back(
+        static_cast<int32_t>(s.hundredths != nullptr ? s.hundredths - cells.hundredths : s.values - cells.values));
     land.push_back(&cell);
   }
   copyStoredSeries(cells, slots, own.hundredths, own.values);

@@ -55,8 +55,12 @@ void nearestPoint(const PageRect& r, double x, double y, double& nx, double& ny)
 class PageIndex {
  public:
   explicit PageIndex(const PageRect& page)
-      : left_(page.left), top_(page.top), columns_(span(page.right - page.left)), rows_(span(page.bottom - page.top)),
-        rectsAt_(static_cast<size_t>(columns_ * rows_)), segmentsAt_(static_cast<size_t>(columns_ * rows_)) {}
+      : left_(page.left),
+        top_(page.top),
+        columns_(span(page.right - page.left)),
+        rows_(span(page.bottom - page.top)),
+        rectsAt_(static_cast<size_t>(columns_ * rows_)),
+        segmentsAt_(static_cast<size_t>(columns_ * rows_)) {}
 
   void add(const PageRect& r) {
     rects_.push_back(r);
@@ -103,7 +107,9 @@ class PageIndex {
   // Calls `visit` for every square `r` touches until it returns true; whether one did.
   template <typename Visit>
   bool forSquares(const PageRect& r, Visit visit) const {
-    const auto clampTo = [](double v, int n) { return std::clamp(static_cast<int>(std::floor(v / kSquare)), 0, n - 1); };
+    const auto clampTo = [](double v, int n) {
+      return std::clamp(static_cast<int>(std::floor(v / kSquare)), 0, n - 1);
+    };
     const int x0 = clampTo(r.left - left_, columns_), x1 = clampTo(r.right - left_, columns_);
     const int y0 = clampTo(r.top - top_, rows_), y1 = clampTo(r.bottom - top_, rows_);
     for (int y = y0; y <= y1; ++y)
@@ -194,10 +200,12 @@ std::vector<PlacedLabel> placeLabels(const std::vector<LabelRequest>& requests, 
       for (int d = 0; d < kDirections; ++d) {
         // The label's side nearest the anchor lies `ring` away.
         const double dx = directions[d].first * ring, dy = directions[d].second * ring;
-        const double left = dx > 0.3 * ring ? q.anchorX + dx : dx < -0.3 * ring ? q.anchorX + dx - q.width
-                                                                                 : q.anchorX + dx - q.width / 2;
-        const double top = dy > 0.3 * ring ? q.anchorY + dy : dy < -0.3 * ring ? q.anchorY + dy - height
-                                                                                : q.anchorY + dy - height / 2;
+        const double left = dx > 0.3 * ring    ? q.anchorX + dx
+                            : dx < -0.3 * ring ? q.anchorX + dx - q.width
+                                               : q.anchorX + dx - q.width / 2;
+        const double top = dy > 0.3 * ring    ? q.anchorY + dy
+                           : dy < -0.3 * ring ? q.anchorY + dy - height
+                                              : q.anchorY + dy - height / 2;
         if (tryPlace(i, left, top + q.above)) return true;
       }
     }
@@ -218,7 +226,8 @@ std::vector<PlacedLabel> placeLabels(const std::vector<LabelRequest>& requests, 
       continue;
     }
     bool done = false;
-    for (size_t k = 0; k < q.preferredLefts.size() && !done; ++k) done = tryPlace(i, q.preferredLefts[k], q.preferredBaselines[k]);
+    for (size_t k = 0; k < q.preferredLefts.size() && !done; ++k)
+      done = tryPlace(i, q.preferredLefts[k], q.preferredBaselines[k]);
     if (!done) done = tryRings(i, kRingStep, kRingStep);
     if (!done) crowded.push_back(i);
   }
@@ -237,7 +246,8 @@ std::vector<PlacedLabel> placeLabels(const std::vector<LabelRequest>& requests, 
         side.push_back(i);
         edge = east ? std::max(edge, requests[i].anchorX) : std::min(edge, requests[i].anchorX);
       }
-      std::sort(side.begin(), side.end(), [&](size_t a, size_t b) { return requests[a].anchorY < requests[b].anchorY; });
+      std::sort(side.begin(), side.end(),
+                [&](size_t a, size_t b) { return requests[a].anchorY < requests[b].anchorY; });
       double lowest = page.top;  // the bottom of the column's last label
       for (const size_t i : side) {
         const LabelRequest& q = requests[i];

@@ -37,7 +37,7 @@ GeoBox regionExtent(const RegionData& region) {
   const bool oneCell = region.cells.size() == 1 || columns <= 0;
   const RegionCell& westmost =
       !oneCell && region.columnCount2 > 0 ? region.cells[region.columnCount1] : region.cells.front();
-  const RegionCell& eastmost = oneCell                     ? region.cells.front()
+  const RegionCell& eastmost = oneCell                   ? region.cells.front()
                                : region.columnCount1 > 0 ? region.cells[region.columnCount1 - 1]
                                                          : region.cells[columns - 1];
   box.west = gridWestEdge(grid) + grid.dLon * (westmost.column - 1);
@@ -71,7 +71,8 @@ MapFrame regionMapFrame(const RegionData& region, double left, double top, doubl
   } else {
     const double width = extent.east - extent.west;
     const double height = extent.north - extent.south;
-    const double margin = ceilToLine(std::clamp(0.15 * std::max(width, height), 1.0, 10.0), std::min(grid.dLon, grid.dLat), 0);
+    const double margin =
+        ceilToLine(std::clamp(0.15 * std::max(width, height), 1.0, 10.0), std::min(grid.dLon, grid.dLat), 0);
     area = {floorLon(extent.west - margin), ceilLon(extent.east + margin), floorLat(extent.south - margin),
             ceilLat(extent.north + margin)};
     if (area.east - area.west > 360.0) {

@@ -19,9 +19,9 @@ double gridNorthEdge(const Grid& grid);
 double gridWestEdge(const Grid& grid);
 
 struct MapFrame {
-  GeoBox area;         // what the map shows, on the lines between cells, so every grid cell is whole or absent
-  double scale = 1;    // pixels per degree
-  double left = 0;     // the page position of the area's north-west corner
+  GeoBox area;       // what the map shows, on the lines between cells, so every grid cell is whole or absent
+  double scale = 1;  // pixels per degree
+  double left = 0;   // the page position of the area's north-west corner
   double top = 0;
 };
 

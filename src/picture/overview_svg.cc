@@ -17,7 +17,8 @@ namespace {
 
 // A box's outline on the overview; its stroke comes from the group it is drawn in.
 void appendOutline(std::string& out, double west, double east, double south, double north) {
-  appendRect(out, overviewX(west), overviewY(north), overviewX(east) - overviewX(west), overviewY(south) - overviewY(north), "");
+  appendRect(out, overviewX(west), overviewY(north), overviewX(east) - overviewX(west),
+             overviewY(south) - overviewY(north), "");
 }
 
 // The names' font and the halo that keeps them readable over land and outlines.
@@ -183,8 +184,8 @@ std::string overviewSvgText(const std::vector<RegionData>& regions, const GridLa
     const PlacedLabel& p = placed[i];
     if (!p.placed) continue;
     const double x = p.left + kHaloWidth / 2;
-    for (const char* style : {"fill=\"#ffffff\" stroke=\"#ffffff\" stroke-width=\"3\" stroke-linejoin=\"round\"",
-                              "fill=\"#111111\""}) {
+    for (const char* style :
+         {"fill=\"#ffffff\" stroke=\"#ffffff\" stroke-width=\"3\" stroke-linejoin=\"round\"", "fill=\"#111111\""}) {
       std::string text = "<text x=\"";
       appendNumber(text, x);
       text.append("\" y=\"");
@@ -207,7 +208,8 @@ std::string overviewSvgText(const std::vector<RegionData>& regions, const GridLa
   out.append(outlines);
   if (!outlineLines.empty()) {
     out.append("<clipPath id=\"globe\">");
-    appendRect(out, overviewX(-180), overviewY(90), overviewX(180) - overviewX(-180), overviewY(-90) - overviewY(90), "");
+    appendRect(out, overviewX(-180), overviewY(90), overviewX(180) - overviewX(-180), overviewY(-90) - overviewY(90),
+               "");
     out.append("</clipPath>\n<path clip-path=\"url(#globe)\" stroke-linejoin=\"round\" d=\"")
         .append(outlineLines)
         .append("\"/>\n");
@@ -221,8 +223,10 @@ std::string overviewSvgText(const std::vector<RegionData>& regions, const GridLa
   if (leftOut > 0) {
     std::string note;
     appendInt(note, leftOut);
-    note.append(leftOut == 1 ? " name is" : " names are").append(" left out for want of room; manifest.json lists every region");
-    appendText(out, kOverviewWidth - 18, kOverviewHeight + 8, "text-anchor=\"end\" font-size=\"11\" fill=\"#333333\"", note);
+    note.append(leftOut == 1 ? " name is" : " names are")
+        .append(" left out for want of room; manifest.json lists every region");
+    appendText(out, kOverviewWidth - 18, kOverviewHeight + 8, "text-anchor=\"end\" font-size=\"11\" fill=\"#333333\"",
+               note);
     height += 16;
   }
   out.append("</svg>\n");

@@ -30,7 +30,11 @@ const PalmerClass& palmerClass(int index) { return kClasses[index]; }
 
 int palmerClassOf(double value) {
   const double magnitude = std::fabs(value);
-  const int steps = magnitude >= 4.0 ? 5 : magnitude >= 3.0 ? 4 : magnitude >= 2.0 ? 3 : magnitude >= 1.0 ? 2
-                                                                : magnitude >= 0.5 ? 1 : 0;
+  const int steps = magnitude >= 4.0   ? 5
+                    : magnitude >= 3.0 ? 4
+                    : magnitude >= 2.0 ? 3
+                    : magnitude >= 1.0 ? 2
+                    : magnitude >= 0.5 ? 1
+                                       : 0;
   return value < 0 ? 5 - steps : 5 + steps;
 }

@@ -2,8 +2,8 @@
 
 #include "text/buffered_writer.h"
 
-bool writeRegionSvg(const RegionData& region, const RegionMean& mean, const GridLandMask& mask,
-                    const std::string& path, std::string& error) {
+bool writeRegionSvg(const RegionData& region, const RegionMean& mean, const GridLandMask& mask, const std::string& path,
+                    std::string& error) {
   return writeNewFile(path, regionSvgText(region, mean, mask), error);
 }
 

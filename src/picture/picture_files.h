@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "regions/region_data.h"
 #include "analysis/region_mean.h"
+#include "regions/region_data.h"
 
 bool writeRegionSvg(const RegionData& region, const GridLandMask& mask, const std::string& path, std::string& error);
 bool writeOverviewSvg(const std::vector<RegionData>& regions, const GridLandMask& mask, const std::string& path,
@@ -18,8 +18,8 @@ bool writeOverviewSvg(const std::vector<RegionData>& regions, const GridLandMask
 
 // The same with the region's mean computed once by the caller (computeRegionMean), for runs that
 // also write the region's mean files: the mean is the one pass over all its values.
-bool writeRegionSvg(const RegionData& region, const RegionMean& mean, const GridLandMask& mask,
-                    const std::string& path, std::string& error);
+bool writeRegionSvg(const RegionData& region, const RegionMean& mean, const GridLandMask& mask, const std::string& path,
+                    std::string& error);
 
 // The whole text of each file, for the writers above and for tests.
 std::string regionSvgText(const RegionData& region, const RegionMean& mean, const GridLandMask& mask);

@@ -12,10 +12,9 @@ namespace {
 constexpr int kRunningWindow = 12;
 constexpr int kRunningNeeded = 9;
 
-
 // One line through the months with a value, broken where a month has none.
-void appendSeriesPath(std::string& out, const ChartFrame& chart, const std::vector<double>& values,
-                      double timeOffset, const char* style) {
+void appendSeriesPath(std::string& out, const ChartFrame& chart, const std::vector<double>& values, double timeOffset,
+                      const char* style) {
   std::string d;
   bool drawing = false;
   for (size_t k = 0; k < values.size(); ++k) {
@@ -178,13 +177,15 @@ void appendRegionChart(std::string& out, const RegionMean& mean, const RegionPag
 
   appendRect(out, c.left, c.top, c.width, c.height, "fill=\"none\" stroke=\"#333333\" stroke-width=\"1\"");
 
-  appendText(out, c.left + c.width / 2, bottom + 38, "text-anchor=\"middle\" font-size=\"12\" fill=\"#222222\"", "Year");
+  appendText(out, c.left + c.width / 2, bottom + 38, "text-anchor=\"middle\" font-size=\"12\" fill=\"#222222\"",
+             "Year");
   std::string yTitle = "<text x=\"0\" y=\"0\" transform=\"translate(22 ";
   appendNumber(yTitle, c.top + c.height / 2);
   yTitle.append(") rotate(-90)\" text-anchor=\"middle\" font-size=\"12\" fill=\"#222222\">");
   out.append(yTitle).append("Region mean index</text>\n");
-  appendText(out, right, bottom + 56, "text-anchor=\"end\" font-size=\"11\" fill=\"#444444\"",
-             "thin: monthly mean of the land cells, weighted by area (cover x cos(latitude)); bold: 12-month running mean");
+  appendText(
+      out, right, bottom + 56, "text-anchor=\"end\" font-size=\"11\" fill=\"#444444\"",
+      "thin: monthly mean of the land cells, weighted by area (cover x cos(latitude)); bold: 12-month running mean");
   appendTextLines(out, c.left, page.figuresBaseline, kFiguresLineHeight, "fill=\"#222222\"", page.figures,
                   kFiguresFontSize);
 }

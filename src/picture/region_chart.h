@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "regions/region_data.h"
 #include "analysis/region_mean.h"
 #include "picture/region_page.h"
+#include "regions/region_data.h"
 
 // The colours of the two lines, for tests that look for them in the drawn chart.
 inline constexpr const char* kMonthlyLineColour = "#7388c2";

@@ -33,7 +33,6 @@ double graticuleStep(const GeoBox& area) {
   return 90;
 }
 
-
 // The paint of every cell the frame shows: the region's own cells by their mean, other land grey.
 bool paintCells(const RegionData& region, const RegionMean& mean, const GridLandMask& mask, const GeoBox& area,
                 std::vector<uint8_t>& paint, int32_t columns, int32_t rows) {
@@ -135,8 +134,9 @@ void appendOutline(std::string& out, const RegionData& region, const MapFrame& f
     // grid that does not reach round the globe may overhang.
     out.append("<clipPath id=\"map-area\">");
     appendRect(out, frame.left, frame.top, mapWidth(frame), mapHeight(frame), "");
-    out.append("</clipPath>\n<path clip-path=\"url(#map-area)\" fill=\"none\" stroke=\"#000000\" "
-               "stroke-width=\"1.6\" stroke-linejoin=\"round\" d=\"");
+    out.append(
+        "</clipPath>\n<path clip-path=\"url(#map-area)\" fill=\"none\" stroke=\"#000000\" "
+        "stroke-width=\"1.6\" stroke-linejoin=\"round\" d=\"");
     const auto place = [&](double lon, double lat, double& x, double& y) {
       x = frame.left + (lon - frame.area.west) * frame.scale;
       y = mapY(frame, lat);
@@ -149,8 +149,7 @@ void appendOutline(std::string& out, const RegionData& region, const MapFrame& f
     const GeoBox extent = regionExtent(region);
     const double x = mapX(frame, extent.west);
     appendRect(out, x, mapY(frame, extent.north), (extent.east - extent.west) * frame.scale,
-               (extent.north - extent.south) * frame.scale,
-               "fill=\"none\" stroke=\"#000000\" stroke-width=\"1.6\"");
+               (extent.north - extent.south) * frame.scale, "fill=\"none\" stroke=\"#000000\" stroke-width=\"1.6\"");
   }
   if (region.marker) {
     // The point itself: a ring with a white halo, seen on any colour.

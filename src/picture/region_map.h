@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "regions/region_data.h"
 #include "analysis/region_mean.h"
 #include "picture/region_page.h"
+#include "regions/region_data.h"
 
 void appendRegionMap(std::string& out, const RegionData& region, const RegionMean& mean, const GridLandMask& mask,
                      const RegionPage& page);

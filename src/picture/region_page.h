@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "regions/region_data.h"
-#include "picture/map_frame.h"
 #include "analysis/region_mean.h"
+#include "picture/map_frame.h"
+#include "regions/region_data.h"
 
 inline constexpr double kPageWidth = 900;
 

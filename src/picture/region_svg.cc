@@ -22,4 +22,3 @@ std::string regionSvgText(const RegionData& region, const RegionMean& mean, cons
   out.append("</svg>\n");
   return out;
 }
-

@@ -7,21 +7,34 @@
 void appendEscaped(std::string& out, std::string_view text) {
   for (const char c : text) {
     switch (c) {
-      case '&': out.append("&amp;"); break;
-      case '<': out.append("&lt;"); break;
-      case '>': out.append("&gt;"); break;
-      case '"': out.append("&quot;"); break;
-      case '\'': out.append("&apos;"); break;
+      case '&':
+        out.append("&amp;");
+        break;
+      case '<':
+        out.append("&lt;");
+        break;
+      case '>':
+        out.append("&gt;");
+        break;
+      case '"':
+        out.append("&quot;");
+        break;
+      case '\'':
+        out.append("&apos;");
+        break;
       default:
         // Control characters other than tab and line ends are not allowed in XML 1.0 at all.
-        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') out.push_back('?');
-        else out.push_back(c);
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
+          out.push_back('?');
+        else
+          out.push_back(c);
     }
   }
 }
 
 void appendSvgStart(std::string& out, double width, double height, const std::string& title) {
-  out.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"");
+  out.append(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"");
   appendNumber(out, width);
   out.append("\" height=\"");
   appendNumber(out, height);
@@ -39,17 +52,17 @@ namespace {
 // Advance widths of the printable ASCII characters (from the blank to '~') in DejaVu Sans, regular and
 // bold, in thousandths of the font size, as a browser measures them.
 constexpr uint16_t kRegularWidths[95] = {
-    318, 401, 460, 838, 636, 950, 780, 275, 390, 390, 500, 838, 318, 361, 318, 337, 636, 636, 636, 636,
-    636, 636, 636, 636, 636, 636, 337, 337, 838, 838, 838, 531, 1000, 684, 686, 698, 770, 632, 575, 775,
-    752, 295, 295, 656, 557, 863, 748, 787, 603, 787, 695, 635, 611, 732, 684, 989, 685, 611, 685, 390,
-    337, 390, 838, 500, 500, 613, 635, 550, 635, 615, 352, 635, 634, 278, 278, 579, 278, 974, 634, 612,
-    635, 635, 411, 521, 392, 634, 592, 818, 592, 592, 525, 636, 337, 636, 838};
+    318, 401, 460, 838, 636, 950, 780, 275, 390, 390, 500, 838, 318, 361,  318, 337, 636, 636, 636,
+    636, 636, 636, 636, 636, 636, 636, 337, 337, 838, 838, 838, 531, 1000, 684, 686, 698, 770, 632,
+    575, 775, 752, 295, 295, 656, 557, 863, 748, 787, 603, 787, 695, 635,  611, 732, 684, 989, 685,
+    611, 685, 390, 337, 390, 838, 500, 500, 613, 635, 550, 635, 615, 352,  635, 634, 278, 278, 579,
+    278, 974, 634, 612, 635, 635, 411, 521, 392, 634, 592, 818, 592, 592,  525, 636, 337, 636, 838};
 constexpr uint16_t kBoldWidths[95] = {
-    348, 456, 521, 838, 696, 1002, 872, 306, 457, 457, 523, 838, 380, 415, 380, 365, 696, 696, 696, 696,
-    696, 696, 696, 696, 696, 696, 400, 400, 838, 838, 838, 580, 1000, 774, 762, 734, 830, 683, 683, 821,
-    837, 372, 372, 775, 637, 995, 837, 850, 733, 850, 770, 720, 682, 812, 774, 1103, 771, 724, 725, 457,
-    365, 457, 838, 500, 500, 675, 716, 593, 716, 678, 435, 716, 712, 343, 343, 665, 343, 1042, 712, 687,
-    716, 716, 493, 595, 478, 712, 652, 924, 645, 652, 582, 712, 365, 712, 838};
+    348, 456,  521, 838, 696, 1002, 872, 306, 457, 457, 523, 838, 380, 415,  380, 365, 696, 696,  696,
+    696, 696,  696, 696, 696, 696,  696, 400, 400, 838, 838, 838, 580, 1000, 774, 762, 734, 830,  683,
+    683, 821,  837, 372, 372, 775,  637, 995, 837, 850, 733, 850, 770, 720,  682, 812, 774, 1103, 771,
+    724, 725,  457, 365, 457, 838,  500, 500, 675, 716, 593, 716, 678, 435,  716, 712, 343, 343,  665,
+    343, 1042, 712, 687, 716, 716,  493, 595, 478, 712, 652, 924, 645, 652,  582, 712, 365, 712,  838};
 // Fonts that stand in for DejaVu Sans run up to a few percent wider in places.
 constexpr double kWidthMargin = 1.06;
 
@@ -100,7 +113,8 @@ std::vector<std::string> wrapText(std::string_view text, double fontSize, bool b
   size_t start = 0;
   while (start < text.size()) {
     const size_t blank = text.find(' ', start);
-    std::string_view word = text.substr(start, blank == std::string_view::npos ? std::string_view::npos : blank - start);
+    std::string_view word =
+        text.substr(start, blank == std::string_view::npos ? std::string_view::npos : blank - start);
     start = blank == std::string_view::npos ? text.size() : blank + 1;
     if (word.empty()) continue;
     if (!line.empty() && fits(line + " " + std::string(word))) {
@@ -135,7 +149,8 @@ std::string shortenedText(std::string_view text, double fontSize, bool bold, dou
   // Whole characters from both ends, the front one longer when they differ, until the next would not fit.
   const std::string ellipsis = "\xE2\x80\xA6";
   std::vector<size_t> starts;  // where each character starts
-  for (size_t at = 0; at < text.size(); at += characterLength(static_cast<unsigned char>(text[at]))) starts.push_back(at);
+  for (size_t at = 0; at < text.size(); at += characterLength(static_cast<unsigned char>(text[at])))
+    starts.push_back(at);
   std::string best = ellipsis;
   for (size_t keep = 1; keep < starts.size(); ++keep) {
     const size_t front = (keep + 1) / 2;

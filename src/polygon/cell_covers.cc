@@ -100,13 +100,11 @@ void toGrid(const Ring& ring, const CoverGrid& grid, double shift, std::vector<G
   }
 }
 
-int32_t clampedIndex(double x, int32_t limit) {
-  return static_cast<int32_t>(std::clamp(x, 0.0, double(limit)));
-}
+int32_t clampedIndex(double x, int32_t limit) { return static_cast<int32_t>(std::clamp(x, 0.0, double(limit))); }
 
 // Adds the covers of one piece shifted by `shift` degrees of longitude; false when it misses the grid.
-bool addPiece(const Polygon& piece, const CoverGrid& grid, double shift, Window& w,
-              std::vector<GridPoint>& scratch, std::vector<CellCover>& out) {
+bool addPiece(const Polygon& piece, const CoverGrid& grid, double shift, Window& w, std::vector<GridPoint>& scratch,
+              std::vector<CellCover>& out) {
   double uMin = INFINITY, uMax = -INFINITY, vMin = INFINITY, vMax = -INFINITY;
   bool finite = true;
   auto extend = [&](const Ring& ring) {

@@ -19,8 +19,12 @@ struct CoverGrid {
 
 // The whole globe in square cells of `step` degrees from -180 and 90 (0.5: 720 x 360 cells).
 inline CoverGrid globeGrid(double step) {
-  return {static_cast<int32_t>(std::lround(360 / step)), static_cast<int32_t>(std::lround(180 / step)), -180, step,
-          90, step};
+  return {static_cast<int32_t>(std::lround(360 / step)),
+          static_cast<int32_t>(std::lround(180 / step)),
+          -180,
+          step,
+          90,
+          step};
 }
 
 struct CellCover {

@@ -141,7 +141,8 @@ bool readFeature(const Json& value, size_t number, const std::string& nameField,
     feature.nameProblem = std::string("its property '") + nameField + "' is " +
                           (name->is_null()                         ? std::string("null")
                            : name->is_array() || name->is_object() ? std::string("an ") + name->type_name()
-                                                                   : std::string("a ") + name->type_name()) + ", not text";
+                                                                   : std::string("a ") + name->type_name()) +
+                          ", not text";
   } else {
     feature.nameProblem = "has no property '" + nameField + "'";
   }

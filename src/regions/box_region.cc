@@ -16,7 +16,8 @@ void describeBox(const Region& region, RegionData& data) {
   data.kind = "box";
   data.place = "box " + latitudeLabel(box.latMax) + " to " + latitudeLabel(box.latMin) + ", " +
                longitudeLabel(box.lonMin) + " to " + longitudeLabel(box.lonMax);
-  data.input = {{"north", box.latMax, true}, {"south", box.latMin, true}, {"east", box.lonMax, true}, {"west", box.lonMin, true}};
+  data.input = {
+      {"north", box.latMax, true}, {"south", box.latMin, true}, {"east", box.lonMax, true}, {"west", box.lonMin, true}};
   data.noLandWarning = "holds no land cell";
   data.netcdfAttributes = {{"region_north", box.latMax, false},
                            {"region_south", box.latMin, false},

@@ -7,9 +7,7 @@
 
 namespace {
 
-int32_t wrapColumn(const Grid& grid, int32_t column) {
-  return (column - 1 + grid.columns * 2) % grid.columns + 1;
-}
+int32_t wrapColumn(const Grid& grid, int32_t column) { return (column - 1 + grid.columns * 2) % grid.columns + 1; }
 
 }  // namespace
 
@@ -20,7 +18,8 @@ void resolvePoint(Region& region, const Grid& grid) {
   // last column.
   const double northEdge = grid.northLat + grid.dLat / 2;
   const double westEdge = grid.westLon - grid.dLon / 2;
-  const int32_t row = std::clamp(static_cast<int32_t>(std::ceil((northEdge - region.pointLat) / grid.dLat)), 1, grid.rows);
+  const int32_t row =
+      std::clamp(static_cast<int32_t>(std::ceil((northEdge - region.pointLat) / grid.dLat)), 1, grid.rows);
   double lon = region.pointLon;
   // A grid whose columns go on past 180 takes the point's longitude there too.
   if (lon < westEdge) lon += 360.0;
@@ -54,12 +53,14 @@ void resolvePoint(Region& region, const Grid& grid) {
   std::sort(region.candidates.begin(), region.candidates.end(), [&](const PointCandidate& a, const PointCandidate& b) {
     if (a.distanceKm != b.distanceKm) return a.distanceKm < b.distanceKm;
     if (a.cell.row != b.cell.row) return a.cell.row < b.cell.row;
-    return eastOf(cellLon(grid, a.cell.column), region.pointLon) < eastOf(cellLon(grid, b.cell.column), region.pointLon);
+    return eastOf(cellLon(grid, a.cell.column), region.pointLon) <
+           eastOf(cellLon(grid, b.cell.column), region.pointLon);
   });
   // The home cell is looked at first whatever its distance: the point lies in it.
   if (!homeInside) return;
-  region.candidates.insert(region.candidates.begin(),
-                           {home, distanceKm(region.pointLat, region.pointLon, cellLat(grid, home.row), cellLon(grid, home.column))});
+  region.candidates.insert(
+      region.candidates.begin(),
+      {home, distanceKm(region.pointLat, region.pointLon, cellLat(grid, home.row), cellLon(grid, home.column))});
 }
 
 std::string pointResolutionText(const Region& region, const GridAxes& axes) {
@@ -73,7 +74,8 @@ std::string pointResolutionText(const Region& region, const GridAxes& axes) {
          std::to_string(home.cell.row) + ", column " + std::to_string(home.cell.column) + " (" +
          shortNumber(axes.lon[home.cell.column]) + ", " + shortNumber(axes.lat[home.cell.row]) + "), " +
          shortNumber(std::round(home.distanceKm * 10) / 10) + " km away; if it is sea, the nearest land of " +
-         std::to_string(region.candidates.size() - 1) + " cells " + kPointReachText + " (decided when the data are read)";
+         std::to_string(region.candidates.size() - 1) + " cells " + kPointReachText +
+         " (decided when the data are read)";
 }
 
 void describePoint(const Region& region, const Grid& grid, RegionData& data) {
@@ -94,9 +96,9 @@ void describePoint(const Region& region, const Grid& grid, RegionData& data) {
   const std::string noLand = std::string("no land cell ") + kPointReachText + " of the point";
   if (region.hasCell) {
     data.netcdfAttributes.push_back({"region_point_distance_km", region.distanceKm, false});
-    data.chosen = ChosenCell{region.chosen.row, region.chosen.column,
-                             static_cast<float>(cellLon(grid, region.chosen.column)),
-                             static_cast<float>(cellLat(grid, region.chosen.row)), region.distanceKm};
+    data.chosen =
+        ChosenCell{region.chosen.row, region.chosen.column, static_cast<float>(cellLon(grid, region.chosen.column)),
+                   static_cast<float>(cellLat(grid, region.chosen.row)), region.distanceKm};
     // The first candidate is the cell the point lies in.
     const bool moved = !region.candidates.empty() && (region.candidates.front().cell.row != region.chosen.row ||
                                                       region.candidates.front().cell.column != region.chosen.column);

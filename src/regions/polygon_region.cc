@@ -1,9 +1,9 @@
 // A polygon: every cell it overlaps, each with the share of the cell that lies inside it.
 #include <algorithm>
 
-#include "regions/region_kinds.h"
 #include "polygon/ar6_regions.h"
 #include "polygon/shape_outline.h"
+#include "regions/region_kinds.h"
 
 namespace {
 
@@ -84,8 +84,8 @@ bool resolvePolygon(Region& region, const Grid& grid, std::string& problem) {
 }
 
 std::string polygonResolutionText(const Region& region, const GridAxes& axes) {
-  const auto partly = std::count_if(region.covers.begin(), region.covers.end(),
-                                    [](const CellCover& c) { return c.cover < 1.0; });
+  const auto partly =
+      std::count_if(region.covers.begin(), region.covers.end(), [](const CellCover& c) { return c.cover < 1.0; });
   return region.name + ": polygon, " + sourceText(region.source) + ": " + windowText(region.frame, axes) + ", " +
          std::to_string(region.cellsDefined) + " cells defined (" + std::to_string(partly) + " partly covered)" +
          (region.frame.crossesDateLine ? ", crosses the 180-degree meridian" : "");

@@ -41,8 +41,8 @@ std::string windowText(const SelectionWindow& w, const GridAxes& axes) {
   const int32_t last2 = w.colFirst2 + w.colCount2 - 1;
   const auto range = [](int32_t first, int32_t last) { return std::to_string(first) + "-" + std::to_string(last); };
   if (cellsOnBothSides(w)) {
-    return text + range(w.colFirst, last1) + " and " + range(w.colFirst2, last2) + " (" + shortNumber(lon[w.colFirst2]) +
-           " across the 180-degree meridian to " + shortNumber(lon[last1]) + ")";
+    return text + range(w.colFirst, last1) + " and " + range(w.colFirst2, last2) + " (" +
+           shortNumber(lon[w.colFirst2]) + " across the 180-degree meridian to " + shortNumber(lon[last1]) + ")";
   }
   // One side only: the columns of the side that has any.
   const bool second = w.crossesDateLine && w.colCount1 == 0;
@@ -53,11 +53,13 @@ std::string windowText(const SelectionWindow& w, const GridAxes& axes) {
 
 bool resolveRegion(Region& region, const Grid& grid, const GridAxes& axes, std::string& problem) {
   switch (region.kind) {
-    case RegionKind::Box: return resolveBox(region, axes, problem);
+    case RegionKind::Box:
+      return resolveBox(region, axes, problem);
     case RegionKind::Point:
       resolvePoint(region, grid);
       return true;
-    case RegionKind::Polygon: return resolvePolygon(region, grid, problem);
+    case RegionKind::Polygon:
+      return resolvePolygon(region, grid, problem);
   }
   return false;
 }
@@ -93,7 +95,8 @@ ReadLayout layoutForRegions(const std::vector<Region>& regions, const Grid& grid
         for (const PointCandidate& c : region.candidates) addRange(columnsOfRow, c.cell.row, c.cell.column, 1);
         break;
       case RegionKind::Polygon:
-        forEachCoverRun(region, [&](int32_t row, int32_t first, int32_t count) { addRange(columnsOfRow, row, first, count); });
+        forEachCoverRun(region,
+                        [&](int32_t row, int32_t first, int32_t count) { addRange(columnsOfRow, row, first, count); });
         break;
     }
   }
@@ -102,12 +105,14 @@ ReadLayout layoutForRegions(const std::vector<Region>& regions, const Grid& grid
 
 bool regionReads(const Region& region, int32_t row, int32_t column) {
   switch (region.kind) {
-    case RegionKind::Box: return windowHolds(region.frame, row, column);
+    case RegionKind::Box:
+      return windowHolds(region.frame, row, column);
     case RegionKind::Point:
       return std::any_of(region.candidates.begin(), region.candidates.end(), [&](const PointCandidate& c) {
         return c.cell.row == row && (column == 0 || c.cell.column == column);
       });
-    case RegionKind::Polygon: return polygonReads(region, row, column);
+    case RegionKind::Polygon:
+      return polygonReads(region, row, column);
   }
   return false;
 }
@@ -139,18 +144,23 @@ void chooseKeptCells(std::vector<Region>& regions, const CellValues& cells, std:
 
 std::string resolutionText(const Region& region, const Grid&, const GridAxes& axes) {
   switch (region.kind) {
-    case RegionKind::Box: return boxResolutionText(region, axes);
-    case RegionKind::Point: return pointResolutionText(region, axes);
-    case RegionKind::Polygon: return polygonResolutionText(region, axes);
+    case RegionKind::Box:
+      return boxResolutionText(region, axes);
+    case RegionKind::Point:
+      return pointResolutionText(region, axes);
+    case RegionKind::Polygon:
+      return polygonResolutionText(region, axes);
   }
   return {};
 }
 
 void describeRegion(const Region& region, const Grid& grid, RegionData& data) {
   switch (region.kind) {
-    case RegionKind::Box: return describeBox(region, data);
-    case RegionKind::Point: return describePoint(region, grid, data);
-    case RegionKind::Polygon: return describePolygon(region, data);
+    case RegionKind::Box:
+      return describeBox(region, data);
+    case RegionKind::Point:
+      return describePoint(region, grid, data);
+    case RegionKind::Polygon:
+      return describePolygon(region, data);
   }
 }
-

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "regions/region_data.h"
 #include "grid/area_selection.h"
-#include "textfile/data_reader.h"
 #include "grid/grid.h"
-#include "textfile/read_layout.h"
 #include "grid/selection_window.h"
 #include "polygon/cell_covers.h"
 #include "polygon/shape.h"
+#include "regions/region_data.h"
+#include "textfile/data_reader.h"
+#include "textfile/read_layout.h"
 
 enum class RegionKind : uint8_t { Box, Point, Polygon };
 

@@ -21,8 +21,8 @@ struct RegionCell {
   int32_t column = 0;  // grid column, from 1, west to east
   float lon = 0.0f;    // the cell centre, as the time-series file prints it
   float lat = 0.0f;
-  double cover = 1.0;  // the share of the cell's area inside the region; 0: the cell only fills the frame
-  bool land = false;   // the cell has values (in the text file: January of the span's first year is not -99.99)
+  double cover = 1.0;       // the share of the cell's area inside the region; 0: the cell only fills the frame
+  bool land = false;        // the cell has values (in the text file: January of the span's first year is not -99.99)
   bool inSegment2 = false;  // across the 180-degree meridian: the part west of it, listed as the dialog lists it
   CellSeries series{nullptr, nullptr, 0};  // land cells only: month k of the span at [k * stride]
 };
@@ -66,11 +66,11 @@ struct ChosenCell {
 
 struct RegionData {
   std::string name;
-  std::string kind;   // "box", "point", ...
-  std::string place;  // for titles: "box 50°N to 40°N, 10°W to 5°E"
-  std::vector<NamedText> inputTexts;          // as the user gave it, for the manifest: texts first,
-  std::vector<NamedNumber> input;             // then numbers
-  std::vector<NamedText> netcdfTexts;         // the same for the global attributes of its netCDF file
+  std::string kind;                    // "box", "point", ...
+  std::string place;                   // for titles: "box 50°N to 40°N, 10°W to 5°E"
+  std::vector<NamedText> inputTexts;   // as the user gave it, for the manifest: texts first,
+  std::vector<NamedNumber> input;      // then numbers
+  std::vector<NamedText> netcdfTexts;  // the same for the global attributes of its netCDF file
   std::vector<NamedNumber> netcdfAttributes;
   std::string credit;  // whom the region's definition is owed to, for the manifest (empty: nobody)
   // A region resolved to one cell out of several candidates: which one (none when none had land). The
@@ -81,7 +81,7 @@ struct RegionData {
   // each line's longitudes continuous round the globe from its first corner.
   std::optional<LonLat> marker;
   std::vector<std::vector<LonLat>> outline;
-  double mapMargin = 0;   // degrees of map around the region's extent; 0: a share of the extent
+  double mapMargin = 0;       // degrees of map around the region's extent; 0: a share of the extent
   std::string emptyNote;      // said on the map of a region without any land cell
   std::string noLandWarning;  // the warning for a region without a land cell: "holds no land cell"
   // Added to the region's line on standard output: where a point's cell lies ("its cell is sea: moved
@@ -117,7 +117,7 @@ struct RunInfo {
   std::string commandLine;  // as typed, arguments joined by blanks
   std::string dataFile;     // as given, and for a netCDF file what was read of it and how
   int64_t dataFileSize = 0;
-  std::string createdUtc;   // ISO 8601, e.g. "2026-12-17T05:30:00Z"
+  std::string createdUtc;  // ISO 8601, e.g. "2026-12-17T05:30:00Z"
   // The variable the values are of, as the netCDF files name and describe it.
   std::string variable = "scpdsi";
   std::string longName = "self-calibrating Palmer Drought Severity Index";

@@ -64,8 +64,7 @@ void forEachCoverRun(const Region& region, Run run) {
   const auto& covers = region.covers;
   for (size_t i = 0; i < covers.size();) {
     size_t end = i + 1;
-    while (end < covers.size() && covers[end].row == covers[i].row &&
-           covers[end].column == covers[end - 1].column + 1)
+    while (end < covers.size() && covers[end].row == covers[i].row && covers[end].column == covers[end - 1].column + 1)
       ++end;
     run(covers[i].row, covers[i].column, static_cast<int32_t>(end - i));
     i = end;

@@ -1,8 +1,8 @@
 // The extraction's data flow: the regions are laid on the grid, one layout of cells for all of them;
 // one pass over the data file reads those cells; then each region's files are written from the values
 // in memory into a stage folder, and replace the previous run's files in one commit when all succeeded.
-#include "grid/data_file_layout.h"
 #include "run/extract_run.h"
+#include "grid/data_file_layout.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,23 +15,23 @@
 #include <string>
 #include <vector>
 
-#include "source/data_file.h"
-#include "source/data_source.h"
-#include "run/progress.h"
-#include "run/run_checks.h"
-#include "writers/run_tables.h"
-#include "writers/manifest.h"
-#include "pass/read_failure.h"
-#include "pass/region_values.h"
-#include "regions/region.h"
+#include "analysis/region_mean.h"
 #include "commit/staged_files.h"
-#include "textfile/data_reader.h"
 #include "grid/series_store.h"
 #include "netcdf/netcdf_module.h"
 #include "output/year_line.h"
+#include "pass/read_failure.h"
+#include "pass/region_values.h"
 #include "picture/picture_files.h"
-#include "analysis/region_mean.h"
+#include "regions/region.h"
+#include "run/progress.h"
+#include "run/run_checks.h"
+#include "source/data_file.h"
+#include "source/data_source.h"
 #include "text/buffered_writer.h"
+#include "textfile/data_reader.h"
+#include "writers/manifest.h"
+#include "writers/run_tables.h"
 
 namespace {
 
@@ -112,7 +112,8 @@ bool chooseSpan(const ExtractOptions& options, const DataSource& source, int32_t
   for (const int32_t year : {firstYear, lastYear}) {
     if (year < source.firstYear || year > source.lastYear) {
       problem = "--years '" + options.yearsGiven + "': the year " + std::to_string(year) + " is not within " +
-                std::to_string(source.firstYear) + "-" + std::to_string(source.lastYear) + ", the years of the data file";
+                std::to_string(source.firstYear) + "-" + std::to_string(source.lastYear) +
+                ", the years of the data file";
       return false;
     }
   }
@@ -133,7 +134,8 @@ bool readNetcdfLand(const DataSource& source, int32_t firstYear, GridLandMask& m
   const int64_t month = std::max<int64_t>(0, int64_t{firstYear} * 12 - fileStart);
   SeriesStore land;
   startSeriesStore(land, int64_t{grid.rows} * grid.columns, 1);
-  const CellReadResult read = source.module->readCells(source.netcdf, whole, month, 1, storeRef(land), nullptr, nullptr);
+  const CellReadResult read =
+      source.module->readCells(source.netcdf, whole, month, 1, storeRef(land), nullptr, nullptr);
   if (!read.ok) {
     error = read.error;
     return false;
@@ -150,7 +152,9 @@ ReadOutcome passOverTextFile(const DataSource& source, std::vector<Region>& regi
                              int32_t firstYear, int32_t yearCount, CellValues& cells, const PassExtras& extras,
                              Progress& progress) {
   const int64_t recordsToSkip = int64_t{firstYear - kFirstDataYear} * kRecordsPerYear;
-  progress.total = std::max<int64_t>(1, std::min<int64_t>(source.status.st_size, (recordsToSkip + int64_t{yearCount} * kRecordsPerYear) * kRecordLength));
+  progress.total = std::max<int64_t>(
+      1,
+      std::min<int64_t>(source.status.st_size, (recordsToSkip + int64_t{yearCount} * kRecordsPerYear) * kRecordLength));
   return readCells(
       source.fd, layout, recordsToSkip, yearCount, cells,
       [&](const CellValues& read, std::vector<LaterMonths>& later) { chooseKeptCells(regions, read, later); },
@@ -246,7 +250,8 @@ int extract(const ExtractOptions& options) {
   PassExtras extras;
   extras.recordLimit = kDataRecordLimit;
   if (options.formats[kSvgFormat] && source.kind == DataFileKind::Text) extras.firstMonthLand = &mask.land;
-  if (options.formats[kSvgFormat] && source.kind == DataFileKind::Netcdf && !readNetcdfLand(source, firstYear, mask, error)) {
+  if (options.formats[kSvgFormat] && source.kind == DataFileKind::Netcdf &&
+      !readNetcdfLand(source, firstYear, mask, error)) {
     return runFailure(error);
   }
 
@@ -265,10 +270,12 @@ int extract(const ExtractOptions& options) {
   if (source.kind == DataFileKind::Text) {
     // Values beyond what a run should hold go to an unnamed file in the stage folder, which the
     // system keeps in its file cache, where that pays.
-    const int stageFd = spillPays(regions, layout) ? open(staged.stageDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    const int stageFd =
+        spillPays(regions, layout) ? open(staged.stageDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
     cells.spillFolder = stageFd;
     cells.spillAbove = kSpillAbove;
-    const ReadOutcome outcome = passOverTextFile(source, regions, layout, firstYear, yearCount, cells, extras, progress);
+    const ReadOutcome outcome =
+        passOverTextFile(source, regions, layout, firstYear, yearCount, cells, extras, progress);
     endProgress(progress);
     if (stageFd >= 0) close(stageFd);
     if (outcome.kind != ReadOutcome::Kind::Done) {
@@ -305,7 +312,7 @@ int extract(const ExtractOptions& options) {
   const YearLines lines = prepareYearLines(firstYear, yearCount);
   std::vector<RegionData> pictured;
   std::vector<std::string> written;  // the files the run has made in the stage, which the commit moves
-  RegionSeries own;  // the region's values, when the run keeps them in a file
+  RegionSeries own;                  // the region's values, when the run keeps them in a file
   std::string summary;
   for (Region& region : regions) {
     RegionData data = regionData(region, values, grid, axes.view(), firstYear, yearCount);
@@ -329,7 +336,8 @@ int extract(const ExtractOptions& options) {
     if (!addRegionToTables(tables, out, error)) return runFailure(error);
     if (region.cellsSaved == 0) {
       const std::string files = withoutLandText(options.formats, region.name);
-      entry.warning = region.name + " " + data.noLandWarning + (files.empty() ? "" : "; written without values: " + files);
+      entry.warning =
+          region.name + " " + data.noLandWarning + (files.empty() ? "" : "; written without values: " + files);
       warnings.push_back("region " + entry.warning);
     }
     for (const std::string& warning : warnings) {

@@ -38,8 +38,7 @@ bool outputFolderUsable(const std::string& path, std::string& error) {
   std::string missing = path;
   while (true) {
     const size_t slash = missing.find_last_of('/', missing.size() > 1 ? missing.size() - 2 : 0);
-    const std::string parent =
-        slash == std::string::npos ? "." : slash == 0 ? "/" : missing.substr(0, slash);
+    const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : missing.substr(0, slash);
     if (stat(parent.c_str(), &status) == 0) {
       return takesWrites(parent, status, "cannot make the output folder " + missing, error);
     }

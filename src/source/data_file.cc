@@ -1,5 +1,5 @@
-#include "grid/data_file_layout.h"
 #include "source/data_file.h"
+#include "grid/data_file_layout.h"
 
 #include <sys/stat.h>
 

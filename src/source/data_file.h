@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 
-
 // The data file: as given, else the default name in the current folder, else beside the program.
 // False with `error` set when none is there.
 bool findDataFile(const std::string& given, std::string& path, std::string& error);

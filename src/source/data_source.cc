@@ -61,7 +61,8 @@ DataSource::~DataSource() {
 bool openDataSource(const std::string& path, const std::string& variable, bool checkOnly, DataSource& source,
                     std::string& error) {
   source.path = path;
-  const bool stream = stat(path.c_str(), &source.status) == 0 && (S_ISFIFO(source.status.st_mode) || S_ISSOCK(source.status.st_mode));
+  const bool stream =
+      stat(path.c_str(), &source.status) == 0 && (S_ISFIFO(source.status.st_mode) || S_ISSOCK(source.status.st_mode));
   if (!(stream && checkOnly)) {
     source.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (source.fd < 0 || fstat(source.fd, &source.status) != 0) {

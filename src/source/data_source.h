@@ -16,10 +16,10 @@ struct DataSource {
   std::string path;
   struct stat status {};
   DataFileKind kind = DataFileKind::Text;
-  int fd = -1;                       // the text file, open for reading
+  int fd = -1;  // the text file, open for reading
   const NetcdfModule* module = nullptr;
-  NcSource* netcdf = nullptr;        // a netCDF file, open in the module
-  NetcdfSourceInfo info;             // what the netCDF file offers
+  NcSource* netcdf = nullptr;  // a netCDF file, open in the module
+  NetcdfSourceInfo info;       // what the netCDF file offers
   Grid grid;
   // The years the file's months touch, and its first month (1..12) and number of months.
   int32_t firstYear = 0, lastYear = 0, firstMonth = 1;

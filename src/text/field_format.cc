@@ -50,9 +50,8 @@ char* digitsBefore(char* end, unsigned long long value) {
 
 void formatInteger(char* out, int32_t value, int width) {
   const bool negative = value < 0;
-  const unsigned long long magnitude =
-      negative ? 0ull - static_cast<unsigned long long>(static_cast<long long>(value))
-               : static_cast<unsigned long long>(value);
+  const unsigned long long magnitude = negative ? 0ull - static_cast<unsigned long long>(static_cast<long long>(value))
+                                                : static_cast<unsigned long long>(value);
   char digits[24];
   char* const end = digits + sizeof digits;
   char* start = digitsBefore(end, magnitude);

@@ -40,7 +40,7 @@ inline void formatReal(char* out, float value, int width, int decimals) {
   const double scaled = static_cast<double>(magnitude) * 100.0;
   unsigned units = static_cast<unsigned>(scaled);
   units += scaled - static_cast<double>(units) >= 0.5 ? 1u : 0u;  // half away from zero
-  const bool minus = std::signbit(value) && units != 0;          // no sign on a value that rounds to zero
+  const bool minus = std::signbit(value) && units != 0;           // no sign on a value that rounds to zero
   if (units >= 100000) return fillAsterisks(out, 6);
   const IntegerPart& integer = kIntegerParts[units / 100];
   if (minus && integer.firstDigit == 0) return fillAsterisks(out, 6);

@@ -13,17 +13,23 @@ struct FixedText {
 };
 
 template <int L>
-constexpr int length(const FixedText<L>&) { return L; }
+constexpr int length(const FixedText<L>&) {
+  return L;
+}
 
 template <int L>
-std::string_view view(const FixedText<L>& text) { return {text.chars, L}; }
+std::string_view view(const FixedText<L>& text) {
+  return {text.chars, L};
+}
 
 // Assignment of `source` to the `length` characters at `target`: a longer source is cut, a shorter one
 // is padded with blanks. Source and target may overlap.
 void assignText(char* target, int length, std::string_view source);
 
 template <int L>
-void assign(FixedText<L>& target, std::string_view source) { assignText(target.chars, L, source); }
+void assign(FixedText<L>& target, std::string_view source) {
+  assignText(target.chars, L, source);
+}
 
 // Concatenation assigned right away: each piece is kept whole, trailing blanks included, then the
 // whole is assigned to the target by the assignment rule.
@@ -39,11 +45,15 @@ void assign(FixedText<L>& target, std::initializer_list<std::string_view> pieces
 void stringclean(char* text, int n);
 
 template <int L>
-void stringclean(FixedText<L>& text, int n) { stringclean(text.chars, n < L ? n : L); }
+void stringclean(FixedText<L>& text, int n) {
+  stringclean(text.chars, n < L ? n : L);
+}
 
 // Every position of the text becomes a blank.
 template <int L>
-void blank(FixedText<L>& text) { std::memset(text.chars, ' ', L); }
+void blank(FixedText<L>& text) {
+  std::memset(text.chars, ' ', L);
+}
 
 // The text without its leading and trailing blanks (only the character 32 counts as a blank).
 std::string_view trimBlanks(std::string_view text);

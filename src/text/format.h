@@ -4,8 +4,8 @@
 // never parses text and a malformed format text does not compile.
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string_view>
 
@@ -16,10 +16,10 @@ enum class FormatItemKind : uint8_t { Literal, Skip, RecordEnd, HoldOpen, Intege
 
 struct FormatItem {
   FormatItemKind kind;
-  uint8_t width;      // I and F
-  uint8_t decimals;   // F
-  uint16_t count;     // repeat count of I, F and A; columns of nX
-  uint16_t textStart; // literal: its characters in Format::literals
+  uint8_t width;       // I and F
+  uint8_t decimals;    // F
+  uint16_t count;      // repeat count of I, F and A; columns of nX
+  uint16_t textStart;  // literal: its characters in Format::literals
   uint16_t textLength;
 };
 
@@ -38,7 +38,9 @@ void malformedFormatText(const char* why);
 constexpr Format parseFormat(std::string_view text) {
   Format f{};
   size_t i = 0;
-  auto skipBlanks = [&] { while (i < text.size() && text[i] == ' ') ++i; };
+  auto skipBlanks = [&] {
+    while (i < text.size() && text[i] == ' ') ++i;
+  };
   auto number = [&] {
     int n = 0;
     while (i < text.size() && isDigit(text[i])) n = n * 10 + (text[i++] - '0');
@@ -57,22 +59,37 @@ constexpr Format parseFormat(std::string_view text) {
     if (i == text.size()) malformedFormatText("no closing parenthesis");
     const char c = text[i];
     if (c == ')') break;  // anything after it is ignored
-    if (c == ',') { ++i; continue; }
-    if (c == '/') { ++i; add({FormatItemKind::RecordEnd, 0, 0, 1, 0, 0}); continue; }
-    if (c == '$') { ++i; add({FormatItemKind::HoldOpen, 0, 0, 1, 0, 0}); continue; }
+    if (c == ',') {
+      ++i;
+      continue;
+    }
+    if (c == '/') {
+      ++i;
+      add({FormatItemKind::RecordEnd, 0, 0, 1, 0, 0});
+      continue;
+    }
+    if (c == '$') {
+      ++i;
+      add({FormatItemKind::HoldOpen, 0, 0, 1, 0, 0});
+      continue;
+    }
     if (c == '\'') {
       ++i;
       const int start = literalUsed;
       for (;;) {
         if (i == text.size()) malformedFormatText("unterminated literal");
         if (text[i] == '\'') {
-          if (i + 1 < text.size() && text[i + 1] == '\'') { i += 1; } else { ++i; break; }
+          if (i + 1 < text.size() && text[i + 1] == '\'') {
+            i += 1;
+          } else {
+            ++i;
+            break;
+          }
         }
         if (literalUsed == Format::kMaxLiteralChars) malformedFormatText("literals too long");
         f.literals[literalUsed++] = text[i++];
       }
-      add({FormatItemKind::Literal, 0, 0, 1, static_cast<uint16_t>(start),
-           static_cast<uint16_t>(literalUsed - start)});
+      add({FormatItemKind::Literal, 0, 0, 1, static_cast<uint16_t>(start), static_cast<uint16_t>(literalUsed - start)});
       continue;
     }
     int count = 1;

@@ -65,4 +65,3 @@ std::string longitudeLabel(double lon) {
   if (lon == 180.0) return "180\xC2\xB0";
   return degreeLabel(lon, "E", "W");
 }
-

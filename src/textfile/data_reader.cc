@@ -13,15 +13,14 @@
 #include <cstdlib>
 #include <new>
 
-#include "textfile/block_prefault.h"
 #include "grid/data_file_layout.h"
+#include "grid/missing_value.h"
+#include "textfile/block_prefault.h"
 #include "textfile/first_month_land.h"
 #include "textfile/land_rows.h"
-#include "grid/missing_value.h"
 #include "textfile/records.h"
 
 namespace {
-
 
 // The block in an unnamed temporary file in the spill folder, or null when none can be made there.
 // Its room is taken at once: a full disk shows here, not as a fault when a value is stored.
@@ -66,7 +65,8 @@ void widenToValues(CellValues& cells, int64_t monthCount, int64_t filled, BlockP
   void* const oldMapping = cells.mapping;
   const size_t oldBytes = cells.mappingBytes;
   int16_t* const hundredths = cells.hundredths;
-  float* const values = static_cast<float*>(mapBlock(cells, static_cast<size_t>(cells.storedCells * monthCount) * sizeof(float)));
+  float* const values =
+      static_cast<float*>(mapBlock(cells, static_cast<size_t>(cells.storedCells * monthCount) * sizeof(float)));
   constexpr int64_t kPiece = kHugePage / sizeof(int16_t);
   for (int64_t done = 0; done < filled; done += kPiece) {
     const int64_t end = std::min(filled, done + kPiece);
@@ -190,7 +190,8 @@ void storeLandCells(Pass& pass, const StoredCellChoice& choose) {
     pass.prefault = startBlockPrefault(cells.hundredths, count * sizeof(int16_t));
   }
   for (int64_t i = 0; i < valueCount; ++i) {
-    if (cells.storedSlot[i] >= 0) storeValue(cells, pass.monthCount, 0, cells.storedSlot[i], cells.firstMonth[i], pass.prefault);
+    if (cells.storedSlot[i] >= 0)
+      storeValue(cells, pass.monthCount, 0, cells.storedSlot[i], cells.firstMonth[i], pass.prefault);
   }
 }
 
@@ -221,7 +222,8 @@ bool readLaterMonthRow(Pass& pass, int32_t r, int64_t month, ReadOutcome& outcom
   const int32_t* const slots = cells.storedSlot + row.firstValue;
   const int64_t valueCount = pass.layout.reads[row.read].plan.valueCount;
   for (int64_t k = 0; k < valueCount; ++k) {
-    if (slots[k] >= 0) storeValue(cells, pass.monthCount, month, monthStart + slots[k], pass.rowValues[k], pass.prefault);
+    if (slots[k] >= 0)
+      storeValue(cells, pass.monthCount, month, monthStart + slots[k], pass.rowValues[k], pass.prefault);
   }
   return true;
 }
@@ -296,7 +298,8 @@ ReadOutcome readCells(int fd, const ReadLayout& layout, int64_t recordsToSkip, i
   ReadOutcome outcome = readMonths(pass, choose, progress);
   pass.prefault.reset();
   // A record cut short by a failed read may have looked like the file's last one: the failure decides.
-  if (pass.reader.error != 0) outcome = {ReadOutcome::Kind::ReadFailed, pass.reader.records + 1, 0, 0, pass.reader.error};
+  if (pass.reader.error != 0)
+    outcome = {ReadOutcome::Kind::ReadFailed, pass.reader.records + 1, 0, 0, pass.reader.error};
   if (pass.reader.overlong) outcome = endedAt(ReadOutcome::Kind::RecordTooLong, pass);
   closeRecordReader(pass.reader);
   return outcome;
@@ -307,7 +310,8 @@ namespace {
 // Month k of the i-th of `slots` at [k * slots.size() + i]; a block in a file gives back the pages of
 // the months copied as it goes.
 template <typename Value>
-void copySeries(const CellValues& cells, const Value* block, const std::vector<int32_t>& slots, std::vector<Value>& out) {
+void copySeries(const CellValues& cells, const Value* block, const std::vector<int32_t>& slots,
+                std::vector<Value>& out) {
   const int64_t months = int64_t{cells.yearCount} * kMonthsPerYear;
   const size_t n = slots.size();
   out.resize(n * static_cast<size_t>(months));
@@ -320,8 +324,9 @@ void copySeries(const CellValues& cells, const Value* block, const std::vector<i
     const Value* const month = block + k * cells.storedCells;
     copyRuns(month, runs, out.data() + static_cast<size_t>(k) * n);
     if (!cells.spilled) continue;
-    const size_t done = (reinterpret_cast<uintptr_t>(month + cells.storedCells) -
-                         reinterpret_cast<uintptr_t>(cells.mapping)) / page * page;
+    const size_t done =
+        (reinterpret_cast<uintptr_t>(month + cells.storedCells) - reinterpret_cast<uintptr_t>(cells.mapping)) / page *
+        page;
     if (done >= dropped + (size_t{1} << 20) || k + 1 == months) {
       madvise(static_cast<char*>(cells.mapping) + dropped, done - dropped, MADV_DONTNEED);
       dropped = done;

@@ -19,11 +19,11 @@ struct ReadOutcome {
     RecordTooLong,   // a record goes on beyond the pass's limit without a line feed: not a data file
   };
   Kind kind = Kind::Done;
-  int64_t record = 0;  // where it ended, counting the file's records from 1: the first one missing,
-                       // or the one that does not read
-  int32_t row = 0;     // the grid row of that record
-  int32_t column = 0;  // BadField: the grid column of the field; 0 when the row read cannot be used
-  int errorNumber = 0; // ReadFailed: the system's reason
+  int64_t record = 0;   // where it ended, counting the file's records from 1: the first one missing,
+                        // or the one that does not read
+  int32_t row = 0;      // the grid row of that record
+  int32_t column = 0;   // BadField: the grid column of the field; 0 when the row read cannot be used
+  int errorNumber = 0;  // ReadFailed: the system's reason
 };
 
 // What the months after the first do with a cell read in January of the first year: store its value

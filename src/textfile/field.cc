@@ -34,7 +34,8 @@ constexpr std::array<uint32_t, 65536> makeHeadShares() {
   for (int key = 0; key < 65536; ++key) {
     const uint16_t head = heads[key];
     const uint32_t value = head & 0x7Fu;
-    shares[key] = (head & field_detail::kHeadOther) ? field_detail::kNotInShape
+    shares[key] = (head & field_detail::kHeadOther)
+                      ? field_detail::kNotInShape
                       : value * 1000u | ((head & field_detail::kHeadNegative) ? field_detail::kMinusHead : 0u);
   }
   return shares;
@@ -55,8 +56,8 @@ constexpr std::array<uint16_t, 65536> makeDecimalsShares() {
   for (int key = 0; key < 65536; ++key) {
     const int first = key & 0xFF;
     const int second = key >> 8;
-    shares[key] = isDigit(first) && isDigit(second) ? static_cast<uint16_t>((first - '0') * 10 + second - '0')
-                                                            : uint16_t{0xFFFF};
+    shares[key] =
+        isDigit(first) && isDigit(second) ? static_cast<uint16_t>((first - '0') * 10 + second - '0') : uint16_t{0xFFFF};
   }
   return shares;
 }

@@ -66,8 +66,8 @@ inline bool convertFieldFast(const char* chars, float& value) {
   if (digitPointDigits) {
     const uint16_t head = kHeads[x & 0xFFFF];
     if (!(head & kHeadOther)) {
-      const uint32_t m = (head & 0x7Fu) * 1000u + (tail & 0xFu) * 100u + ((tail >> 16) & 0xFu) * 10u +
-                         ((tail >> 24) & 0xFu);
+      const uint32_t m =
+          (head & 0x7Fu) * 1000u + (tail & 0xFu) * 100u + ((tail >> 16) & 0xFu) * 10u + ((tail >> 24) & 0xFu);
       const float magnitude = static_cast<float>(static_cast<int32_t>(m)) / 100.0f;
       uint32_t bits;
       std::memcpy(&bits, &magnitude, sizeof bits);

@@ -41,7 +41,8 @@ ReadLayout layoutForColumns(const std::vector<std::vector<ColumnRange>>& columns
       if (range.count > 0) wanted.push_back(range);
     }
     if (wanted.empty()) continue;
-    std::sort(wanted.begin(), wanted.end(), [](const ColumnRange& a, const ColumnRange& b) { return a.first < b.first; });
+    std::sort(wanted.begin(), wanted.end(),
+              [](const ColumnRange& a, const ColumnRange& b) { return a.first < b.first; });
     RowRead read;
     std::vector<RowReadItem> items;
     int32_t next = 1;  // the first column not yet passed

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "textfile/row_read.h"
 #include "grid/selection_window.h"
+#include "textfile/row_read.h"
 
 // Grid columns first .. first + count - 1.
 struct ColumnRange {
@@ -29,8 +29,8 @@ struct ReadRow {
 
 struct ReadLayout {
   std::vector<RowRead> reads;
-  std::vector<ReadRow> rows;  // ascending grid rows
-  int64_t valueCount = 0;     // values read in one month
+  std::vector<ReadRow> rows;      // ascending grid rows
+  int64_t valueCount = 0;         // values read in one month
   std::vector<int32_t> rowIndex;  // per grid row from 1: its place in rows, -1 when not read
 };
 

@@ -31,10 +31,10 @@ struct RecordReader {
   FileChunks chunks;
   char* block = nullptr;  // the unread characters carried over, then the chunk last read
   size_t capacity = 0;    // the chunk size: a record this long without its end is taken in pieces
-  size_t head = 0;  // the unread characters are block[head, tail)
+  size_t head = 0;        // the unread characters are block[head, tail)
   size_t tail = 0;
-  bool endOfFile = false;  // the system has reported the end of the file, or a failed read
-  int error = 0;           // the system's error number of a failed read; 0 while every read succeeded
+  bool endOfFile = false;          // the system has reported the end of the file, or a failed read
+  int error = 0;                   // the system's error number of a failed read; 0 while every read succeeded
   std::unique_ptr<char[]> prefix;  // a record's normalised first characters, when they cannot be shown in place
   size_t prefixLength = 0;
   int64_t bytesRead = 0;

@@ -7,7 +7,6 @@
 
 namespace {
 
-
 // A field that is cut short by the record's end or a comma reads as if padded with blanks.
 bool convertShortField(const char* chars, size_t length, float& value) {
   char field[kFieldWidth];
@@ -89,8 +88,7 @@ bool readRow(const RowReadPlan& plan, std::string_view record, float* values, in
     for (int64_t f = 0; f < n; ++f) {
       const size_t available = std::min<size_t>(kFieldWidth, length - position);
       const char* start = chars + position;
-      const char* comma =
-          available > 0 ? static_cast<const char*>(std::memchr(start, ',', available)) : nullptr;
+      const char* comma = available > 0 ? static_cast<const char*>(std::memchr(start, ',', available)) : nullptr;
       const size_t taken = comma != nullptr ? static_cast<size_t>(comma - start) : available;
       if (!convertShortField(start, taken, *values++)) return fail();
       position += comma != nullptr ? taken + 1 : taken;

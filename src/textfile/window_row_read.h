@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "textfile/row_read.h"
 #include "grid/selection_window.h"
+#include "textfile/row_read.h"
 
 // The read of one record of a grid of `gridColumns` six-character fields for the window: the columns
 // west of the box are passed over, then segment 1 is read; across the 180-degree meridian segment 1

@@ -41,7 +41,6 @@ size_t utf8Length(std::string_view text, size_t at) {
   return length;
 }
 
-
 void string(std::string& out, std::string_view text) {
   out += '"';
   for (size_t at = 0; at < text.size();) {

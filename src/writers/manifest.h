@@ -16,7 +16,7 @@ struct ManifestFile {
 
 struct ManifestRegion {
   std::string name;
-  std::string kind;                // "box", "point", "polygon"
+  std::string kind;  // "box", "point", "polygon"
   // As given: a polygon's file or AR6 acronym (texts); a box's bounds as read (single precision), a
   // point's coordinates, a polygon's feature (numbers).
   std::vector<NamedText> inputTexts;

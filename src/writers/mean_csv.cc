@@ -3,8 +3,8 @@
 
 #include "writers/region_mean_files.h"
 
-#include "text/buffered_writer.h"
 #include "picture/svg_text.h"
+#include "text/buffered_writer.h"
 
 void appendMonthRowHead(std::string& out, std::string_view rowPrefix, int32_t firstYear, int64_t month) {
   out.append(rowPrefix);

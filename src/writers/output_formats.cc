@@ -1,12 +1,12 @@
 #include "writers/output_formats.h"
 
-#include "writers/csv_file.h"
-#include "writers/region_files.h"
+#include "analysis/region_mean.h"
 #include "netcdf/netcdf_module.h"
 #include "picture/picture_files.h"
-#include "writers/region_mean_files.h"
-#include "analysis/region_mean.h"
 #include "text/buffered_writer.h"
+#include "writers/csv_file.h"
+#include "writers/region_files.h"
+#include "writers/region_mean_files.h"
 
 namespace {
 
@@ -89,7 +89,14 @@ const std::array<OutputFormat, kFormatCount> kOutputFormats = {{
     {"csv", ".csv", "NAME.csv (one row a month)", true, FormatScope::Region, writeCsv, "header only",
      "lon,lat,year,month,value", writeCsvRows},
     {"nc", ".nc", "NAME.nc (netCDF, CF)", false, FormatScope::Region, writeNetcdf, "fill values only", {}, nullptr},
-    {"svg", ".svg", "NAME.svg (map and chart)", false, FormatScope::Region, writeSvg, "no value on its map", {},
+    {"svg",
+     ".svg",
+     "NAME.svg (map and chart)",
+     false,
+     FormatScope::Region,
+     writeSvg,
+     "no value on its map",
+     {},
      nullptr},
     {"mean", ".mean.csv", "NAME.mean.csv (the chart's mean series)", false, FormatScope::Region, writeMean,
      "no month with a mean", kRegionMeanCsvHeader, writeMeanRows},

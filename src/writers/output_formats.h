@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "regions/region_data.h"
 #include "output/line_tags.h"
 #include "output/year_line.h"
+#include "regions/region_data.h"
 
 struct BufferedWriter;
 struct RegionMean;

@@ -3,7 +3,8 @@
 #include "output/cell_blocks.h"
 #include "output/cell_list.h"
 
-void writeRegionTimeSeries(BufferedWriter& file, const LineTags& tags, const YearLines& lines, const RegionData& region) {
+void writeRegionTimeSeries(BufferedWriter& file, const LineTags& tags, const YearLines& lines,
+                           const RegionData& region) {
   if (region.yearCount < 1) return;
   for (const RegionCell& cell : region.cells) {
     if (keptCell(cell)) writeCellBlock(file, tags, lines, region.firstYear, cell.lon, cell.lat, cell.series);

@@ -2,13 +2,14 @@
 // cells: the same header, year and list lines from the same writers.
 #pragma once
 
-#include "regions/region_data.h"
 #include "output/line_tags.h"
 #include "output/year_line.h"
+#include "regions/region_data.h"
 #include "text/buffered_writer.h"
 
 // The blocks of the region's cells, in the region's order. A failed write is kept by `file`.
-void writeRegionTimeSeries(BufferedWriter& file, const LineTags& tags, const YearLines& lines, const RegionData& region);
+void writeRegionTimeSeries(BufferedWriter& file, const LineTags& tags, const YearLines& lines,
+                           const RegionData& region);
 
 // The cell list lines of the region's cells; segment 2 of a region across the 180-degree meridian is
 // listed as the dialog lists it.

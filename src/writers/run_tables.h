@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "writers/output_formats.h"
-#include "writers/manifest.h"
 #include "commit/staged_files.h"
 #include "text/buffered_writer.h"
+#include "writers/manifest.h"
+#include "writers/output_formats.h"
 
 struct RunTable {
   size_t format = 0;  // the CSV format whose rows it holds

@@ -1,8 +1,8 @@
 // The region's monthly figures of drought and wetness as a table, for papers and reports.
 #include "writers/region_mean_files.h"
 
-#include "text/buffered_writer.h"
 #include "picture/svg_text.h"
+#include "text/buffered_writer.h"
 
 // Every figure in the fewest digits that read back as the figure computed, so the table loses
 // nothing. A share is of the weighted area of the land cells with a value that month; the valid area

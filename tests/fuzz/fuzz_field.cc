@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "textfile/field.h"
 #include "grid/hundredths.h"
+#include "textfile/field.h"
 
 namespace {
 

@@ -19,13 +19,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char field[16];
     std::memset(field, '?', sizeof field);
     formatReal(field, value, d[0], d[1]);
-    if (field[d[0]] != '?' || referenceFixed(value, d[0], d[1]) != std::string(field, static_cast<size_t>(d[0]))) std::abort();
+    if (field[d[0]] != '?' || referenceFixed(value, d[0], d[1]) != std::string(field, static_cast<size_t>(d[0])))
+      std::abort();
   }
   for (int width : {4, 5, 6, 10}) {
     char field[16];
     std::memset(field, '?', sizeof field);
     formatInteger(field, static_cast<int32_t>(bits), width);
-    if (field[width] != '?' || referenceInteger(static_cast<int32_t>(bits), width) != std::string(field, static_cast<size_t>(width))) std::abort();
+    if (field[width] != '?' ||
+        referenceInteger(static_cast<int32_t>(bits), width) != std::string(field, static_cast<size_t>(width)))
+      std::abort();
   }
   return 0;
 }

@@ -29,11 +29,11 @@
 #include <vector>
 
 #include "dialog/run_state.h"
-#include "textfile/field.h"
+#include "driver/phases.h"
 #include "grid/hundredths.h"
+#include "textfile/field.h"
 #include "textfile/land_rows.h"
 #include "textfile/records.h"
-#include "driver/phases.h"
 #include "textfile/row_read.h"
 
 namespace {
@@ -212,7 +212,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint32_t> buffer(static_cast<size_t>(valueCount) + 2, kGuard);
   float* const values = reinterpret_cast<float*>(buffer.data() + 1);
 
-  size_t next = 0;  // the reference's next record
+  size_t next = 0;    // the reference's next record
   int rowsLeft = 64;  // rows converted per input: enough for every shape, few enough to stay fast
   for (int step = 0;; ++step) {
     const bool read = step >= 16 || (operations >> step & 1) != 0;

@@ -21,7 +21,7 @@ namespace {
 // Puts `fd` at `target` in the child: a descriptor of the test's, or /dev/null or an output file.
 bool placeStream(int fd, int target, const std::string& path) {
   if (fd == kStreamClosed) return true;  // closed once every other stream is in place
-  const int from = fd >= 0 ? fd
+  const int from = fd >= 0       ? fd
                    : target == 0 ? open("/dev/null", O_RDONLY | O_CLOEXEC)
                                  : open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   return from >= 0 && dup2(from, target) == target;
@@ -90,7 +90,7 @@ CommandRun finishCommand(const StartedCommand& started) {
   return run;
 }
 
-CommandRun runCommand(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::string& folder, const std::vector<std::string>& environment) {
+CommandRun runCommand(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder,
+                      const std::vector<std::string>& environment) {
   return finishCommand(startCommand(program, arguments, folder, environment));
 }

@@ -15,8 +15,8 @@ struct CommandRun {
 
 // Runs `program` with `arguments` in `folder` and waits for it (killed after 60 s); `environment`
 // adds NAME=VALUE settings to the test's own.
-CommandRun runCommand(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::string& folder, const std::vector<std::string>& environment = {});
+CommandRun runCommand(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder,
+                      const std::vector<std::string>& environment = {});
 
 // The same, started in the background: the caller waits for it with finishCommand.
 struct StartedCommand {

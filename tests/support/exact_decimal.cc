@@ -67,12 +67,16 @@ std::string referenceFixed(float value, int width, int decimals) {
   Decimal d = exactMagnitude(value);
   // Keep `decimals` fraction digits; the first dropped digit decides, 5..9 rounding up.
   std::vector<int> kept = d.integer;
-  for (int i = 0; i < decimals; ++i) kept.push_back(i < static_cast<int>(d.fraction.size()) ? d.fraction[static_cast<size_t>(i)] : 0);
+  for (int i = 0; i < decimals; ++i)
+    kept.push_back(i < static_cast<int>(d.fraction.size()) ? d.fraction[static_cast<size_t>(i)] : 0);
   const int dropped = decimals < static_cast<int>(d.fraction.size()) ? d.fraction[static_cast<size_t>(decimals)] : 0;
   if (dropped >= 5) {
     size_t i = kept.size();
     while (i > 0 && kept[i - 1] == 9) kept[--i] = 0;
-    if (i == 0) kept.insert(kept.begin(), 1); else ++kept[i - 1];
+    if (i == 0)
+      kept.insert(kept.begin(), 1);
+    else
+      ++kept[i - 1];
   }
   // Integer digits without leading zeros, at least one.
   size_t integerDigits = kept.size() - static_cast<size_t>(decimals);

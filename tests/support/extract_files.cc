@@ -27,13 +27,15 @@ std::string sharedSampleFile(int years) {
 void markMonthMissing(const std::string& path, int yearSlot, int month, int row, int column) {
   constexpr size_t kRecordLength = 720 * 6 + 1;
   std::string text = readFile(path);
-  const size_t record = (static_cast<size_t>(yearSlot) * 12 + static_cast<size_t>(month - 1)) * 360 + static_cast<size_t>(row - 1);
+  const size_t record =
+      (static_cast<size_t>(yearSlot) * 12 + static_cast<size_t>(month - 1)) * 360 + static_cast<size_t>(row - 1);
   text.replace(record * kRecordLength + static_cast<size_t>(column - 1) * 6, 6, "-99.99");
   writeFile(path, text);
 }
 
-void forEachTimeSeriesValue(const std::string& text,
-                            const std::function<void(double lon, double lat, int year, int month, const std::string& field)>& value) {
+void forEachTimeSeriesValue(
+    const std::string& text,
+    const std::function<void(double lon, double lat, int year, int month, const std::string& field)>& value) {
   double lon = 0, lat = 0;
   size_t start = 0;
   while (start < text.size()) {
@@ -46,6 +48,7 @@ void forEachTimeSeriesValue(const std::string& text,
       continue;
     }
     const int year = std::atoi(line.substr(1, 4).c_str());
-    for (int month = 1; month <= 12; ++month) value(lon, lat, year, month, line.substr(5 + static_cast<size_t>(month - 1) * 6, 6));
+    for (int month = 1; month <= 12; ++month)
+      value(lon, lat, year, month, line.substr(5 + static_cast<size_t>(month - 1) * 6, 6));
   }
 }

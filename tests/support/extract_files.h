@@ -18,5 +18,6 @@ void markMonthMissing(const std::string& path, int yearSlot, int month, int row,
 
 // Calls `value` for every value of a time-series file: the cell's centre from its header line, the
 // year, the month (1..12) and the six characters the value is printed in.
-void forEachTimeSeriesValue(const std::string& text,
-                            const std::function<void(double lon, double lat, int year, int month, const std::string& field)>& value);
+void forEachTimeSeriesValue(
+    const std::string& text,
+    const std::function<void(double lon, double lat, int year, int month, const std::string& field)>& value);

@@ -206,8 +206,7 @@ InputPieces inOnePiece(std::string_view input) {
   };
 }
 
-ProgramRun runProgram(const std::string& folder, std::string_view input, bool dropPrivileges,
-                      unsigned creationMask) {
+ProgramRun runProgram(const std::string& folder, std::string_view input, bool dropPrivileges, unsigned creationMask) {
   return runWithPieces(folder, inOnePiece(input), dropPrivileges, creationMask, {}, false);
 }
 

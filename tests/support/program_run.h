@@ -56,4 +56,3 @@ ProgramRun runProgramOnStreams(const std::string& folder, std::string_view input
 inline constexpr std::string_view kDataFileName = "scPDSI.cru.3.25.GLOBAL.1901.2016.dat.new";
 inline constexpr std::string_view kTimeSeriesFileName = "scPDSI.cru.3.25.GLOBAL.1901.2016.dat.new.TSF";
 inline constexpr std::string_view kCellListFileName = "scPDSI.cru.3.25.GLOBAL.1901.2016.dat.new.XY";
-

@@ -40,8 +40,8 @@ const std::vector<ReaderEnding>& readerEndings() {
        },
        kBox, 1901, 1901, -1, 2, "", kReadPastEndReport},
       // January 1902 stops ten rows south of the box.
-      {"EndOfFileSouthOfTheBoxInAnEarlierMonth", [] { return twoYearsCutAt(4320 + 102); }, kOtherBox, 1901, 1902, -1,
-       2, "", kReadPastEndReport},
+      {"EndOfFileSouthOfTheBoxInAnEarlierMonth", [] { return twoYearsCutAt(4320 + 102); }, kOtherBox, 1901, 1902, -1, 2,
+       "", kReadPastEndReport},
       // Also in the years before the span.
       {"EndOfFileBeforeTheSpan", [] { return std::string(4000, '\n'); }, kBox, 1902, 1902, -1, 2, "",
        kReadPastEndReport},
@@ -49,25 +49,41 @@ const std::vector<ReaderEnding>& readerEndings() {
       {"BadFieldInASeaCellOfALaterMonth",
        [] {
          EXPECT_EQ(patternValue(1901, 1901, 1, 92, 343), MISSING_VALUE) << "the cell is no sea cell";
-         return withBadField(boxRowsAmidBadFields(1, 91, 92,
-                                                  [](int y, int m, int r, int c) { return patternValue(1901, y, m, r, c); }),
-                             2 * 360 + 91, 343);
+         return withBadField(
+             boxRowsAmidBadFields(1, 91, 92, [](int y, int m, int r, int c) { return patternValue(1901, y, m, r, c); }),
+             2 * 360 + 91, 343);
        },
        kBox, 1901, 1901, -1, 0, readErrorLines("R1"), ""},
       // Row 92 of March 1902, column 382.
       {"BadFieldInTheSecondYear",
-       [] { return withBadField(rowsData(2, {91, 92}, plainValue), 4320 + 2 * 360 + 91, 382); }, kOtherBox, 1901, 1902,
-       -1, 0, readErrorLines("R1"), ""},
+       [] {
+         return withBadField(rowsData(2, {91, 92}, plainValue), 4320 + 2 * 360 + 91, 382);
+       },
+       kOtherBox, 1901, 1902, -1, 0, readErrorLines("R1"), ""},
       {"BadFieldInADateLineBoxRow",
        [] { return withBadField(boxRowsAmidBadFields(1, 161, 161, plainValue), 160, 720); }, kDateLineBox, 1901, 1901,
        -1, 0, readErrorLines("R2"), ""},
       // lonMin = lonMax gives a repeat count of 0: the read fails before its record is even needed,
       // once the records before the box are passed over.
-      {"ABoxWithoutColumns", [] { return std::string(4320 + 90, '\n'); }, {45.0f, 44.0f, 45.0f, 45.0f}, 1902, 1902, 0,
-       0, readErrorLines("R1"), ""},
+      {"ABoxWithoutColumns",
+       [] { return std::string(4320 + 90, '\n'); },
+       {45.0f, 44.0f, 45.0f, 45.0f},
+       1902,
+       1902,
+       0,
+       0,
+       readErrorLines("R1"),
+       ""},
       // A date-line box whose segment 1, east of the date line, is empty.
-      {"ADateLineBoxWithoutColumnsEastOfTheDateLine", [] { return std::string(90, '\n'); },
-       {45.0f, 44.0f, -180.0f, 170.0f}, 1901, 1901, 0, 0, readErrorLines("R2"), ""},
+      {"ADateLineBoxWithoutColumnsEastOfTheDateLine",
+       [] { return std::string(90, '\n'); },
+       {45.0f, 44.0f, -180.0f, 170.0f},
+       1901,
+       1901,
+       0,
+       0,
+       readErrorLines("R2"),
+       ""},
   };
   return cases;
 }

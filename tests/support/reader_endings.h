@@ -10,9 +10,9 @@
 #include "grid/area_selection.h"
 
 struct ReaderEnding {
-  const char* name;     // letters only: it names the test
+  const char* name;       // letters only: it names the test
   std::string (*data)();  // the data file
-  AreaSelection box;    // as typed into the dialog
+  AreaSelection box;      // as typed into the dialog
   int firstYear;
   int lastYear;
   int segment1Columns;  // the box's columns in segment 1 where the case turns on them; -1: any

@@ -98,7 +98,8 @@ void give(Process& p, const std::string& input) {
 int finish(Process& p, Clock::duration patience) {
   if (p.in >= 0) close(p.in);
   p.in = -1;
-  const bool ended = readWhile(p, [] { return false; }, patience);
+  const bool ended = readWhile(
+      p, [] { return false; }, patience);
   if (!ended) kill(p.pid, SIGKILL);
   int status = 0;
   while (waitpid(p.pid, &status, 0) < 0 && errno == EINTR) {
