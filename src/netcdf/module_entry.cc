@@ -19,6 +19,7 @@ bool openSource(const std::string& path, const std::string& variable, NcSource**
   auto opened = std::make_unique<NcSource>();
   if (!openNcSource(path, variable, *opened, error)) {
     info.variableUnclear = opened->variableUnclear;
+    info.attributesRefused = opened->attributesRefused;
     return false;
   }
   const NcGrid& g = opened->grid;

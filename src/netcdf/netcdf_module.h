@@ -25,6 +25,9 @@ struct NetcdfSourceInfo {
   std::string storage;           // format, chunks, compression
   std::string time;              // the axis: first and last month, units and calendar
   bool variableUnclear = false;  // opening failed for want of one variable to read: the user's to name
+  // Opening failed on the file's attributes (values or times that make no sense): the file's maker's
+  // to mend, and nothing was read.
+  bool attributesRefused = false;
 };
 
 // The module's entry points, as one table. A module built with another version of this table, or of
@@ -45,7 +48,7 @@ struct NetcdfModule {
                               void* progressArg);
   void (*closeSource)(NcSource* source);
 };
-inline constexpr int kNetcdfModuleTableVersion = 2;
+inline constexpr int kNetcdfModuleTableVersion = 3;
 
 // Deflate level (with shuffle) when the user names none; 0 writes the values uncompressed. Sea is never
 // written at any level, so uncompressed a whole globe over 1901-2016 takes about 600 MB instead of

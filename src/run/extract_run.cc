@@ -62,6 +62,13 @@ int usageFailure(const std::string& message) {
   return 1;
 }
 
+// An input that says what cannot be used (a netCDF file's attributes): exit 1 as a usage error, but
+// the help would not help.
+int refusedInput(const std::string& message) {
+  say(2, "gridsifter extract: " + message + "\n");
+  return 1;
+}
+
 // A failure once files may exist: the stage goes with the caller's StagedFiles, the report stays.
 int runFailure(const std::string& message) {
   say(2, "gridsifter extract: " + message + "\n");
@@ -211,7 +218,9 @@ int extract(const ExtractOptions& options) {
   if (!findDataFile(options.dataFile, dataPath, error)) return runFailure(error);
   DataSource source;
   if (!openDataSource(dataPath, options.variable, options.dryRun, source, error)) {
-    // Which variable to read is the user's to say: that is a usage error.
+    // Which variable to read is the user's to say: that is a usage error. Attributes that make no
+    // sense end the run the same way, before anything is read.
+    if (source.info.attributesRefused) return refusedInput(error);
     return source.info.variableUnclear ? usageFailure(error) : runFailure(error);
   }
   int32_t firstYear = 0, lastYear = 0;
