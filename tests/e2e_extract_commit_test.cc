@@ -547,12 +547,15 @@ TEST(ExtractCommit, NonBlockingStreamsGetTheirWholeText) {
 
 TEST(ExtractCommit, WhatAStoppedRunLeftIsRemovedByTheNextRun) {
   // The first run waits for its data in a pipe, its stage made, and is killed; its stage and lock
-  // file stay. The next run into the folder removes them and says so.
+  // file stay. The next run into the folder removes them and says so. The pipe's first bytes tell the
+  // run that it is a data file: they are fed, and then no more.
   const std::string folder = makeProgramFolder();
   const std::string pipePath = folder + "/data.fifo";
   ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
   const StartedCommand stopped = startExtract({"--data", pipePath, "--box", "a=50,40,10,0", "--out", "out"}, folder);
   const int feed = open(pipePath.c_str(), O_WRONLY | O_CLOEXEC);
+  const std::string head = readFile(sampleFile()).substr(0, 65536);
+  ASSERT_EQ(write(feed, head.data(), head.size()), static_cast<ssize_t>(head.size()));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   bool staged = false;
   while (!staged && std::chrono::steady_clock::now() < deadline) {

@@ -258,6 +258,8 @@ int extract(const ExtractOptions& options) {
   GridLandMask mask;
   PassExtras extras;
   extras.recordLimit = kDataRecordLimit;
+  extras.recordLength = kRecordLength - 1;
+  extras.alreadyRead = source.pipeHead;
   if (options.formats[kSvgFormat] && source.kind == DataFileKind::Text) extras.firstMonthLand = &mask.land;
   if (options.formats[kSvgFormat] && source.kind == DataFileKind::Netcdf &&
       !readNetcdfLand(source, firstYear, mask, error)) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "grid/data_file_layout.h"
+#include "text/shown_text.h"
 
 namespace {
 
@@ -25,12 +26,25 @@ void netcdfTags(const DataSource& source, LineTags& tags) {
   assign(tags.recordFormat, "RFMT=(1x,i4,12f6.2)");
 }
 
-// The first bytes of a regular file (or a device), read without moving its position.
-DataFileKind kindOf(int fd, const struct stat& status) {
-  if (!S_ISREG(status.st_mode) && !S_ISCHR(status.st_mode) && !S_ISBLK(status.st_mode)) return DataFileKind::Text;
-  auto head = std::make_unique_for_overwrite<unsigned char[]>(kDataFileHeadBytes);
-  const ssize_t n = pread(fd, head.get(), kDataFileHeadBytes, 0);
-  return n < 0 ? DataFileKind::Text : sniffDataFile(head.get(), static_cast<size_t>(n));
+// The kind of the file by its first bytes: a regular file's (or a device's) read without moving its
+// position; a pipe's read and kept in `pipeHead`, which the pass then reads first, since what is read of
+// a pipe is gone from it. A pipe that ends sooner is judged by all it held.
+DataFileKind kindOf(int fd, const struct stat& status, std::string& pipeHead) {
+  if (S_ISREG(status.st_mode) || S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) {
+    auto head = std::make_unique_for_overwrite<unsigned char[]>(kDataFileHeadBytes);
+    const ssize_t n = pread(fd, head.get(), kDataFileHeadBytes, 0);
+    return n < 0 ? DataFileKind::Text : sniffDataFile(head.get(), static_cast<size_t>(n));
+  }
+  pipeHead.resize(kDataFileHeadBytes);
+  size_t n = 0;
+  while (n < pipeHead.size()) {
+    const ssize_t got = read(fd, pipeHead.data() + n, pipeHead.size() - n);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;  // a failed read is the pass's to meet and report
+    n += static_cast<size_t>(got);
+  }
+  pipeHead.resize(n);
+  return sniffDataFile(reinterpret_cast<const unsigned char*>(pipeHead.data()), n);
 }
 
 bool openNetcdf(DataSource& source, const std::string& variable, std::string& error) {
@@ -66,20 +80,25 @@ bool openDataSource(const std::string& path, const std::string& variable, bool c
   if (!(stream && checkOnly)) {
     source.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (source.fd < 0 || fstat(source.fd, &source.status) != 0) {
-      error = "cannot open the data file " + path + ": " + std::strerror(errno);
+      error = "cannot open the data file " + shownPath(path) + ": " + std::strerror(errno);
       return false;
     }
   } else if (access(path.c_str(), R_OK) != 0) {
-    error = "cannot open the data file " + path + ": " + std::strerror(errno);
+    error = "cannot open the data file " + shownPath(path) + ": " + std::strerror(errno);
     return false;
   }
   if (S_ISDIR(source.status.st_mode)) {
-    error = "the data file " + path + " is a folder";
+    error = "the data file " + shownPath(path) + " is a folder";
     return false;
   }
-  source.kind = source.fd >= 0 ? kindOf(source.fd, source.status) : DataFileKind::Text;
+  source.kind = source.fd >= 0 ? kindOf(source.fd, source.status, source.pipeHead) : DataFileKind::Text;
   if (const char* problem = dataFileKindProblem(source.kind)) {
-    error = "the data file " + path + " " + problem;
+    error = "the data file " + shownPath(path) + " " + problem;
+    return false;
+  }
+  if (source.kind == DataFileKind::Netcdf && (S_ISFIFO(source.status.st_mode) || S_ISSOCK(source.status.st_mode))) {
+    error = "the data file " + shownPath(path) +
+            " is a netCDF file coming through a pipe; netCDF files are read from a file: save it to one first";
     return false;
   }
   if (source.kind == DataFileKind::Netcdf) {
@@ -89,7 +108,8 @@ bool openDataSource(const std::string& path, const std::string& variable, bool c
     return openNetcdf(source, variable, error);
   }
   if (!variable.empty()) {
-    error = "--var " + variable + ": the data file " + path + " is the fixed-width text file, which holds one variable";
+    error = "--var " + shownText(variable) + ": the data file " + shownPath(path) +
+            " is the fixed-width text file, which holds one variable";
     return false;
   }
   source.grid = kDataFileGrid;

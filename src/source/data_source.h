@@ -16,7 +16,8 @@ struct DataSource {
   std::string path;
   struct stat status {};
   DataFileKind kind = DataFileKind::Text;
-  int fd = -1;  // the text file, open for reading
+  int fd = -1;           // the text file, open for reading
+  std::string pipeHead;  // what was read of a pipe to tell its kind, which its pass reads first
   const NetcdfModule* module = nullptr;
   NcSource* netcdf = nullptr;  // a netCDF file, open in the module
   NetcdfSourceInfo info;       // what the netCDF file offers
@@ -39,11 +40,11 @@ inline int64_t firstFileMonth(const DataSource& source) {
   return int64_t{source.firstYear} * 12 + source.firstMonth - 1;
 }
 
-// Opens the data file at `path`: the text file is opened for reading (a FIFO or a pipe is taken as
-// text without looking at it); a netCDF file through the module, its variable `variable` (empty: the
-// one with time, latitude and longitude). With `checkOnly` (a dry run) a FIFO is not opened at all:
-// opening it would wait for a writer. False with `error` set: a file that is missing or cannot be
-// opened, a folder, a gzipped or other file that is neither kind, a netCDF file that does not read as a
-// monthly grid, or a module that cannot be loaded.
+// Opens the data file at `path`: the text file is opened for reading (of a FIFO or a pipe its first
+// bytes are read to tell its kind, and kept for the pass); a netCDF file through the module, its variable `variable`
+// (empty: the one with time, latitude and longitude). With `checkOnly` (a dry run) a FIFO is not opened at all: opening
+// it would wait for a writer. False with `error` set: a file that is missing or cannot be opened, a folder, a gzipped
+// or other file that is neither kind, a netCDF file that does not read as a monthly grid, or a module that cannot be
+// loaded.
 bool openDataSource(const std::string& path, const std::string& variable, bool checkOnly, DataSource& source,
                     std::string& error);
