@@ -143,7 +143,7 @@ TEST(RegionsFile, MistakesShowFileLineAndCharacterColumn) {
       // Quotes, and where a record spans lines.
       {points + "\"p,1,2\n", "r.csv:2:1: the quoted field that starts here is not closed"},
       {points + "p,\"1\"x,2\n", "r.csv:2:6: after the closing quote of a field only a comma or the line's end"},
-      {points + "\"p\nq\",1,2\n", "r.csv:2:1: name 'p?q' may hold only letters"},
+      {points + "\"p\nq\",1,2\n", "r.csv:2:1: name 'p\\x0aq' may hold only letters"},
       {points + "p,1,\"2\n\n\",3\n", "r.csv:4:2: 4 fields where the header has 3"},
       {"id,lat,name,lon\n1,2,\"p q\",3\n", "r.csv:2:5: name 'p q' may hold only letters"},
       // Columns count characters, not bytes.
@@ -161,7 +161,7 @@ TEST(RegionsFile, MistakesShowFileLineAndCharacterColumn) {
        "r.csv:2:17: west '200' is not within -180..180 (west negative); for a "
        "longitude given as 0..360, subtract 360"},
       {boxes + "alps,43.5,48,16,5\n", "r.csv:2:6: north '43.5' is below south '48'"},
-      {boxes + "alps,48,43.5,16,5\r\r\n", "r.csv:2:17: west '5?' is not a number"},
+      {boxes + "alps,48,43.5,16,5\r\r\n", "r.csv:2:17: west '5\\x0d' is not a number"},
       {points + "p,91,0\n", "r.csv:2:3: lat '91' is not within -90..90"},
       {points + "p,1,-180.5\n", "r.csv:2:5: lon '-180.5' is not within -180..180"},
       {points + "p,1e2,0\n", "r.csv:2:3: lat '1e2' is not a number"},

@@ -1,5 +1,6 @@
 #include "cli/region_fields.h"
 
+#include "text/shown_text.h"
 #include "writers/output_formats.h"
 
 #include <cstdlib>
@@ -43,13 +44,10 @@ bool isDecimal(std::string_view text) {
   return digits > 0 && at == text.size();
 }
 
-// A name or a number as given, in quotes; a control character in it (a line break in a quoted field of
-// a regions file) is shown as '?', so that a message stays one line.
-std::string quoted(std::string_view text) {
-  std::string out = "'";
-  for (const char c : text) out.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c);
-  return out + "'";
-}
+// A name or a number as given, in quotes, fit for the terminal: a control character in it (a line
+// break in a quoted field of a regions file) escaped, so that a message stays one line, and a text of
+// thousands of characters cut.
+std::string quoted(std::string_view text) { return "'" + shownText(text) + "'"; }
 
 }  // namespace
 

@@ -10,6 +10,10 @@
 
 inline constexpr size_t kMaxRegionName = 100;
 
+// The most regions a run takes from its files: ten million, far beyond any study (the 46 AR6 regions,
+// a few thousand stations or basins), and a bound on what a file of no end can make the run hold.
+inline constexpr size_t kMostRegions = 10000000;
+
 // A name becomes the start of file names in the output folder: letters, digits, '_', '-' and '.'
 // only, at most kMaxRegionName characters, not starting with '.' (a hidden file) or '-' (it would
 // look like an option), not ending in ".mean", ".stats" or ".cells" (NAME.csv would clash with

@@ -29,6 +29,7 @@
 #include "source/data_file.h"
 #include "source/data_source.h"
 #include "text/buffered_writer.h"
+#include "text/shown_text.h"
 #include "textfile/data_reader.h"
 #include "writers/manifest.h"
 #include "writers/run_tables.h"
@@ -49,11 +50,13 @@ bool spillPays(const std::vector<Region>& regions, const ReadLayout& layout) {
   return largest * 2 < layout.valueCount;
 }
 
-// Writes `text` to standard output (1) or standard error (2); the failure, when it fails.
+// Writes `text` to standard output (1) or standard error (2); the failure, when it fails. Whatever
+// of a file or the command line it holds reaches the terminal without a control character.
 std::string say(int fd, std::string_view text) {
+  const std::string shown = withControlsEscaped(text);
   BufferedWriter stream;
-  attachWriter(stream, fd, fd == 1 ? "standard output" : "standard error", text.size() + 1);
-  append(stream, text);
+  attachWriter(stream, fd, fd == 1 ? "standard output" : "standard error", shown.size() + 1);
+  append(stream, shown);
   return flush(stream) ? std::string() : writerError(stream);
 }
 
