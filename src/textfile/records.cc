@@ -96,6 +96,10 @@ bool misshapen(RecordReader& r, int64_t index, const char* end, size_t length, s
       before(lastAt) != ' ') {
     return false;
   }
+  // The file's last record may lack its whole line end, its carriage return too.
+  if (!ended && r.carriageReturns && static_cast<int64_t>(length) == r.recordLength - 1 && before(1) != ' ') {
+    return false;
+  }
   r.misshapen = true;
   r.endOfFile = true;
   r.misshapenLength = static_cast<int64_t>(length);
@@ -132,14 +136,19 @@ void take(RecordReader& r, std::string_view record, bool raw) {
 
 // A record longer than the block: its prefix is normalised piece by piece as the blocks go by, the
 // rest is only searched for the line feed.
-std::string_view longRecord(RecordReader& r) {
+// `rawLength` is its characters as they lie in the file, `ended` whether a line feed ends it.
+std::string_view longRecord(RecordReader& r, size_t& rawLength, bool& ended) {
   size_t length = 0;
+  rawLength = 0;
   for (;;) {
     const char* start = r.block + r.head;
     const size_t available = r.tail - r.head;
     const char* end = static_cast<const char*>(std::memchr(start, '\n', available));
     const size_t piece = end != nullptr ? static_cast<size_t>(end - start) : available;
     normalise(start, piece, r.prefix.get(), r.prefixLength, length);
+    keepTail(r, start, piece);
+    rawLength += piece;
+    ended = end != nullptr;
     if (end != nullptr) {
       r.head = static_cast<size_t>(end - r.block) + 1;
       break;
@@ -253,7 +262,10 @@ bool nextRecord(RecordReader& r, std::string_view& record, bool& raw) {
     searched = available;
     if (tooLong(r, searched)) return false;
     if (blockFull(r)) {
-      record = longRecord(r);
+      size_t rawLength = 0;
+      bool ended = true;
+      record = longRecord(r, rawLength, ended);
+      if (wrongShape(r, r.records, nullptr, rawLength, 0, ended)) return false;
       raw = false;
       take(r, record, raw);
       return true;
