@@ -150,6 +150,9 @@ TEST(HostileInputs, ADryRunChecksTheOutputFolderAsTheRunDoes) {
        "the output folder dangling/sub cannot be made: dangling is a symbolic link to nowhere/at-all, which does not "
        "exist"},
       {"loop-a", "the output folder loop-a cannot be reached: loop-a is a symbolic link that leads round in a loop"},
+      {"results/.gridsifter-partial-AbC123",
+       "the output folder results/.gridsifter-partial-AbC123 is named as a folder in which a run of gridsifter "
+       "extract keeps files until they are in place, and which it removes with all it holds: choose another folder"},
       {"results/.gridsifter-partial-AbC123/mine",
        "the output folder results/.gridsifter-partial-AbC123/mine lies inside results/.gridsifter-partial-AbC123, a "
        "folder in which a run of gridsifter extract keeps files until they are in place"},

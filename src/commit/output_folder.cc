@@ -78,9 +78,12 @@ bool checkOutputFolderPath(const std::string& outDir, std::string& error) {
   for (const std::string& path : {outDir, real}) {
     const std::string folder = runFolderOn(path);
     if (folder.empty()) continue;
-    error = "the output folder " + shown + " lies inside " + shownPath(folder) +
-            ", a folder in which a run of gridsifter extract keeps files until they are in place, and which it "
-            "removes with all it holds: choose a folder outside it";
+    const std::string what =
+        "a folder in which a run of gridsifter extract keeps files until they are in place, and which it removes "
+        "with all it holds";
+    error = folder == path ? "the output folder " + shown + " is named as " + what + ": choose another folder"
+                           : "the output folder " + shown + " lies inside " + shownPath(folder) + ", " + what +
+                                 ": choose a folder outside it";
     return false;
   }
   return true;
