@@ -265,7 +265,8 @@ bool takeVariables(Parse& p, const std::vector<Dimension>& dimensions, int64_t r
       int64_t id = 0;
       if (!takeCount(p, "a dimension of " + name, id)) return false;
       if (id >= static_cast<int64_t>(dimensions.size())) {
-        return damaged(p, "its header gives " + name + " the dimension number " + std::to_string(id + 1) + " of " +
+        return damaged(p, "its header gives " + name + " the dimension number " +
+                              std::to_string(static_cast<uint64_t>(id) + 1) + " of " +
                               std::to_string(dimensions.size()));
       }
       if (id == recordDimension) {
