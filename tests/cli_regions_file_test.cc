@@ -133,6 +133,9 @@ TEST(RegionsFile, MistakesShowFileLineAndCharacterColumn) {
       {"name,lat,lon,north,south,east,west\n", "r.csv:1:1: the header names the columns of both boxes"},
       {"name,lat,LAT,lon\n", "r.csv:1:10: the header names the column 'lat' twice"},
       {"\"name,lat\",lon\n", "r.csv:1:1: the first line must be the header"},
+      {"\"name\nlat\",lon\n",
+       "r.csv:1:1: the first line must be the header, naming the columns name,north,south,east,west "
+       "(boxes) or name,lat,lon (points) in any order; '\"name?lat\",lon' has no column name, lat"},
       {"\nname,north,south,east\n", "r.csv:2:1: the first line must be the header"},
       {"name;lat;lon\n", "r.csv:1:1: the first line must be the header"},
       {"name,lon,lat\n", "r.csv: no region after the header line"},

@@ -151,6 +151,16 @@ bool readRecord(Cursor& c, Record& record, const std::string& path, std::string&
   }
 }
 
+// A record's text as a message shows it: a line break inside a quoted field (or any other control
+// character) as '?', so that the message stays one line.
+std::string shownOnOneLine(std::string_view text) {
+  std::string out(text);
+  for (char& ch : out) {
+    if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) ch = '?';
+  }
+  return out;
+}
+
 std::string lowerCase(std::string_view text) {
   std::string out(text);
   for (char& ch : out) {
@@ -221,7 +231,7 @@ bool readHeader(const Record& record, std::string_view lineText, const std::stri
     // The kind it comes nearer to says what is missing.
     const bool nearerPoint = point.found > 0 && point.found * kBoxColumns.size() > box.found * kPointColumns.size();
     problem = at(path, record.line, 1) + "the first line must be the header, naming the columns " + kHeaders +
-              " in any order; '" + std::string(lineText) + "' has no column " +
+              " in any order; '" + shownOnOneLine(lineText) + "' has no column " +
               (nearerPoint ? missingColumns(point, kPointColumns) : missingColumns(box, kBoxColumns));
     return false;
   }
