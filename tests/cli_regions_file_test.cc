@@ -147,6 +147,7 @@ TEST(RegionsFile, MistakesShowFileLineAndCharacterColumn) {
       {points + "\"p,1,2\n", "r.csv:2:1: the quoted field that starts here is not closed"},
       {points + "p,\"1\"x,2\n", "r.csv:2:6: after the closing quote of a field only a comma or the line's end"},
       {points + "\"p\nq\",1,2\n", "r.csv:2:1: name 'p?q' may hold only letters"},
+      {points + "\"p\r\r\nq\",1,2\n", "r.csv:2:1: name 'p??q' may hold only letters"},
       {points + "p,1,\"2\n\n\",3\n", "r.csv:4:2: 4 fields where the header has 3"},
       {"id,lat,name,lon\n1,2,\"p q\",3\n", "r.csv:2:5: name 'p q' may hold only letters"},
       // Columns count characters, not bytes.
