@@ -1,10 +1,11 @@
 // An output folder in any state a killed or damaged run could leave, with any journal, repaired as the
-// next run repairs it. The input is the folder's entries, one a line ("a.csv", "sub/", "sub/b.csv"),
-// then a line "==" and the journal's text (no such line: no journal).
+// next run repairs it. The input is the folder's entries, one a line ("a.csv", "sub/", "sub/b.csv",
+// "link@" for a link to a folder outside), then a line "==" and the journal's text (no such line: no
+// journal).
 //
-// The repair never touches anything outside the output folder; a journal it cannot read leaves the
-// folder exactly as it was; a file goes only from a stage or aside folder, or when the journal names
-// it; a successful repair leaves no journal, and a second repair then finds nothing to do.
+// The repair never touches anything outside the output folder, links or not; a journal it refuses
+// leaves the folder exactly as it was; a file goes only from a stage or aside folder, or when the
+// journal names it; a successful repair leaves no journal, and a second repair then finds nothing to do.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,21 +95,27 @@ bool isRunFolderName(std::string_view name) {
 }
 
 // Makes the entries the input lists in the output folder; each file holds its own path, so that it
-// can be found wherever it goes. Lines that name nothing possible are passed over.
-void makeEntries(const fs::path& out, std::string_view layout) {
+// can be found wherever it goes, and "name@" is a link to a folder outside. Lines that name nothing
+// possible are passed over.
+void makeEntries(const fs::path& out, const fs::path& outsideFolder, std::string_view layout) {
   for (int count = 0; !layout.empty() && count < 64; ++count) {
     const std::string_view line = takeLine(layout);
     const size_t slash = line.find('/');
     const std::string_view first = line.substr(0, slash);
     if (!plainName(first)) continue;
     std::error_code ignored;
+    if (slash == std::string_view::npos && first.size() > 1 && first.back() == '@') {
+      fs::create_directory_symlink(outsideFolder, out / first.substr(0, first.size() - 1), ignored);
+      continue;
+    }
     if (slash == std::string_view::npos) {
       if (!fs::exists(out / first, ignored)) std::ofstream(out / first) << line;
       continue;
     }
     fs::create_directory(out / first, ignored);
     const std::string_view second = line.substr(slash + 1);
-    if (plainName(second) && fs::is_directory(out / first, ignored) && !fs::exists(out / first / second, ignored)) {
+    const bool folder = fs::symlink_status(out / first, ignored).type() == fs::file_type::directory;
+    if (plainName(second) && folder && !fs::exists(out / first / second, ignored)) {
       std::ofstream(out / first / second) << line;
     }
   }
@@ -140,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   fs::remove_all(scratch.out);
   fs::create_directory(scratch.out);
-  makeEntries(scratch.out, layout);
+  makeEntries(scratch.out, scratch.outside / ".gridsifter-partial-1", layout);
   const std::string journalPath = (scratch.out / kJournalName).string();
   if (hasJournal && !fs::is_directory(journalPath)) std::ofstream(journalPath, std::ios::binary) << journal;
   const Snapshot before = snapshot(scratch.out);
@@ -160,8 +167,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& note : notes) {
     if (note.find('\n') != std::string::npos) fail("a note of more than one line", note);
   }
-  if (error.find("does not read as the journal") != std::string::npos && after != before) {
-    fail("a journal that cannot be read, yet the folder changed", error);
+  if (error.find("remove it to go on") != std::string::npos && after != before) {
+    fail("a journal refused, yet the folder changed", error);
   }
 
   // Every file that went was in a stage or aside folder, or named by the journal.
