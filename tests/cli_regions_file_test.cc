@@ -133,6 +133,9 @@ TEST(RegionsFile, MistakesShowFileLineAndCharacterColumn) {
       {"name,lat,lon,north,south,east,west\n", "r.csv:1:1: the header names the columns of both boxes"},
       {"name,lat,LAT,lon\n", "r.csv:1:10: the header names the column 'lat' twice"},
       {"\"name,lat\",lon\n", "r.csv:1:1: the first line must be the header"},
+      {"\"name\nlat\",lon\n",
+       "r.csv:1:1: the first line must be the header, naming the columns name,north,south,east,west "
+       "(boxes) or name,lat,lon (points) in any order; '\"name\\x0alat\",lon' has no column name, lat"},
       {"\nname,north,south,east\n", "r.csv:2:1: the first line must be the header"},
       {"name;lat;lon\n", "r.csv:1:1: the first line must be the header"},
       {"name,lon,lat\n", "r.csv: no region after the header line"},
@@ -144,6 +147,7 @@ TEST(RegionsFile, MistakesShowFileLineAndCharacterColumn) {
       {points + "\"p,1,2\n", "r.csv:2:1: the quoted field that starts here is not closed"},
       {points + "p,\"1\"x,2\n", "r.csv:2:6: after the closing quote of a field only a comma or the line's end"},
       {points + "\"p\nq\",1,2\n", "r.csv:2:1: name 'p\\x0aq' may hold only letters"},
+      {points + "\"p\r\r\nq\",1,2\n", "r.csv:2:1: name 'p\\x0d\\x0aq' may hold only letters"},
       {points + "p,1,\"2\n\n\",3\n", "r.csv:4:2: 4 fields where the header has 3"},
       {"id,lat,name,lon\n1,2,\"p q\",3\n", "r.csv:2:5: name 'p q' may hold only letters"},
       // Columns count characters, not bytes.

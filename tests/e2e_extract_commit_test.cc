@@ -701,4 +701,24 @@ TEST(ExtractCommit, AStaleLockOfAnotherUsersRunIsTakenOverOrNamed) {
   }
 }
 
+TEST(ExtractCommit, AJournalWhoseStageIsALinkOutOfTheFolderIsRefused) {
+  // Undoing the journal's moves would take out/a.csv through the link into elsewhere/.
+  const std::string folder = makeProgramFolder();
+  fs::create_directories(folder + "/out");
+  fs::create_directories(folder + "/elsewhere");
+  writeFile(folder + "/elsewhere/b.csv", "b");
+  writeFile(folder + "/out/a.csv", "a");
+  fs::create_directory_symlink("../elsewhere", folder + "/out/.gridsifter-partial-1");
+  writeFile(folder + "/out/" + kJournal,
+            "gridsifter commit journal 1\nstage .gridsifter-partial-1\naside .gridsifter-old-1\nnew a.csv\n"
+            "new b.csv\nend\n");
+  const Snapshot before = snapshot(folder + "/out");
+  const CommandRun run =
+      extract({"--data", sampleFile(), "--box", "a=50,40,10,0", "--years", "1901", "--out", "out"}, folder);
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_NE(run.err.find("names a stage or aside folder that is a link"), std::string::npos) << run.err;
+  EXPECT_EQ(snapshot(folder + "/out"), before);
+  EXPECT_EQ(folderEntries(folder + "/elsewhere"), std::vector<std::string>{"b.csv"});
+}
+
 }  // namespace

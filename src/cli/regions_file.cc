@@ -118,10 +118,14 @@ bool readRecord(Cursor& c, Record& record, const std::string& path, std::string&
           break;
         }
       }
-      // A quoted field's CR LF line ends count as one line feed, as outside quotes.
-      for (size_t k = field.text.find("\r\n"); k != std::string::npos; k = field.text.find("\r\n", k)) {
-        field.text.erase(k, 1);
+      // A quoted field's CR LF line ends count as one line feed, as outside quotes. One pass: erasing
+      // each carriage return where it stands took time in the square of the field's length.
+      size_t kept = 0;
+      for (size_t k = 0; k < field.text.size(); ++k) {
+        if (field.text[k] == '\r' && k + 1 < field.text.size() && field.text[k + 1] == '\n') continue;
+        field.text[kept++] = field.text[k];
       }
+      field.text.resize(kept);
       c.skipBlanks();
       if (!c.done() && c.peek() != ',' && !c.atLineEnd()) {
         problem = at(path, c.line, c.column) + "after the closing quote of a field only a comma or the line's end " +

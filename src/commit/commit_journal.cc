@@ -25,6 +25,13 @@ bool exists(const std::string& path) {
   return lstat(path.c_str(), &status) == 0;
 }
 
+// A link where the journal's stage or aside folder should be: moves through it would leave the output
+// folder. The program makes these folders itself, never as links.
+bool isLink(const std::string& path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
 bool startsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
 
 // A name the journal may move: one entry of the output folder, nothing above or below it.
@@ -271,6 +278,11 @@ bool recoverOutputFolder(const std::string& outDir, std::vector<std::string>& no
     if (!parseJournal(text, journal)) {
       error = path + " does not read as the journal of an earlier run's move; look through " + outDir +
               " and remove it to go on";
+      return false;
+    }
+    if (isLink(inside(outDir, journal.stageName)) || isLink(inside(outDir, journal.asideName))) {
+      error = path + " names a stage or aside folder that is a link, through which its moves would leave " + outDir +
+              "; look through " + outDir + " and remove it to go on";
       return false;
     }
     if (switchDone(outDir, journal)) {

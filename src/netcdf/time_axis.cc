@@ -190,7 +190,7 @@ bool parseReference(std::string_view text, NcTimeUnits& out) {
     double second = 0;
     if (!takeNumber(text, hour) || !takeChar(text, ':') || !takeNumber(text, minute)) return false;
     if (takeChar(text, ':') && !takeNumber(text, second)) return false;
-    if (hour > 24 || minute > 59 || !(second >= 0 && second < 61)) return false;
+    if (hour > 24 || minute < 0 || minute > 59 || !(second >= 0 && second < 61)) return false;
     seconds = hour * 3600.0 + minute * 60.0 + second;
   }
   if (!isZone(text)) return false;
