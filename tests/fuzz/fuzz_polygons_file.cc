@@ -84,6 +84,19 @@ void checkRegion(const Region& region) {
   }
 }
 
+// A refusal's text with its numbers taken out: a byte order mark moves the byte a refusal names.
+std::string withoutNumbers(const std::string& problem) {
+  std::string out;
+  for (const char ch : problem) {
+    if (ch < '0' || ch > '9') {
+      out += ch;
+    } else if (out.empty() || out.back() != '#') {
+      out += '#';
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -103,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (text.rfind("\xef\xbb\xbf", 0) != 0) {
     const Read marked = readAsFile("\xef\xbb\xbf" + std::string(text));
-    bool same = marked.ok == read.ok && marked.problem == read.problem && marked.regions.size() == read.regions.size();
+    bool same = marked.ok == read.ok && withoutNumbers(marked.problem) == withoutNumbers(read.problem) &&
+                marked.regions.size() == read.regions.size();
     for (size_t i = 0; same && i < read.regions.size(); ++i) {
       same =
           marked.regions[i].name == read.regions[i].name && sameShape(marked.regions[i].shape, read.regions[i].shape);
