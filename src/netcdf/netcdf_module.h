@@ -4,10 +4,14 @@
 // 70-140 ms and some 60 MB of address space.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "grid/cell_request.h"
+#include "grid/cell_values.h"
 #include "grid/grid.h"
+#include "grid/grid_centres.h"
 #include "regions/region_data.h"
 
 // An open netCDF file in the module; the program only holds it.
@@ -17,6 +21,7 @@ struct NcSource;
 // columns west to east), its months, and how its values were decoded (for the manifest).
 struct NetcdfSourceInfo {
   Grid grid;
+  GridCentres centres;  // the file's own coordinates (and bounds, where it has them), in the engine's order
   int32_t firstYear = 0;
   int32_t firstMonth = 1;  // 1..12
   int64_t monthCount = 0;
@@ -25,6 +30,25 @@ struct NetcdfSourceInfo {
   std::string storage;           // format, chunks, compression
   std::string time;              // the axis: first and last month, units and calendar
   bool variableUnclear = false;  // opening failed for want of one variable to read: the user's to name
+  // The time axis as the file writes it, for the netCDF files of its regions: its units and calendar
+  // attributes (calendar empty when it has none), and for every month of the years the file touches,
+  // from January of firstYear, a time and its bounds in those units: the file's own time for the months
+  // it holds, the middle of the month for the others.
+  std::string timeUnits, calendar;
+  std::vector<double> monthTimes, monthBounds;
+  // Packed integers are stored as they are and unpacked by `packing` (see ValuePacking); how the values
+  // are held in the file, for the netCDF files of its regions.
+  bool packed = false;
+  ValuePacking packing;
+  NetcdfValueForm valueForm;
+};
+
+// What the user asks of a netCDF file: its variable (empty: the one with time, latitude and longitude),
+// and a value to take as missing that no attribute declares (--missing), compared with the numbers as
+// stored.
+struct NetcdfOpenRequest {
+  std::string variable;
+  std::optional<double> missing;
 };
 
 // The module's entry points, as one table. A module built with another version of this table, or of
@@ -36,8 +60,8 @@ struct NetcdfModule {
                       std::string& error);
   // Opens a netCDF file and its variable (`variable`, or when empty the one with time, latitude and
   // longitude dimensions); see netcdf/source_open.h. False with `error` set (one line naming the file).
-  bool (*openSource)(const std::string& path, const std::string& variable, NcSource** source, NetcdfSourceInfo& info,
-                     std::string& error);
+  bool (*openSource)(const std::string& path, const NetcdfOpenRequest& request, NcSource** source,
+                     NetcdfSourceInfo& info, std::string& error);
   // Reads months firstMonth .. firstMonth + monthCount - 1 (0-based on the file's axis) of the cells
   // asked for into the store; see netcdf/cell_reader.h.
   CellReadResult (*readCells)(NcSource* source, const std::vector<CellRowRequest>& cells, int64_t firstMonth,
@@ -45,7 +69,7 @@ struct NetcdfModule {
                               void* progressArg);
   void (*closeSource)(NcSource* source);
 };
-inline constexpr int kNetcdfModuleTableVersion = 2;
+inline constexpr int kNetcdfModuleTableVersion = 3;
 
 // Deflate level (with shuffle) when the user names none; 0 writes the values uncompressed. Sea is never
 // written at any level, so uncompressed a whole globe over 1901-2016 takes about 600 MB instead of
