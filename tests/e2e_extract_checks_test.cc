@@ -110,6 +110,8 @@ TEST(ExtractChecks, ADryRunShowsTheColumnsABoxHolds) {
       {"0.5,0,-179.5,180", "rows 180-180 (0.25 to 0.25), columns 1-1 (-179.75 to -179.75), 1 cells defined"},
       {"10,0,0,180", "rows 161-180 (9.75 to 0.25), columns 1-360 (-179.75 to -0.25), 7200 cells defined"},
       {"10,0,-180,170", "rows 161-180 (9.75 to 0.25), columns 701-720 (170.25 to 179.75), 400 cells defined"},
+      // Edges through rows and columns of centres: all four keep theirs (the dialog's same box holds 1 cell).
+      {"41.25,40.75,-3.75,-4.25", "rows 98-99 (41.25 to 40.75), columns 352-353 (-4.25 to -3.75), 4 cells defined"},
   };
   Place place;
   for (const Case& c : cases) {
