@@ -286,7 +286,7 @@ TEST(CommandLine, MistakesNameWhatIsWrongAndWhatIsAccepted) {
       // Names: any text, but text.
       {{"extract", "--box", "=1,0,1,0"}, {"--box '=1,0,1,0': the region has no name"}},
       {{"extract", "--box", "  =1,0,1,0"}, {"the region has no name"}},
-      {{"extract", "--box", "a\tb=1,0,1,0"}, {"name 'a?b' holds a control character (shown as '?')"}},
+      {{"extract", "--box", "a\tb=1,0,1,0"}, {"name 'a\\x09b' holds a control character"}},
       {{"extract", "--box", "a\xc2\x85=1,0,1,0"}, {"holds a control character"}},
       {{"extract", "--box", "z\xfcrich=1,0,1,0"}, {"is not UTF-8 text"}},
       // Polygons.

@@ -133,6 +133,9 @@ TEST(RegionsFile, MistakesShowFileLineAndCharacterColumn) {
       {"name,lat,lon,north,south,east,west\n", "r.csv:1:1: the header names the columns of both boxes"},
       {"name,lat,LAT,lon\n", "r.csv:1:10: the header names the column 'lat' twice"},
       {"\"name,lat\",lon\n", "r.csv:1:1: the first line must be the header"},
+      {"\"name\nlat\",lon\n",
+       "r.csv:1:1: the first line must be the header, naming the columns name,north,south,east,west "
+       "(boxes) or name,lat,lon (points) in any order; '\"name\\x0alat\",lon' has no column name, lat"},
       {"\nname,north,south,east\n", "r.csv:2:1: the first line must be the header"},
       {"name;lat;lon\n", "r.csv:1:1: the first line must be the header"},
       {"name,lon,lat\n", "r.csv: no region after the header line"},
@@ -143,9 +146,10 @@ TEST(RegionsFile, MistakesShowFileLineAndCharacterColumn) {
       // Quotes, and where a record spans lines.
       {points + "\"p,1,2\n", "r.csv:2:1: the quoted field that starts here is not closed"},
       {points + "p,\"1\"x,2\n", "r.csv:2:6: after the closing quote of a field only a comma or the line's end"},
-      {points + "\"p\nq\",1,2\n", "r.csv:2:1: name 'p?q' holds a control character (shown as '?')"},
+      {points + "\"p\nq\",1,2\n", "r.csv:2:1: name 'p\\x0aq' holds a control character"},
+      {points + "\"p\r\r\nq\",1,2\n", "r.csv:2:1: name 'p\\x0d\\x0aq' holds a control character"},
       {points + "p,1,\"2\n\n\",3\n", "r.csv:4:2: 4 fields where the header has 3"},
-      {"id,lat,name,lon\n1,2,\"\xff\",3\n", "r.csv:2:5: name '\xff' is not UTF-8 text"},
+      {"id,lat,name,lon\n1,2,\"\xff\",3\n", "r.csv:2:5: name '\\xff' is not UTF-8 text"},
       // Columns count characters, not bytes.
       {"label,name,lat,lon\n\"Z\xc3\xbcrich\",z,47.37,x\n", "r.csv:2:18: lon 'x' is not a number"},
       {"# a comment\n  # another\n" + points + "# between\np,1,2\np,3,4\n",
@@ -159,7 +163,7 @@ TEST(RegionsFile, MistakesShowFileLineAndCharacterColumn) {
        "r.csv:2:17: west '200' is not within -180..180 (west negative); for a "
        "longitude given as 0..360, subtract 360"},
       {boxes + "alps,43.5,48,16,5\n", "r.csv:2:6: north '43.5' is below south '48'"},
-      {boxes + "alps,48,43.5,16,5\r\r\n", "r.csv:2:17: west '5?' is not a number"},
+      {boxes + "alps,48,43.5,16,5\r\r\n", "r.csv:2:17: west '5\\x0d' is not a number"},
       {points + "p,91,0\n", "r.csv:2:3: lat '91' is not within -90..90"},
       {points + "p,1,-180.5\n", "r.csv:2:5: lon '-180.5' is not within -180..180"},
       {points + "p,1e2,0\n", "r.csv:2:3: lat '1e2' is not a number"},

@@ -11,13 +11,16 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -547,12 +550,15 @@ TEST(ExtractCommit, NonBlockingStreamsGetTheirWholeText) {
 
 TEST(ExtractCommit, WhatAStoppedRunLeftIsRemovedByTheNextRun) {
   // The first run waits for its data in a pipe, its stage made, and is killed; its stage and lock
-  // file stay. The next run into the folder removes them and says so.
+  // file stay. The next run into the folder removes them and says so. The pipe's first bytes tell the
+  // run that it is a data file: they are fed, and then no more.
   const std::string folder = makeProgramFolder();
   const std::string pipePath = folder + "/data.fifo";
   ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
   const StartedCommand stopped = startExtract({"--data", pipePath, "--box", "a=50,40,10,0", "--out", "out"}, folder);
   const int feed = open(pipePath.c_str(), O_WRONLY | O_CLOEXEC);
+  const std::string head = readFile(sampleFile()).substr(0, 65536);
+  ASSERT_EQ(write(feed, head.data(), head.size()), static_cast<ssize_t>(head.size()));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   bool staged = false;
   while (!staged && std::chrono::steady_clock::now() < deadline) {
@@ -569,6 +575,150 @@ TEST(ExtractCommit, WhatAStoppedRunLeftIsRemovedByTheNextRun) {
   EXPECT_EQ(next.exitStatus, 0) << next.err;
   EXPECT_NE(next.err.find("removed 1 folder(s) of unfinished files"), std::string::npos) << next.err;
   EXPECT_EQ(folderEntries(folder + "/out"), (std::vector<std::string>{"a.TSF", "a.XY", "a.csv", "manifest.json"}));
+}
+
+// What the output folder holds besides the run's files: stage and aside folders, journals, locks.
+std::vector<std::string> traces(const std::string& out) {
+  std::vector<std::string> found;
+  for (const std::string& name : folderEntries(out))
+    if (name.rfind(".gridsifter-", 0) == 0) found.push_back(name);
+  return found;
+}
+
+TEST(ExtractCommit, AFailedRunLeavesNoTraceAndRemovesOnlyItsOwnFolders) {
+  const std::string folder = makeProgramFolder();
+  // A run that fails in its pass, into a folder it had to make: the folder goes again.
+  const CommandRun failed =
+      extract({"--data", shortFile(), "--box", "a=50,40,10,0", "--years", "1901", "--out", "new/deeper"}, folder);
+  EXPECT_EQ(failed.exitStatus, 2);
+  EXPECT_FALSE(fs::exists(folder + "/new"));
+  // A folder named as a stage but not made by a run (it has no mark) is left as it is, files and all;
+  // an empty one of that name, as a run killed right after making its stage leaves it, goes.
+  fs::create_directories(folder + "/out/.gridsifter-partial-mine");
+  writeFile(folder + "/out/.gridsifter-partial-mine/notes.txt", "mine\n");
+  fs::create_directories(folder + "/out/.gridsifter-partial-empty");
+  const CommandRun run =
+      extract({"--data", sampleFile(), "--box", "a=50,40,10,0", "--years", "1901", "--out", "out"}, folder);
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(readFile(folder + "/out/.gridsifter-partial-mine/notes.txt"), "mine\n");
+  EXPECT_EQ(traces(folder + "/out"), std::vector<std::string>{".gridsifter-partial-mine"});
+}
+
+TEST(ExtractCommit, AFullDiskAtAnyPointOfTheCommitLeavesThePreviousRunAndNoTrace) {
+  // The output folder on a file system of its own, made just large enough for the previous run's files
+  // and then a page at a time more, until the run succeeds: each run that fails leaves the previous
+  // files and nothing else, and says so last when its summary had gone out.
+  const std::vector<std::string> arguments = {"--data",   sampleFile(), "--box",  "b=45,44,21,20",
+                                              "--point",  "c=47.4,8.5", "--out",  "disk/out",
+                                              "--format", "tsf,xy,csv", "--quiet"};
+  const auto withYears = [&](const std::string& years) {
+    std::vector<std::string> all = arguments;
+    all.insert(all.end(), {"--years", years});
+    return all;
+  };
+  const std::string folder = makeProgramFolder();
+  const std::string disk = folder + "/disk";
+  fs::create_directory(disk);
+  if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64m") != 0) {
+    GTEST_SKIP() << "a full file system needs a tmpfs mount, which is not permitted here: " << std::strerror(errno);
+  }
+  ASSERT_EQ(extract(withYears("1901"), folder).exitStatus, 0);
+  const Snapshot previous = snapshot(disk + "/out");
+  const long page = sysconf(_SC_PAGESIZE);
+  int64_t usedPages = 0;
+  for (const auto& [name, content] : previous.contents)
+    usedPages += (static_cast<int64_t>(content.size()) + page - 1) / page;
+  umount(disk.c_str());
+  bool journalFailed = false, succeeded = false;
+  for (int64_t spare = 0; spare < 64 && !succeeded; ++spare) {
+    SCOPED_TRACE(std::to_string(spare) + " pages to spare");
+    const std::string size = "size=" + std::to_string((usedPages + spare) * page);
+    ASSERT_EQ(mount("tmpfs", disk.c_str(), "tmpfs", 0, size.c_str()), 0) << std::strerror(errno);
+    fs::create_directory(disk + "/out");
+    for (const auto& [name, content] : previous.contents) writeFile(disk + "/out/" + name, content);
+    const Snapshot before = snapshot(disk + "/out");
+    const CommandRun run = extract(withYears("1902"), folder);
+    if (run.exitStatus == 0) {
+      succeeded = true;
+      EXPECT_TRUE(traces(disk + "/out").empty());
+    } else {
+      EXPECT_EQ(run.exitStatus, 2) << run.err;
+      EXPECT_TRUE(snapshot(disk + "/out") == before) << run.err << names(contents(disk + "/out"));
+      journalFailed = journalFailed || run.err.find(kJournal + ".new") != std::string::npos;
+      if (!run.out.empty()) {
+        EXPECT_EQ(run.err.substr(run.err.rfind('\n', run.err.size() - 2) + 1),
+                  "nothing was replaced: disk/out still holds the previous run's files (the summary above is of this "
+                  "run, whose files were not put in place)\n")
+            << run.err;
+      }
+    }
+    umount(disk.c_str());
+  }
+  EXPECT_TRUE(succeeded);
+  EXPECT_TRUE(journalFailed);
+}
+
+TEST(ExtractCommit, AStaleLockOfAnotherUsersRunIsTakenOverOrNamed) {
+  // The lock file a killed run of root's left, in a folder every user may write in; the next run is
+  // nobody's. One it can read it takes over; one it cannot even open it names, with what to do.
+  const std::string folder = makeProgramFolder();
+  const std::string data = folder + "/data.dat";
+  fs::copy_file(sampleFile(), data);
+  fs::permissions(data, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  struct Case {
+    fs::perms lockMode;
+    int status;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read, 0, ""},
+      {fs::perms::owner_read | fs::perms::owner_write, 2,
+       "gridsifter extract: cannot open the lock file out/.gridsifter-lock: Permission denied; it belongs to the user "
+       "with the id 0, whose run made it. If no run is writing into out, that run was stopped before it could remove "
+       "the file: remove it and run again\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string out = folder + "/out";
+    fs::remove_all(out);
+    fs::create_directory(out);
+    fs::permissions(out, fs::perms::all);
+    writeFile(out + "/.gridsifter-lock", "");
+    fs::permissions(out + "/.gridsifter-lock", c.lockMode);
+    const CommandRun run =
+        runCommand("/usr/bin/setpriv",
+                   {"--reuid=65534", "--regid=65534", "--clear-groups", folder + "/gridsifter", "extract", "--data",
+                    data, "--box", "a=50,40,10,0", "--years", "1901", "--out", "out", "--quiet"},
+                   folder);
+    if (run.exitStatus == 127 || run.err.find("setpriv") != std::string::npos) {
+      GTEST_SKIP() << "runs as another user are not possible here: " << run.err;
+    }
+    EXPECT_EQ(run.exitStatus, c.status) << run.err;
+    if (c.status == 0) {
+      EXPECT_TRUE(traces(out).empty());
+    } else {
+      EXPECT_EQ(run.err, c.message);
+    }
+  }
+}
+
+TEST(ExtractCommit, AJournalWhoseStageIsALinkOutOfTheFolderIsRefused) {
+  // Undoing the journal's moves would take out/a.csv through the link into elsewhere/.
+  const std::string folder = makeProgramFolder();
+  fs::create_directories(folder + "/out");
+  fs::create_directories(folder + "/elsewhere");
+  writeFile(folder + "/elsewhere/b.csv", "b");
+  writeFile(folder + "/out/a.csv", "a");
+  fs::create_directory_symlink("../elsewhere", folder + "/out/.gridsifter-partial-1");
+  writeFile(folder + "/out/" + kJournal,
+            "gridsifter commit journal 1\nstage .gridsifter-partial-1\naside .gridsifter-old-1\nnew a.csv\n"
+            "new b.csv\nend\n");
+  const Snapshot before = snapshot(folder + "/out");
+  const CommandRun run =
+      extract({"--data", sampleFile(), "--box", "a=50,40,10,0", "--years", "1901", "--out", "out"}, folder);
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_NE(run.err.find("names a stage or aside folder that is a link"), std::string::npos) << run.err;
+  EXPECT_EQ(snapshot(folder + "/out"), before);
+  EXPECT_EQ(folderEntries(folder + "/elsewhere"), std::vector<std::string>{"b.csv"});
 }
 
 }  // namespace

@@ -88,8 +88,8 @@ TEST(ExtractInputs, ADataFileFromAPipeGivesWhatTheFileGives) {
 
 TEST(ExtractInputs, AFileThatEndsEarlyIsNamedByItsFirstMissingRecord) {
   const std::string folder = makeProgramFolder();
-  // 231 whole records and most of the 232nd, which counts as the last record.
-  writeFile(folder + "/cut.dat", readFile(sampleFile()).substr(0, 1000000));
+  // 232 whole records. (A file cut inside a record is named by that record: e2e_hostile_inputs_test.cc.)
+  writeFile(folder + "/cut.dat", readFile(sampleFile()).substr(0, 232 * kRecord));
   struct Case {
     std::vector<std::string> arguments;
     std::string where;

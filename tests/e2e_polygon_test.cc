@@ -284,8 +284,8 @@ TEST(PolygonExtract, BadInputNamesTheFileTheFeatureAndTheFault) {
       {"a name against the rules",
        feature("Rhine\\u0007basin", square),
        {"--polygons", "in.geojson"},
-       "--polygons 'in.geojson': feature 1 ('Rhine\abasin'; features count from 1): name 'Rhine?basin' holds a "
-       "control character"},
+       "--polygons 'in.geojson': feature 1 ('Rhine\\x07basin'; features count from 1): name 'Rhine\\x07basin' holds "
+       "a control character"},
       {"a name too long",
        feature(std::string(101, 'x'), square),
        {"--polygons", "in.geojson"},

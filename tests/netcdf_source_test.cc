@@ -214,7 +214,9 @@ TEST(NcSource, FilesThatAreNoNetcdfAreToldByTheirContent) {
   }
   const Opened missing = openCase(folder + "/missing.nc");
   EXPECT_FALSE(missing.ok);
-  EXPECT_EQ(missing.error, "reading " + folder + "/missing.nc: No such file or directory");
+  EXPECT_EQ(missing.error, "reading " + folder +
+                               "/missing.nc, its header: No such file or directory (the system's error, passed on by "
+                               "the netCDF library)");
 }
 
 TEST(NcSource, ARegionalGridReadsWhatItHasOfARequestPartlyOutside) {

@@ -10,11 +10,18 @@
 
 namespace {
 
-NcNumbers numbers(nc_type type, std::vector<double> values) { return {true, type, std::move(values)}; }
+NcNumbers numbers(nc_type type, std::vector<double> values) {
+  NcNumbers n;
+  n.present = true;
+  n.type = type;
+  n.values = std::move(values);
+  return n;
+}
 
 NcDecoding decodingOf(const NcValueAttributes& attributes) {
   NcDecoding d;
   std::string error;
+  EXPECT_TRUE(checkNcValueAttributes(attributes, "v", error)) << error;
   EXPECT_TRUE(makeNcDecoding(attributes, "v", d, error)) << error;
   return d;
 }

@@ -217,6 +217,59 @@ TEST(Records, ALimitStopsAtTheFirstLongerRecordPassedOverOrRead) {
   EXPECT_EQ(prefixes(cases[3].content, 10, {64}), (std::vector<std::string>{"a", "zzzzzzzzzz", "b"}));
 }
 
+TEST(Records, ARequiredLengthStopsAtTheFirstRecordOfAnotherShapePassedOverOrRead) {
+  // Records of 10 characters, the last not a blank; line ends of the first record's kind. Blocks smaller
+  // than a record take it in pieces, passed over or read.
+  const std::string good = "  1.2  3.4";
+  struct Case {
+    std::string content;
+    int64_t readable;  // records before the first of another shape; -1: every record is whole
+    int64_t length;    // that record's characters
+    bool ended;        // it has a line end
+  };
+  const std::vector<Case> cases = {
+      {good + "\n" + good + "\n" + good, -1, 0, true},  // the last without its line feed
+      {good + "\r\n" + good + "\r\n" + good + "\r", -1, 0, true},
+      {good + "\r\n" + good + "\r\n" + good, -1, 0, true},       // without its whole line end
+      {good + "\n" + good + "\n\n" + good + "\n", 2, 0, true},   // an empty record
+      {good + "\n" + std::string(10, ' ') + "\n", 1, 10, true},  // a blank one
+      {good + "\n  1.2  3. \n", 1, 10, true},                    // the last character a blank
+      {good + "\n  1.2\n  3.4\n", 1, 5, true},                   // a line feed spliced in
+      {good + "\n" + good + "x\n", 1, 11, true},
+      {good + "\r\n" + good + "\n", 1, 10, true},     // a line feed without its carriage return
+      {good + "\n" + good + "\r\n", 1, 11, true},     // a carriage return in a file without them
+      {good + "\n" + good + "\n  1.2", 2, 5, false},  // cut short
+  };
+  for (const Way& way : {Way{1}, Way{3}, Way{8}, Way{13}, Way{64}, Way{kRecordBlockSize}}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.content);
+      const int64_t total = std::count(c.content.begin(), c.content.end(), '\n') + (c.content.back() != '\n');
+      // Passed over, then read.
+      for (const bool read : {false, true}) {
+        MemoryFile file(c.content);
+        RecordReader reader;
+        openRecordReader(reader, file.fd, 10, way.blockSize);
+        requireRecordLength(reader, 10);
+        int64_t records = 0;
+        if (read) {
+          std::string_view record;
+          while (nextRecordPrefix(reader, record)) ++records;
+        } else {
+          EXPECT_EQ(skipRecords(reader, total), c.readable < 0) << way;
+          records = reader.records;
+        }
+        EXPECT_EQ(records, c.readable < 0 ? total : c.readable) << way << (read ? " read" : " passed over");
+        EXPECT_EQ(reader.misshapen, c.readable >= 0) << way << (read ? " read" : " passed over");
+        if (c.readable >= 0) {
+          EXPECT_EQ(reader.misshapenLength, c.length) << way;
+          EXPECT_EQ(reader.misshapenEnded, c.ended) << way;
+        }
+        closeRecordReader(reader);
+      }
+    }
+  }
+}
+
 TEST(Records, AFileWithoutLineEndsEndsAtTheLimit) {
   // Endless, and not one line feed in it.
   const int fd = open("/dev/zero", O_RDONLY);

@@ -19,12 +19,13 @@ for target in build/fuzz/tests/fuzz/fuzz_*; do
   options=()
   [ -f "tests/fuzz/$name.options" ] && read -r -a options <"tests/fuzz/$name.options"
   echo "== $name for ${seconds}s"
-  if ! "$target" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="build/fuzz/$name-" \
+  # An input that takes longer than -timeout is a hang, and fails the target.
+  if ! "$target" -max_total_time="$seconds" -timeout=20 -print_final_stats=1 -artifact_prefix="build/fuzz/$name-" \
       "${options[@]}" "$work" 2>"build/fuzz/$name.log"; then
     status=1
     tail -n 40 "build/fuzz/$name.log"
   fi
-  grep -E '^stat::(number_of_executed_units|average_exec_per_sec|new_units_added)' "build/fuzz/$name.log" || true
+  grep -E '^stat::(number_of_executed_units|average_exec_per_sec|new_units_added|slowest_unit_time_sec|peak_rss_mb)' "build/fuzz/$name.log" || true
   rm -rf "$work"
 done
 exit $status

@@ -11,6 +11,7 @@
 #include "cli/polygon_regions.h"
 #include "cli/region_fields.h"
 #include "cli/regions_file.h"
+#include "text/shown_text.h"
 #include "writers/run_tables.h"
 
 namespace {
@@ -42,11 +43,8 @@ std::string shellWord(std::string_view argument, bool commandWord) {
   return word + "'";
 }
 
-std::string quoted(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 2);
-  return out.append(1, '\'').append(text).append(1, '\'');
-}
+// An argument in a message, fit for the terminal (control characters escaped, a long one cut).
+std::string quoted(std::string_view text) { return "'" + shownText(text) + "'"; }
 
 // Parsing state of `gridsifter extract`: the options so far, the names taken, and what has been given
 // once already (those options may not be repeated: a second --years is more likely a mistake than

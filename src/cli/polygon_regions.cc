@@ -10,14 +10,19 @@
 bool readPolygonsFile(const std::string& path, const std::string& nameField, const std::string& where,
                       std::vector<Region>& regions, RegionNames& names, std::string& problem) {
   std::string text;
-  if (const int failure = readTextFile(path, text); failure != 0) {
-    problem = std::string("cannot read it: ") + std::strerror(failure);
-    return false;
-  }
+  // A GeoJSON file may be one line of hundreds of megabytes: only its size is limited.
+  if (!readInputFile(path, InputLines::Any, text, problem)) return false;
   std::vector<GeoJsonFeature> features;
   if (!readGeoJson(text, nameField, features, problem)) return false;
   if (features.empty()) {
     problem = "the file holds no feature";
+    return false;
+  }
+  if (regions.size() + features.size() > kMostRegions) {
+    problem = "it holds " + std::to_string(features.size()) +
+              " features; with the regions before them that is more "
+              "than " +
+              std::to_string(kMostRegions) + ", the most a run takes; split them over several runs";
     return false;
   }
   for (GeoJsonFeature& feature : features) {

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <string>
 
+#include "text/shown_text.h"
+
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -22,13 +24,10 @@ bool isDecimal(std::string_view text) {
   return digits > 0 && at == text.size();
 }
 
-// A name or a number as given, in quotes; a control character in it (a line break in a quoted field of
-// a regions file) is shown as '?', so that a message stays one line.
-std::string quoted(std::string_view text) {
-  std::string out = "'";
-  for (const char c : text) out.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c);
-  return out + "'";
-}
+// A name or a number as given, in quotes, fit for the terminal: a control character in it (a line
+// break in a quoted field of a regions file) escaped, so that a message stays one line, and a text of
+// thousands of characters cut.
+std::string quoted(std::string_view text) { return "'" + shownText(text) + "'"; }
 
 }  // namespace
 
@@ -86,7 +85,7 @@ std::string checkRegionName(std::string_view name) {
     const unsigned char c = static_cast<unsigned char>(name[at]);
     // C0 and C1 controls and DEL: a line break or an escape in a name would reach terminals and files.
     const bool control = c < 0x20 || c == 0x7f || (c == 0xc2 && static_cast<unsigned char>(name[at + 1]) < 0xa0);
-    if (control) return "name " + quoted(name) + " holds a control character (shown as '?')";
+    if (control) return "name " + quoted(name) + " holds a control character";
     at += length;
   }
   if (characters > kMaxRegionName) {

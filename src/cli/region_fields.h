@@ -10,6 +10,10 @@
 
 inline constexpr size_t kMaxRegionName = 100;
 
+// The most regions a run takes from its files: ten million, far beyond any study (the 46 AR6 regions,
+// a few thousand stations or basins), and a bound on what a file of no end can make the run hold.
+inline constexpr size_t kMostRegions = 10000000;
+
 // A name is free text as people write it: letters of any script, digits, blanks and punctuation, in
 // UTF-8, at most kMaxRegionName characters; not empty or blank, and no control characters. Its files
 // take a stem made from it (cli/file_stems.h).

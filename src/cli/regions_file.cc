@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "cli/input_file.h"
+#include "text/shown_text.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ struct Cursor {
 };
 
 std::string at(const std::string& path, size_t line, size_t column) {
-  return path + ":" + std::to_string(line) + ":" + std::to_string(column) + ": ";
+  return shownPath(path) + ":" + std::to_string(line) + ":" + std::to_string(column) + ": ";
 }
 
 // Skips blank lines and comment lines; false at the end of the text.
@@ -117,14 +118,18 @@ bool readRecord(Cursor& c, Record& record, const std::string& path, std::string&
           break;
         }
       }
-      // A quoted field's CR LF line ends count as one line feed, as outside quotes.
-      for (size_t k = field.text.find("\r\n"); k != std::string::npos; k = field.text.find("\r\n", k)) {
-        field.text.erase(k, 1);
+      // A quoted field's CR LF line ends count as one line feed, as outside quotes. One pass: erasing
+      // each carriage return where it stands took time in the square of the field's length.
+      size_t kept = 0;
+      for (size_t k = 0; k < field.text.size(); ++k) {
+        if (field.text[k] == '\r' && k + 1 < field.text.size() && field.text[k + 1] == '\n') continue;
+        field.text[kept++] = field.text[k];
       }
+      field.text.resize(kept);
       c.skipBlanks();
       if (!c.done() && c.peek() != ',' && !c.atLineEnd()) {
         problem = at(path, c.line, c.column) + "after the closing quote of a field only a comma or the line's end " +
-                  "may follow, not '" + std::string(1, c.peek()) + "'";
+                  "may follow, not '" + shownText(std::string_view(&c.text[c.at], 1)) + "'";
         return false;
       }
     } else {
@@ -203,7 +208,7 @@ bool readHeader(const Record& record, std::string_view lineText, const std::stri
     for (size_t k = 0; wanted && k < i; ++k) {
       if (header[k] == header[i]) {
         problem = at(path, record.fields[i].line, record.fields[i].column) + "the header names the column '" +
-                  header[i] + "' twice";
+                  shownText(header[i]) + "' twice";
         return false;
       }
     }
@@ -221,7 +226,7 @@ bool readHeader(const Record& record, std::string_view lineText, const std::stri
     // The kind it comes nearer to says what is missing.
     const bool nearerPoint = point.found > 0 && point.found * kBoxColumns.size() > box.found * kPointColumns.size();
     problem = at(path, record.line, 1) + "the first line must be the header, naming the columns " + kHeaders +
-              " in any order; '" + std::string(lineText) + "' has no column " +
+              " in any order; '" + shownText(lineText) + "' has no column " +
               (nearerPoint ? missingColumns(point, kPointColumns) : missingColumns(box, kBoxColumns));
     return false;
   }
@@ -296,24 +301,29 @@ bool parseRegionsText(std::string_view text, const std::string& path, std::vecto
       problem = at(path, nameField.line, nameField.column) + twice;
       return false;
     }
+    if (regions.size() >= kMostRegions) {
+      problem = at(path, record.line, 1) + "more than " + std::to_string(kMostRegions) +
+                " regions, the most a run takes; split them over several runs";
+      return false;
+    }
     regions.push_back(std::move(region));
     ++regionCount;
   }
   if (!haveHeader) {
-    problem = path + ": the file is empty; it must start with the header " + kHeaders;
+    problem = shownPath(path) + ": the file is empty; it must start with the header " + kHeaders;
     return false;
   }
   if (regionCount == 0) {
-    problem = path + ": no region after the header line";
+    problem = shownPath(path) + ": no region after the header line";
     return false;
   }
   return true;
 }
 
 bool readRegionsFile(const std::string& path, std::vector<Region>& regions, RegionNames& names, std::string& problem) {
-  std::string text;
-  if (const int failure = readTextFile(path, text); failure != 0) {
-    problem = "--regions '" + path + "': cannot read it: " + std::strerror(failure);
+  std::string text, why;
+  if (!readInputFile(path, InputLines::Limited, text, why)) {
+    problem = "--regions '" + shownPath(path) + "': " + why;
     return false;
   }
   return parseRegionsText(text, path, regions, names, problem);

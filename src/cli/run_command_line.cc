@@ -5,6 +5,7 @@
 #include "cli/command_line.h"
 #include "run/extract_run.h"
 #include "text/buffered_writer.h"
+#include "text/shown_text.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ int print(int fd, std::string_view text, int status) {
 int runCommandLine(int argc, const char* const* argv) {
   Command command;
   std::string error;
-  if (!parseCommandLine(argc, argv, command, error)) return print(2, error, 1);
+  // A mistake may quote what was given: it reaches the terminal without a control character.
+  if (!parseCommandLine(argc, argv, command, error)) return print(2, withControlsEscaped(error), 1);
   switch (command.kind) {
     case CommandKind::Help:
       return print(1, usageText(), 0);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "commit/output_folder.h"
 #include "text/buffered_writer.h"
 
 namespace {
@@ -22,6 +23,13 @@ std::string inside(const std::string& folder, const std::string& name) { return 
 bool exists(const std::string& path) {
   struct stat status;
   return lstat(path.c_str(), &status) == 0;
+}
+
+// A link where the journal's stage or aside folder should be: moves through it would leave the output
+// folder. The program makes these folders itself, never as links.
+bool isLink(const std::string& path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
 bool startsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
@@ -139,13 +147,25 @@ struct Removed {
   int64_t bytes = 0;
 };
 
-// Removes a folder of this program's (a stage or an aside folder) with the files in it. Anything else
-// found in it (a folder) stays, and so does the folder then.
+// Whether the folder at `path` carries the mark of a run's folder: a plain file of the mark's name and
+// text, which only this program's runs make.
+bool carriesMark(const std::string& path) {
+  const std::string mark = inside(path, kRunFolderMark);
+  struct stat status;
+  if (lstat(mark.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  const std::string_view expected = kRunFolderMarkText;
+  if (status.st_size != static_cast<off_t>(expected.size())) return false;
+  std::string text;
+  return readWhole(mark, text) == 0 && text == expected;
+}
+
+// Removes a folder of this program's (a stage or an aside folder) with the files in it, its mark last.
+// Anything else found in it (a folder) stays, and so does the folder then.
 void removeRunFolder(const std::string& path, Removed& removed) {
   if (DIR* const folder = opendir(path.c_str())) {
     while (const dirent* entry = readdir(folder)) {
       const std::string name = entry->d_name;
-      if (name == "." || name == "..") continue;
+      if (name == "." || name == ".." || name == kRunFolderMark) continue;
       struct stat status;
       const std::string file = inside(path, name);
       if (lstat(file.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) continue;
@@ -156,6 +176,7 @@ void removeRunFolder(const std::string& path, Removed& removed) {
     }
     closedir(folder);
   }
+  unlink(inside(path, kRunFolderMark).c_str());
   if (rmdir(path.c_str()) == 0) ++removed.folders;
 }
 
@@ -174,8 +195,14 @@ void removeLeftovers(const std::string& outDir, std::vector<std::string>& notes)
   Removed removed;
   for (const std::string& name : folders) {
     struct stat status;
-    if (lstat(inside(outDir, name).c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-      removeRunFolder(inside(outDir, name), removed);
+    const std::string path = inside(outDir, name);
+    if (lstat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) continue;
+    // A folder of that name without the mark is not this program's to empty; a run stopped right after
+    // making its folder may have left it empty, and only then does it go.
+    if (carriesMark(path)) {
+      removeRunFolder(path, removed);
+    } else if (rmdir(path.c_str()) == 0) {
+      ++removed.folders;
     }
   }
   if (removed.folders == 0) return;
@@ -192,7 +219,11 @@ bool writeJournal(const std::string& outDir, const CommitJournal& journal, std::
   const std::string path = inside(outDir, kJournalName);
   const std::string fresh = path + ".new";
   unlink(fresh.c_str());
-  if (!writeNewFile(fresh, journalText(journal), error)) return false;
+  if (!writeNewFile(fresh, journalText(journal), error)) {
+    // A journal cut short by a full disk is of no use to anyone: it goes with the failed commit.
+    unlink(fresh.c_str());
+    return false;
+  }
   // The journal guards against the run being stopped, not against the machine losing power: neither
   // it nor the moves are synced to the disk, which would cost more than the whole switch.
   if (rename(fresh.c_str(), path.c_str()) != 0) {
@@ -247,6 +278,11 @@ bool recoverOutputFolder(const std::string& outDir, std::vector<std::string>& no
     if (!parseJournal(text, journal)) {
       error = path + " does not read as the journal of an earlier run's move; look through " + outDir +
               " and remove it to go on";
+      return false;
+    }
+    if (isLink(inside(outDir, journal.stageName)) || isLink(inside(outDir, journal.asideName))) {
+      error = path + " names a stage or aside folder that is a link, through which its moves would leave " + outDir +
+              "; look through " + outDir + " and remove it to go on";
       return false;
     }
     if (switchDone(outDir, journal)) {

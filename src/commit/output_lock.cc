@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "text/shown_text.h"
+
 namespace {
 
 // Whether `fd` is still the file at `path`: a run that ends removes its lock file, so a file opened
@@ -25,18 +27,34 @@ OutputLock::~OutputLock() { releaseOutputLock(*this); }
 bool takeOutputLock(OutputLock& lock, const std::string& outDir, std::string& error) {
   lock.path = outDir + "/" + kOutputLockName;
   for (;;) {
-    const int fd = open(lock.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    int fd = open(lock.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    // A lock file another user's run left (killed before it could remove it) may be one this user can
+    // only read: that is enough to lock it, and so to take it over once no run holds it.
+    if (fd < 0 && errno == EACCES) fd = open(lock.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
-      error = "cannot make the lock file " + lock.path + ": " + std::strerror(errno);
+      const int reason = errno;
+      struct stat status;
+      if (reason == EACCES && lstat(lock.path.c_str(), &status) == 0) {
+        error = "cannot open the lock file " + shownPath(lock.path) + ": " + std::strerror(reason) +
+                "; it belongs to the user with the id " + std::to_string(status.st_uid) +
+                ", whose run made it. If no run is writing into " + shownPath(outDir) +
+                ", that run was stopped before it could remove the file: remove it and run again";
+      } else {
+        error = "cannot make the lock file " + shownPath(lock.path) + ": " + std::strerror(reason);
+      }
       return false;
     }
+    // Readable by every user, whatever the creation mask, so that a run of another user can take it
+    // over should this run be killed before it removes it.
+    struct stat own;
+    if (fstat(fd, &own) == 0 && own.st_uid == geteuid() && (own.st_mode & 0444) != 0444) fchmod(fd, 0644);
     int locked;
     while ((locked = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
     }
     if (locked != 0 && errno == EWOULDBLOCK) {
       close(fd);
-      error = "another run of gridsifter extract is writing into " + outDir + " (it holds " + lock.path +
-              "); run one at a time per output folder";
+      error = "another run of gridsifter extract is writing into " + shownPath(outDir) + " (it holds " +
+              shownPath(lock.path) + "); run one at a time per output folder";
       return false;
     }
     // Without locks on this file system (ENOLCK) the run goes on unguarded, as it would anywhere else.

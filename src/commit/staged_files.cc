@@ -10,6 +10,9 @@
 #include <cstring>
 
 #include "commit/commit_journal.h"
+#include "commit/output_folder.h"
+#include "text/buffered_writer.h"
+#include "text/shown_text.h"
 
 namespace {
 
@@ -18,6 +21,11 @@ namespace {
 const StagedFiles* active = nullptr;
 std::vector<std::string> activePaths;
 const char* activeLock = nullptr;
+const std::vector<std::string>* activeMadeFolders = nullptr;
+
+void removeMadeFolders(const std::vector<std::string>& folders) {
+  for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) rmdir(folder->c_str());
+}
 
 void removeActive() {
   if (active != nullptr) {
@@ -25,6 +33,7 @@ void removeActive() {
     rmdir(active->stageDir.c_str());
   }
   if (activeLock != nullptr) unlink(activeLock);
+  if (activeMadeFolders != nullptr) removeMadeFolders(*activeMadeFolders);
 }
 
 void onInterrupt(int signalNumber) {
@@ -46,20 +55,47 @@ struct SignalsHeld {
   ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before, nullptr); }
 };
 
-bool makeFolders(const std::string& path, std::string& error) {
+// Makes `path` and its missing parents, recording each folder it makes in `made`, outermost first.
+bool makeFolders(const std::string& path, std::vector<std::string>& made, std::string& error) {
   struct stat status;
   if (stat(path.c_str(), &status) == 0) {
     if (S_ISDIR(status.st_mode)) return true;
-    error = "the output folder " + path + " is not a folder";
+    error = "the output folder " + shownPath(path) + " is not a folder";
     return false;
   }
   const size_t slash = path.find_last_of('/', path.size() > 1 ? path.size() - 2 : 0);
-  if (slash != std::string::npos && slash > 0 && !makeFolders(path.substr(0, slash), error)) return false;
-  if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
-    error = "cannot make the output folder " + path + ": " + std::strerror(errno);
+  if (slash != std::string::npos && slash > 0 && !makeFolders(path.substr(0, slash), made, error)) return false;
+  if (mkdir(path.c_str(), 0777) == 0) {
+    made.push_back(path);
+  } else if (errno != EEXIST || stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+    // Made meanwhile by another program is as good; anything else in its place is not.
+    error =
+        "cannot make the output folder " + shownPath(path) + ": " + std::strerror(errno == EEXIST ? ENOTDIR : errno);
     return false;
   }
   return true;
+}
+
+// Makes a folder of the run's (its stage or aside folder) from `pattern` with its mark, so that it is
+// known as one when a stopped run leaves it behind. False with `error` set; nothing is left then.
+bool makeRunFolder(std::string& pattern, const std::string& outDir, std::string& error) {
+  if (mkdtemp(pattern.data()) == nullptr) {
+    error = "cannot write in the output folder " + shownPath(outDir) + ": " + std::strerror(errno);
+    return false;
+  }
+  const std::string mark = pattern + "/" + kRunFolderMark;
+  if (!writeNewFile(mark, kRunFolderMarkText, error)) {
+    unlink(mark.c_str());
+    rmdir(pattern.c_str());
+    return false;
+  }
+  return true;
+}
+
+// Removes a run folder that holds nothing but its mark (or not even that).
+void removeRunFolder(const std::string& folder) {
+  unlink((folder + "/" + kRunFolderMark).c_str());
+  rmdir(folder.c_str());
 }
 
 // The longest path the run uses for each file is its name in the stage. A path the system cannot take
@@ -84,7 +120,14 @@ std::string baseName(const std::string& path) { return path.substr(path.find_las
 void freeOldFiles(const std::string& asideDir, const std::vector<std::string>& oldNames, CommitPlan& plan) {
   for (const std::string& name : oldNames) unlink((asideDir + "/" + name).c_str());
   releaseOldFiles(plan);
-  rmdir(asideDir.c_str());
+  removeRunFolder(asideDir);
+}
+
+// The last line of a failure once the commit's checks have passed: the folder was not switched. When
+// the summary has gone out, the files it speaks of are not in place.
+std::string previousRunKept(const std::string& outDir, bool summaryShown) {
+  return "\nnothing was replaced: " + shownPath(outDir) + " still holds the previous run's files" +
+         (summaryShown ? " (the summary above is of this run, whose files were not put in place)" : "");
 }
 
 }  // namespace
@@ -92,9 +135,20 @@ void freeOldFiles(const std::string& asideDir, const std::vector<std::string>& o
 bool openStage(StagedFiles& staged, const std::string& outDir, std::vector<std::string> names,
                std::vector<std::string>& notes, std::string& error) {
   staged.outDir = outDir.empty() ? "." : outDir;
-  if (!checkPathLengths(staged.outDir, names, error) || !makeFolders(staged.outDir, error)) return false;
-  // From the lock on, an interrupt removes what the run has made.
+  if (!checkPathLengths(staged.outDir, names, error) || !checkOutputFolderPath(staged.outDir, error)) return false;
+  // From the first folder made on, an interrupt removes what the run has made.
   for (const int s : kInterrupts) signal(s, onInterrupt);
+  {
+    const SignalsHeld held;
+    activeMadeFolders = &staged.madeFolders;
+  }
+  std::vector<std::string> made;
+  const bool madeAll = makeFolders(staged.outDir, made, error);
+  {
+    const SignalsHeld held;
+    staged.madeFolders = std::move(made);
+  }
+  if (!madeAll) return false;
   {
     const SignalsHeld held;
     if (!takeOutputLock(staged.lock, staged.outDir, error)) return false;
@@ -102,16 +156,14 @@ bool openStage(StagedFiles& staged, const std::string& outDir, std::vector<std::
   }
   if (!recoverOutputFolder(staged.outDir, notes, error)) return false;
   std::string pattern = staged.outDir + "/" + kStagePrefix + "XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) {
-    error = "cannot write in the output folder " + staged.outDir + ": " + std::strerror(errno);
-    return false;
-  }
+  if (!makeRunFolder(pattern, staged.outDir, error)) return false;
   staged.stageDir = pattern;
   staged.stageName = baseName(pattern);
   staged.names = std::move(names);
   const SignalsHeld held;
   activePaths.clear();
   for (const std::string& name : staged.names) activePaths.push_back(stagedPath(staged, name));
+  activePaths.push_back(stagedPath(staged, kRunFolderMark));
   active = &staged;
   return true;
 }
@@ -120,7 +172,7 @@ std::string stagedPath(const StagedFiles& staged, const std::string& name) { ret
 
 void discardStage(const StagedFiles& staged) {
   for (const std::string& name : staged.names) unlink(stagedPath(staged, name).c_str());
-  rmdir(staged.stageDir.c_str());
+  removeRunFolder(staged.stageDir);
   const SignalsHeld held;
   if (active == &staged) active = nullptr;
 }
@@ -130,8 +182,11 @@ StagedFiles::~StagedFiles() {
   {
     const SignalsHeld held;
     if (activeLock == lock.path.c_str()) activeLock = nullptr;
+    if (activeMadeFolders == &madeFolders) activeMadeFolders = nullptr;
   }
   releaseOutputLock(lock);
+  // A run that failed leaves the folder as it was: not there, when the run made it.
+  if (!committed) removeMadeFolders(madeFolders);
 }
 
 bool commitStage(StagedFiles& staged, const std::vector<std::string>& written, const std::vector<InputFile>& inputs,
@@ -140,18 +195,20 @@ bool commitStage(StagedFiles& staged, const std::vector<std::string>& written, c
   if (!planCommit(staged.outDir, written, inputs, plan, error)) return false;
   if (beforeSwitch && !beforeSwitch(error)) {
     releaseOldFiles(plan);
+    error += previousRunKept(staged.outDir, false);
     return false;
   }
   std::string aside = staged.outDir + "/" + kAsidePrefix + "XXXXXX";
-  if (mkdtemp(aside.data()) == nullptr) {
-    error = "cannot write in the output folder " + staged.outDir + ": " + std::strerror(errno);
+  if (!makeRunFolder(aside, staged.outDir, error)) {
     releaseOldFiles(plan);
+    error += previousRunKept(staged.outDir, true);
     return false;
   }
   const CommitJournal journal{staged.stageName, baseName(aside), plan.newNames, plan.oldNames};
   if (!writeJournal(staged.outDir, journal, error)) {
     releaseOldFiles(plan);
-    rmdir(aside.c_str());
+    removeRunFolder(aside);
+    error += previousRunKept(staged.outDir, true);
     return false;
   }
   SwitchEnd end;
@@ -168,10 +225,13 @@ bool commitStage(StagedFiles& staged, const std::vector<std::string>& written, c
   if (end != SwitchEnd::Switched) {
     // Put back, the aside folder is empty; stuck, it keeps the old files for the next run.
     releaseOldFiles(plan);
-    rmdir(aside.c_str());
+    if (end == SwitchEnd::PutBack) {
+      removeRunFolder(aside);
+      error += previousRunKept(staged.outDir, true);
+    }
     return false;
   }
   freeOldFiles(aside, plan.oldNames, plan);
-  rmdir(staged.stageDir.c_str());
+  removeRunFolder(staged.stageDir);
   return true;
 }

@@ -17,6 +17,8 @@ struct StagedFiles {
   std::string stageDir;   // where they are written meanwhile
   OutputLock lock;
   std::vector<std::string> names;  // every file the run may write, known before the first is made
+  // The folders the run made for the output folder, outermost first: a run that fails removes them.
+  std::vector<std::string> madeFolders;
   bool committed = false;
 
   StagedFiles() = default;
@@ -26,10 +28,12 @@ struct StagedFiles {
   ~StagedFiles();
 };
 
-// Checks that every file the run may write (`names`) can be named in the stage and in `outDir`, makes
-// the output folder (and its parents) when missing, takes its lock, finishes or undoes what earlier
-// runs left there (saying what in `notes`), and makes a fresh stage folder. False with `error` set
-// when any of that is not possible.
+// Checks that every file the run may write (`names`) can be named in the stage and in `outDir`, and
+// the output folder's path (commit/output_folder.h), makes the output folder (and its parents) when
+// missing, takes its lock, finishes or undoes what earlier runs left there (saying what in `notes`),
+// and makes a fresh stage folder with its mark. False with `error` set when any of that is not
+// possible. A run that ends without its commit leaves nothing of what it made: the stage, the lock and
+// the folders it made go.
 bool openStage(StagedFiles& staged, const std::string& outDir, std::vector<std::string> names,
                std::vector<std::string>& notes, std::string& error);
 
@@ -47,6 +51,7 @@ using BeforeSwitch = std::function<bool(std::string& error)>;
 // of them or none, after the checks of commit/commit_checks.h against `inputs`: the files the
 // previous run's manifest lists and this run does not write go too. Signals are held off while the
 // files move. The old files are freed after the switch. False with `error` set; the output folder then
-// holds the previous run's files.
+// holds the previous run's files, and when `beforeSwitch` had done its part (the summary was written)
+// the last line of `error` says so.
 bool commitStage(StagedFiles& staged, const std::vector<std::string>& written, const std::vector<InputFile>& inputs,
                  const BeforeSwitch& beforeSwitch, std::string& error);

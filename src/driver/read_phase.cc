@@ -46,8 +46,10 @@ void readGridWindow(RunState& state) {
       readErrorEnding(state);
     case ReadOutcome::Kind::ReadFailed:
       ioErrorEndErrno("reading", fileName, outcome.errorNumber);
-    // Never: the dialog gives its pass no limit, and reads records of any length.
+    // Never: the dialog gives its pass no limit, and reads records of any length and shape.
     case ReadOutcome::Kind::RecordTooLong:
+    case ReadOutcome::Kind::Misshapen:
+    case ReadOutcome::Kind::NotWholeYears:
       ioErrorEndErrno("reading", fileName, EFBIG);
   }
   closeDataFile(state.files);

@@ -6,6 +6,9 @@
 #include <memory>
 #include <new>
 
+#include "netcdf/nc_status.h"
+#include "text/shown_text.h"
+
 namespace {
 
 // The largest slab read at once: a whole 0.5-degree month of doubles is 2 MB, a 16 x 16 tile of 124
@@ -117,7 +120,11 @@ bool readAll(ReadState& state) {
         count[axisAt[1]] = static_cast<size_t>(rect.rows);
         count[axisAt[2]] = static_cast<size_t>(rect.columns);
         const int status = nc_get_vara(state.source.ncid, state.source.varid, start, count, state.buffer);
-        if (status != NC_NOERR) return failed(state, "reading " + state.source.path + ": " + nc_strerror(status));
+        if (status != NC_NOERR) {
+          return failed(state, "reading " + shownPath(state.source.path) + ", the values of variable " +
+                                   shownText(state.source.variable) + " (months " + std::to_string(month + 1) + " to " +
+                                   std::to_string(month + months) + " of its time axis): " + ncStatusText(status));
+        }
         if (!storeSlab(state, decoding, rect, static_cast<size_t>(months), month - state.firstMonth)) return false;
         done += static_cast<double>(rect.rows * rect.columns * months);
         if (state.progress != nullptr) state.progress(state.progressArg, total > 0 ? done / total : 1.0);
@@ -195,7 +202,10 @@ NcReadResult readNcCells(NcSource& source, const std::vector<NcRowRequest>& cell
   if (source.hasChunkCache && source.storage.chunked) {
     const int status =
         nc_set_var_chunk_cache(source.ncid, source.varid, plan.cacheBytes, cacheSlots(plan.cacheChunks), 0.75f);
-    if (status != NC_NOERR) return fail("reading " + source.path + ": " + nc_strerror(status));
+    if (status != NC_NOERR) {
+      return fail("reading " + shownPath(source.path) + ", the chunk cache of variable " + shownText(source.variable) +
+                  ": " + ncStatusText(status));
+    }
   }
   std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[std::max<size_t>(plan.bufferBytes, 8)]);
   std::unique_ptr<float*[]> series(new (std::nothrow) float*[static_cast<size_t>(cellCount)]());

@@ -80,6 +80,7 @@ bool openSource(const std::string& path, const NetcdfOpenRequest& request, NcSou
   auto opened = std::make_unique<NcSource>();
   if (!openNcSource(path, request.variable, *opened, error, request.missing)) {
     info.variableUnclear = opened->variableUnclear;
+    info.attributesRefused = opened->attributesRefused;
     return false;
   }
   describe(*opened, info);

@@ -30,6 +30,9 @@ struct NetcdfSourceInfo {
   std::string storage;           // format, chunks, compression
   std::string time;              // the axis: first and last month, units and calendar
   bool variableUnclear = false;  // opening failed for want of one variable to read: the user's to name
+  // Opening failed on the file's attributes (values or times that make no sense): the file's maker's
+  // to mend, and nothing was read.
+  bool attributesRefused = false;
   // The time axis as the file writes it, for the netCDF files of its regions: its units and calendar
   // attributes (calendar empty when it has none), and for every month of the years the file touches,
   // from January of firstYear, a time and its bounds in those units: the file's own time for the months

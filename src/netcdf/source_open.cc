@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "grid/data_file_kind.h"
+#include "netcdf/classic_header.h"
 #include "netcdf/nc_status.h"
 #include "netcdf/variable_choice.h"
+#include "text/shown_text.h"
 
 namespace {
 
@@ -39,18 +41,22 @@ std::string contentProblem(const std::string& path) {
   if (!head) return "";
   const DataFileKind kind = sniffDataFile(head.get(), n);
   // Text reaches the netCDF reader only when named as netCDF; it is the text reader's to read.
-  if (kind == DataFileKind::Text) return path + " is not a netCDF file";
+  if (kind == DataFileKind::Text) return shownPath(path) + " is not a netCDF file";
   const char* problem = dataFileKindProblem(kind);
-  return problem ? path + " " + problem : "";
+  return problem ? shownPath(path) + " " + problem : "";
 }
 
-// A numeric attribute; not present when missing or not numeric.
+// A numeric attribute; an attribute of text is present with its text and no numbers; not present
+// when missing or of another type.
 NcNumbers numbers(int ncid, int varid, const char* name) {
   NcNumbers out;
   size_t length = 0;
-  if (nc_inq_att(ncid, varid, name, &out.type, &length) != NC_NOERR || out.type == NC_CHAR || out.type == NC_STRING ||
-      out.type > NC_STRING)
-    return {};
+  if (nc_inq_att(ncid, varid, name, &out.type, &length) != NC_NOERR || out.type > NC_STRING) return {};
+  if (out.type == NC_CHAR || out.type == NC_STRING) {
+    out.present = out.isText = true;
+    out.text = ncTextAttribute(ncid, varid, name);
+    return out;
+  }
   out.values.resize(length);
   if (length > 0 && nc_get_att_double(ncid, varid, name, out.values.data()) != NC_NOERR) return {};
   out.present = true;
@@ -64,11 +70,13 @@ bool readCoordinate(NcFile& file, int dim, const char* what, std::vector<double>
                     std::vector<double>* cellBounds = nullptr) {
   char name[NC_MAX_NAME + 1] = {};
   size_t length = 0;
+  file.context = std::string("its ") + what + " dimension";
   if (!ok(file, nc_inq_dim(file.id, dim, name, &length))) return false;
+  file.context = std::string("its ") + what + " values (variable " + shownText(name) + ")";
   int var = -1, ndims = 0, varDim = -1;
   if (nc_inq_varid(file.id, name, &var) != NC_NOERR || nc_inq_varndims(file.id, var, &ndims) != NC_NOERR ||
       ndims != 1 || nc_inq_vardimid(file.id, var, &varDim) != NC_NOERR || varDim != dim)
-    return fail(file, file.path + " has no " + what + " values (no variable " + name + ")");
+    return fail(file, shownPath(file.path) + " has no " + what + " values (no variable " + shownText(name) + ")");
   values.resize(length);
   if (length > 0 && !ok(file, nc_get_var_double(file.id, var, values.data()))) return false;
   const NcNumbers scale = numbers(file.id, var, "scale_factor");
@@ -183,6 +191,7 @@ bool openSource(NcFile& file, const std::string& wanted, std::optional<double> m
   ncGridCentres(out.grid, out.map, lats.data(), lons.data(), latBounds, lonBounds, out.centres);
   char timeName[NC_MAX_NAME + 1] = {};
   int timeVar = -1;
+  file.context = "its time axis";
   if (!(ok(file, nc_inq_dimname(file.id, chosen.timeDim, timeName)) &&
         ok(file, nc_inq_varid(file.id, timeName, &timeVar))))
     return false;
@@ -191,7 +200,12 @@ bool openSource(NcFile& file, const std::string& wanted, std::optional<double> m
   if (!decodeMonthlyAxis(out.times.data(), out.times.size(), out.timeUnits, out.calendarAttribute, file.path, out.time,
                          file.error))
     return false;
+  if (!monthsInWrittenYears(out.time, file.path, file.error)) {
+    out.attributesRefused = true;
+    return false;
+  }
 
+  file.context = "the type and attributes of variable " + shownText(out.variable);
   NcValueAttributes attributes;
   if (!ok(file, nc_inq_vartype(file.id, out.varid, &attributes.type))) return false;
   attributes.unsignedFlag = ncTextAttribute(file.id, out.varid, "_Unsigned") == "true";
@@ -205,8 +219,12 @@ bool openSource(NcFile& file, const std::string& wanted, std::optional<double> m
   attributes.hasUserMissing = missing.has_value();
   attributes.userMissing = missing.value_or(0.0);
   out.attributes = attributes;
-  if (!makeNcDecoding(attributes, "the variable " + out.variable + " of " + file.path, out.values, file.error))
+  const std::string what = "the variable " + shownText(out.variable) + " of " + shownPath(file.path);
+  if (!checkNcValueAttributes(attributes, what, file.error)) {
+    out.attributesRefused = true;
     return false;
+  }
+  if (!makeNcDecoding(attributes, what, out.values, file.error)) return false;
   out.decoding = out.values.description;
   if (!gridNote.empty()) out.decoding += ", " + gridNote;
   if (chosen.axisAt[0] != 0 || chosen.axisAt[1] != 1) {
@@ -220,6 +238,7 @@ bool openSource(NcFile& file, const std::string& wanted, std::optional<double> m
     out.decoding += ", dimensions (" + order + ")";
   }
   out.decoding += ", calendar " + out.time.calendar;
+  file.context = "how variable " + shownText(out.variable) + " is stored";
   return readStorage(file, out);
 }
 
@@ -229,7 +248,21 @@ bool openNcSource(const std::string& path, const std::string& variable, NcSource
                   std::optional<double> missing) {
   error.clear();
   out = NcSource{};
-  NcFile file{-1, path, error, "reading"};
+  NcFile file{-1, path, error, "reading", "its header"};
+  // A classic file's header is checked against the file's size first: the library would read the
+  // data of a cut file as zeros, and spend minutes on a damaged count.
+  switch (checkClassicFile(path, error)) {
+    case ClassicHeaderEnd::NotClassic:
+    case ClassicHeaderEnd::Sound:
+      break;
+    case ClassicHeaderEnd::BadFillValue:
+      out.attributesRefused = true;
+      return false;
+    case ClassicHeaderEnd::Damaged:
+    case ClassicHeaderEnd::Truncated:
+    case ClassicHeaderEnd::Unreadable:
+      return false;
+  }
   const int status = nc_open(path.c_str(), NC_NOWRITE, &file.id);
   if (status != NC_NOERR) {
     error = contentProblem(path);
@@ -239,10 +272,11 @@ bool openNcSource(const std::string& path, const std::string& variable, NcSource
   out.ncid = file.id;
   out.path = path;
   if (openSource(file, variable, missing, out)) return true;
-  const bool unclear = out.variableUnclear;
+  const bool unclear = out.variableUnclear, refused = out.attributesRefused;
   closeNcSource(out);
   out = NcSource{};
   out.variableUnclear = unclear;
+  out.attributesRefused = refused;
   return false;
 }
 

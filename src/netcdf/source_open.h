@@ -33,6 +33,9 @@ struct NcSource {
   NcDecoding values;
   bool hasChunkCache = false;    // a netCDF-4 (HDF5) file: its chunks pass through a cache
   bool variableUnclear = false;  // opening failed for want of one variable to read (the user's to name)
+  // Opening failed on what the file says of its values or times: an attribute that is no finite number
+  // or not one, a fill value of another type, dates outside the years 1 to 9999.
+  bool attributesRefused = false;
 };
 
 // Opens `path` and finds its variable (`variable`, or when empty the one with a time, a latitude and

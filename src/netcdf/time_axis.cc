@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "text/shown_text.h"
+
 namespace {
 
 std::string lower(std::string_view text) {
@@ -188,7 +190,7 @@ bool parseReference(std::string_view text, NcTimeUnits& out) {
     double second = 0;
     if (!takeNumber(text, hour) || !takeChar(text, ':') || !takeNumber(text, minute)) return false;
     if (takeChar(text, ':') && !takeNumber(text, second)) return false;
-    if (hour > 24 || minute > 59 || !(second >= 0 && second < 61)) return false;
+    if (hour > 24 || minute < 0 || minute > 59 || !(second >= 0 && second < 61)) return false;
     seconds = hour * 3600.0 + minute * 60.0 + second;
   }
   if (!isZone(text)) return false;
@@ -290,7 +292,7 @@ bool parseTimeUnits(const std::string& units, NcTimeUnits& out, std::string& why
       if (name != nullptr && unit == name) parsed.unitSeconds = known.seconds;
   if (unit == "months" || unit == "month") parsed.months = true;
   if (parsed.unitSeconds == 0 && !parsed.months) {
-    why = "the unit \"" + unit + "\" is not one of seconds, minutes, hours, days, months";
+    why = "the unit \"" + shownText(unit) + "\" is not one of seconds, minutes, hours, days, months";
     return false;
   }
   if (!parseReference(original.substr(since + 7), parsed)) {
@@ -331,10 +333,10 @@ bool monthTimes(const std::string& units, const std::string& calendar, int32_t f
 
 bool decodeMonthlyAxis(const double* values, size_t n, const std::string& units, const std::string& calendar,
                        const std::string& fileName, NcTime& out, std::string& error) {
-  const std::string axis = "the time axis of " + fileName;
+  const std::string axis = "the time axis of " + shownPath(fileName);
   NcCalendar kind;
   if (!parseCalendar(calendar, kind)) {
-    error = axis + " has the calendar \"" + calendar +
+    error = axis + " has the calendar \"" + shownText(calendar) +
             "\"; known are standard, gregorian, proleptic_gregorian, julian, noleap, 365_day, all_leap, 366_day, "
             "360_day";
     return false;
@@ -342,11 +344,11 @@ bool decodeMonthlyAxis(const double* values, size_t n, const std::string& units,
   NcTimeUnits parsed;
   std::string why;
   if (!parseTimeUnits(units, parsed, why)) {
-    error = axis + " has the units \"" + units + "\": " + why;
+    error = axis + " has the units \"" + shownText(units) + "\": " + why;
     return false;
   }
   if (!parsed.months && parsed.day > daysInMonth(kind, parsed.year, parsed.month)) {
-    error = axis + " has the units \"" + units + "\": the reference date is not a date of its calendar";
+    error = axis + " has the units \"" + shownText(units) + "\": the reference date is not a date of its calendar";
     return false;
   }
   if (n == 0) {
@@ -392,4 +394,13 @@ bool decodeMonthlyAxis(const double* values, size_t n, const std::string& units,
                     std::to_string(out.monthCount) + (out.monthCount == 1 ? " month (" : " months (") +
                     std::string(trim(units)) + ", calendar " + out.calendar + (calendar.empty() ? " by default)" : ")");
   return true;
+}
+
+bool monthsInWrittenYears(const NcTime& time, const std::string& fileName, std::string& error) {
+  const int64_t first = int64_t{time.firstYear} * 12 + time.firstMonth - 1;
+  const int64_t last = first + time.monthCount - 1;
+  if (floorDiv(first, 12) >= 1 && floorDiv(last, 12) <= 9999) return true;
+  error = "the time axis of " + shownPath(fileName) + " runs from " + yearMonth(first) + " to " + yearMonth(last) +
+          ", outside the years 1 to 9999 that dates are written in; its units or values are wrong";
+  return false;
 }

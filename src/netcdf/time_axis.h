@@ -50,3 +50,7 @@ bool monthTimes(const std::string& units, const std::string& calendar, int32_t f
 // for 1902-01)", step k going from value k - 1 to value k.
 bool decodeMonthlyAxis(const double* values, size_t n, const std::string& units, const std::string& calendar,
                        const std::string& fileName, NcTime& out, std::string& error);
+
+// Whether every month of `time` lies within the years 1 to 9999, the years the outputs write in four
+// digits. False with `error` naming `fileName` and the months.
+bool monthsInWrittenYears(const NcTime& time, const std::string& fileName, std::string& error);

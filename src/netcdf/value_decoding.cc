@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "text/shown_text.h"
+
 namespace {
 
 std::string number(double value) {
@@ -70,7 +72,65 @@ double asUnsigned(double value, nc_type stored) {
   }
 }
 
+std::string numberList(const std::vector<double>& values) {
+  std::string list;
+  for (size_t i = 0; i < values.size() && i < 4; ++i) list.append(i == 0 ? "" : ", ").append(number(values[i]));
+  if (values.size() > 4) list += ", ...";
+  return values.size() == 1 ? list : "[" + list + "]";
+}
+
+bool isInteger(nc_type type) { return type != NC_FLOAT && type != NC_DOUBLE; }
+
 }  // namespace
+
+bool checkNcValueAttributes(const NcValueAttributes& a, const std::string& what, std::string& error) {
+  enum class Count { One, Two, Some };
+  enum class Finite { Always, ForIntegers };
+  const struct {
+    const char* name;
+    const NcNumbers& numbers;
+    Count count;
+    Finite finite;
+  } kChecked[] = {
+      {"_FillValue", a.fillValue, Count::One, Finite::ForIntegers},
+      {"missing_value", a.missingValue, Count::Some, Finite::ForIntegers},
+      {"valid_min", a.validMin, Count::One, Finite::Always},
+      {"valid_max", a.validMax, Count::One, Finite::Always},
+      {"valid_range", a.validRange, Count::Two, Finite::Always},
+      {"scale_factor", a.scaleFactor, Count::One, Finite::Always},
+      {"add_offset", a.addOffset, Count::One, Finite::Always},
+  };
+  for (const auto& c : kChecked) {
+    const NcNumbers& n = c.numbers;
+    if (!n.present) continue;
+    const std::string attribute = what + ": its attribute " + c.name;
+    if (n.isText) {
+      error = attribute + " is the text \"" + shownText(n.text) + "\", not a number";
+      return false;
+    }
+    const size_t wanted = c.count == Count::Two ? 2 : 1;
+    if (n.values.empty() || (c.count != Count::Some && n.values.size() != wanted)) {
+      error = attribute + " holds " + std::to_string(n.values.size()) + " value" + (n.values.size() == 1 ? "" : "s") +
+              (n.values.empty() ? "" : " (" + numberList(n.values) + ")") + ", where it must hold " +
+              (wanted == 2              ? "two (the least and the greatest valid value)"
+               : c.count == Count::Some ? "at least one"
+                                        : "one");
+      return false;
+    }
+    const bool mustBeFinite = c.finite == Finite::Always || isInteger(a.type);
+    for (const double v : n.values) {
+      if (!mustBeFinite || std::isfinite(v)) continue;
+      error = attribute + " is " + numberList(n.values) + "; it must be a finite number" +
+              (c.finite == Finite::ForIntegers ? " for the " + std::string(typeName(a.type)) + " values it marks" : "");
+      return false;
+    }
+  }
+  if (a.scaleFactor.present && a.scaleFactor.values[0] == 0) {
+    error = what + ": its attribute scale_factor is 0, which would make every value its add_offset";
+    return false;
+  }
+  return true;
+}
 
 size_t ncTypeBytes(nc_type type) {
   switch (type) {

@@ -23,11 +23,14 @@
 
 inline constexpr double kNcHugeValue = 1e15;
 
-// One attribute of the variable as read: its type and its values converted to double.
+// One attribute of the variable as read: its type and its values converted to double; an attribute of
+// text is present with no values and its text.
 struct NcNumbers {
   bool present = false;
   nc_type type = NC_NAT;
   std::vector<double> values;
+  bool isText = false;
+  std::string text;
 };
 
 // What decides a variable's decoding: its type and attributes.
@@ -55,8 +58,16 @@ struct NcDecoding {
   std::string description;  // "_FillValue -99999, scale_factor 0.01, short"
 };
 
-// The decoding of a variable of `attributes`; false with `error` (naming the variable `what`) for a
-// type that holds no numbers, or attributes that make no sense (a valid_range of one value).
+// Whether the attributes that decode a variable's values say something a number can be made of: each
+// a number (not text), _FillValue, scale_factor, add_offset, valid_min and valid_max one value,
+// valid_range two, missing_value at least one; scale_factor, add_offset and valid_* finite, and
+// scale_factor not 0. A fill value may be NaN or infinite for float and double values (writers use
+// both), not for integers, which cannot hold them. False with `error` naming the variable (`what`)
+// and the attribute.
+bool checkNcValueAttributes(const NcValueAttributes& attributes, const std::string& what, std::string& error);
+
+// The decoding of a variable of `attributes` (checked by checkNcValueAttributes); false with `error`
+// (naming the variable `what`) for a type that holds no numbers.
 bool makeNcDecoding(const NcValueAttributes& attributes, const std::string& what, NcDecoding& out, std::string& error);
 
 // The bytes of one stored value of `type` (0 for types that are not read).

@@ -5,6 +5,9 @@
 #include <cctype>
 #include <vector>
 
+#include "netcdf/nc_status.h"
+#include "text/shown_text.h"
+
 namespace {
 
 std::string lower(const std::string& text) {
@@ -39,16 +42,23 @@ const Dimension& dimension(const std::vector<Dimension>& dims, int id) {
   return kUnknown;
 }
 
+// Lists in messages name this many entries, then how many more there are.
+constexpr size_t kListedEntries = 24;
+
 std::string dimensionList(const Variable& v, const std::vector<Dimension>& dims) {
   std::string text = "(";
-  for (size_t i = 0; i < v.dims.size(); ++i) text += (i ? ", " : "") + dimension(dims, v.dims[i]).name;
+  for (size_t i = 0; i < v.dims.size() && i < kListedEntries; ++i)
+    text += (i ? ", " : "") + shownText(dimension(dims, v.dims[i]).name);
+  if (v.dims.size() > kListedEntries) text += ", and " + std::to_string(v.dims.size() - kListedEntries) + " more";
   return text + ")";
 }
 
 // "spei(time, lat, lon), time(time), ..."
 std::string variableList(const std::vector<Variable>& vars, const std::vector<Dimension>& dims) {
   std::string text;
-  for (const Variable& v : vars) text += (text.empty() ? "" : ", ") + v.name + dimensionList(v, dims);
+  for (size_t i = 0; i < vars.size() && i < kListedEntries; ++i)
+    text += (text.empty() ? "" : ", ") + shownText(vars[i].name) + dimensionList(vars[i], dims);
+  if (vars.size() > kListedEntries) text += ", and " + std::to_string(vars.size() - kListedEntries) + " more";
   return text.empty() ? "none" : text;
 }
 
@@ -113,7 +123,7 @@ std::string ncTextAttribute(int ncid, int varid, const char* name) {
 bool chooseNcVariable(int ncid, const std::string& wanted, const std::string& fileName, NcChosenVariable& out,
                       std::string& error) {
   const auto failed = [&](int status) {
-    error = "reading " + fileName + ": " + nc_strerror(status);
+    error = "reading " + shownPath(fileName) + ", its list of variables: " + ncStatusText(status);
     return false;
   };
   int dimCount = 0, varCount = 0, status = nc_inq_ndims(ncid, &dimCount);
@@ -161,12 +171,13 @@ bool chooseNcVariable(int ncid, const std::string& wanted, const std::string& fi
     for (const Variable& v : vars)
       if (v.name == wanted) chosen = &v;
     if (chosen == nullptr) {
-      error = fileName + " has no variable " + wanted + "; its variables: " + variableList(vars, dims);
+      error = shownPath(fileName) + " has no variable " + shownText(wanted) +
+              "; its variables: " + variableList(vars, dims);
       return false;
     }
     if (!hasAll(*chosen)) {
-      error = "the variable " + wanted + " of " + fileName + " has the dimensions " + dimensionList(*chosen, dims) +
-              ", not a time, a latitude and a longitude dimension";
+      error = "the variable " + shownText(wanted) + " of " + shownPath(fileName) + " has the dimensions " +
+              dimensionList(*chosen, dims) + ", not a time, a latitude and a longitude dimension";
       return false;
     }
   } else {
@@ -174,12 +185,13 @@ bool chooseNcVariable(int ncid, const std::string& wanted, const std::string& fi
     for (const Variable& v : vars)
       if (!isCoordinate(v, dims) && hasAll(v)) candidates.push_back(v);
     if (candidates.empty()) {
-      error = fileName + " has no variable with a time, a latitude and a longitude dimension; its variables: " +
+      error = shownPath(fileName) +
+              " has no variable with a time, a latitude and a longitude dimension; its variables: " +
               variableList(vars, dims);
       return false;
     }
     if (candidates.size() > 1) {
-      error = fileName + " has several variables with a time, a latitude and a longitude dimension: " +
+      error = shownPath(fileName) + " has several variables with a time, a latitude and a longitude dimension: " +
               variableList(candidates, dims) + "; name one with --var";
       return false;
     }
@@ -199,7 +211,8 @@ bool chooseNcVariable(int ncid, const std::string& wanted, const std::string& fi
     each = found == 1;
   }
   if (!each) {
-    error = "the variable " + chosen->name + " of " + fileName + " has the dimensions " + dimensionList(*chosen, dims) +
+    error = "the variable " + shownText(chosen->name) + " of " + shownPath(fileName) + " has the dimensions " +
+            dimensionList(*chosen, dims) +
             "; a time, a latitude and a longitude dimension are read, each once and no other";
     return false;
   }

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "polygon/shape_check.h"
+#include "text/shown_text.h"
 
 namespace {
 
@@ -144,13 +145,13 @@ bool readFeature(const Json& value, size_t number, const std::string& nameField,
                    : name->is_number_unsigned() ? std::to_string(name->get<uint64_t>())
                                                 : std::to_string(name->get<int64_t>());
   } else if (name) {
-    feature.nameProblem = std::string("its property '") + nameField + "' is " +
+    feature.nameProblem = std::string("its property '") + shownText(nameField) + "' is " +
                           (name->is_null()                         ? std::string("null")
                            : name->is_array() || name->is_object() ? std::string("an ") + name->type_name()
                                                                    : std::string("a ") + name->type_name()) +
                           ", not text or a number";
   } else {
-    feature.nameProblem = "has no property '" + nameField + "'";
+    feature.nameProblem = "has no property '" + shownText(nameField) + "'";
   }
   std::string why;
   if (!readGeometry(member(value, "geometry"), feature.shape, why)) {
@@ -164,7 +165,7 @@ bool readFeature(const Json& value, size_t number, const std::string& nameField,
 
 std::string featureLabel(const GeoJsonFeature& feature) {
   return "feature " + std::to_string(feature.number) + " (" +
-         (feature.hasName ? "'" + feature.name + "'; " : std::string()) + "features count from 1)";
+         (feature.hasName ? "'" + shownText(feature.name) + "'; " : std::string()) + "features count from 1)";
 }
 
 TextPlace textPlace(std::string_view text, size_t offset) {

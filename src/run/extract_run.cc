@@ -29,6 +29,7 @@
 #include "source/data_file.h"
 #include "source/data_source.h"
 #include "text/buffered_writer.h"
+#include "text/shown_text.h"
 #include "textfile/data_reader.h"
 #include "writers/manifest.h"
 #include "writers/run_tables.h"
@@ -50,16 +51,25 @@ bool spillPays(const std::vector<Region>& regions, const ReadLayout& layout) {
   return largest * 2 < layout.valueCount;
 }
 
-// Writes `text` to standard output (1) or standard error (2); the failure, when it fails.
+// Writes `text` to standard output (1) or standard error (2); the failure, when it fails. Whatever
+// of a file or the command line it holds reaches the terminal without a control character.
 std::string say(int fd, std::string_view text) {
+  const std::string shown = withControlsEscaped(text);
   BufferedWriter stream;
-  attachWriter(stream, fd, fd == 1 ? "standard output" : "standard error", text.size() + 1);
-  append(stream, text);
+  attachWriter(stream, fd, fd == 1 ? "standard output" : "standard error", shown.size() + 1);
+  append(stream, shown);
   return flush(stream) ? std::string() : writerError(stream);
 }
 
 int usageFailure(const std::string& message) {
   say(2, "gridsifter extract: " + message + "\nTry 'gridsifter extract --help' for usage.\n");
+  return 1;
+}
+
+// An input that says what cannot be used (a netCDF file's attributes): exit 1 as a usage error, but
+// the help would not help.
+int refusedInput(const std::string& message) {
+  say(2, "gridsifter extract: " + message + "\n");
   return 1;
 }
 
@@ -212,7 +222,9 @@ int extract(const ExtractOptions& options) {
   if (!findDataFile(options.dataFile, dataPath, error)) return runFailure(error);
   DataSource source;
   if (!openDataSource(dataPath, {options.variable, options.missing}, options.dryRun, source, error)) {
-    // Which variable to read is the user's to say: that is a usage error.
+    // Which variable to read is the user's to say: that is a usage error. Attributes that make no
+    // sense end the run the same way, before anything is read.
+    if (source.info.attributesRefused) return refusedInput(error);
     return source.info.variableUnclear ? usageFailure(error) : runFailure(error);
   }
   int32_t firstYear = 0, lastYear = 0;
@@ -249,6 +261,8 @@ int extract(const ExtractOptions& options) {
   GridLandMask mask;
   PassExtras extras;
   extras.recordLimit = kDataRecordLimit;
+  extras.recordLength = kRecordLength - 1;
+  extras.alreadyRead = source.pipeHead;
   if (options.formats[kSvgFormat] && source.kind == DataFileKind::Text) extras.firstMonthLand = &mask.land;
   if (options.formats[kSvgFormat] && source.kind == DataFileKind::Netcdf &&
       !readNetcdfLand(source, firstYear, mask, error)) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "text/shown_text.h"
+
 namespace {
 
 void show(const std::string& text) {
@@ -17,7 +19,7 @@ void show(const std::string& text) {
 Progress startProgress(bool shown, const std::string& name, int64_t total) {
   Progress progress;
   progress.shown = shown;
-  progress.name = name;
+  progress.name = shownText(name);  // a path with control characters must not steer the terminal
   progress.total = std::max<int64_t>(total, 1);
   progress.start = progress.lastShown = std::chrono::steady_clock::now();
   return progress;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "grid/data_file_layout.h"
+#include "text/shown_text.h"
 
 namespace {
 
@@ -25,11 +26,9 @@ void netcdfTags(const DataSource& source, LineTags& tags) {
   assign(tags.recordFormat, "RFMT=(1x,i4,12f6.2)");
 }
 
-// A text line from a file as a message shows it: in quotes, control characters as '?'.
+// A text line from a file as a message shows it: in quotes, fit for the terminal, "..." where it was cut.
 std::string shownLine(const std::string& line) {
-  std::string out = "'";
-  for (const char c : line) out.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c);
-  return out + (line.size() >= kShownLineLength ? "...'" : "'");
+  return "'" + shownText(line) + (line.size() >= kShownLineLength ? "...'" : "'");
 }
 
 // Why text that cannot be the data file is not, for a message after the file's name; "" when it may be.
@@ -50,18 +49,34 @@ std::string textProblem(const TextHeadVerdict& verdict) {
   return "";
 }
 
-// The kind of a regular file (or a device) by its first bytes, read without moving its position, and
-// for text what its first line says; a pipe is text, read as it comes.
-DataFileKind kindOf(int fd, const struct stat& status, std::string& problem) {
-  if (!S_ISREG(status.st_mode) && !S_ISCHR(status.st_mode) && !S_ISBLK(status.st_mode)) return DataFileKind::Text;
-  auto head = std::make_unique_for_overwrite<unsigned char[]>(kDataFileHeadBytes);
-  const ssize_t n = pread(fd, head.get(), kDataFileHeadBytes, 0);
-  if (n < 0) return DataFileKind::Text;
-  const DataFileKind kind = sniffDataFile(head.get(), static_cast<size_t>(n));
-  if (kind == DataFileKind::Text && S_ISREG(status.st_mode)) {
-    const bool whole = static_cast<size_t>(n) < kDataFileHeadBytes && status.st_size == n;
-    problem = textProblem(judgeTextHead(head.get(), static_cast<size_t>(n), whole));
+// The kind of the file by its first bytes, and for text what its first line says (`problem`): a regular
+// file's (or a device's) read without moving its position; a pipe's read and kept in `pipeHead`, which
+// the pass then reads first, since what is read of a pipe is gone from it. A pipe that ends sooner is
+// judged by all it held.
+DataFileKind kindOf(int fd, const struct stat& status, std::string& pipeHead, std::string& problem) {
+  if (S_ISREG(status.st_mode) || S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) {
+    auto head = std::make_unique_for_overwrite<unsigned char[]>(kDataFileHeadBytes);
+    const ssize_t n = pread(fd, head.get(), kDataFileHeadBytes, 0);
+    if (n < 0) return DataFileKind::Text;
+    const DataFileKind kind = sniffDataFile(head.get(), static_cast<size_t>(n));
+    if (kind == DataFileKind::Text && S_ISREG(status.st_mode)) {
+      const bool whole = static_cast<size_t>(n) < kDataFileHeadBytes && status.st_size == n;
+      problem = textProblem(judgeTextHead(head.get(), static_cast<size_t>(n), whole));
+    }
+    return kind;
   }
+  pipeHead.resize(kDataFileHeadBytes);
+  size_t n = 0;
+  while (n < pipeHead.size()) {
+    const ssize_t got = read(fd, pipeHead.data() + n, pipeHead.size() - n);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;  // a failed read is the pass's to meet and report
+    n += static_cast<size_t>(got);
+  }
+  pipeHead.resize(n);
+  const auto* const head = reinterpret_cast<const unsigned char*>(pipeHead.data());
+  const DataFileKind kind = sniffDataFile(head, n);
+  if (kind == DataFileKind::Text) problem = textProblem(judgeTextHead(head, n, n < kDataFileHeadBytes));
   return kind;
 }
 
@@ -99,25 +114,30 @@ bool openDataSource(const std::string& path, const NetcdfOpenRequest& request, b
   if (!(stream && checkOnly)) {
     source.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (source.fd < 0 || fstat(source.fd, &source.status) != 0) {
-      error = "cannot open the data file " + path + ": " + std::strerror(errno);
+      error = "cannot open the data file " + shownPath(path) + ": " + std::strerror(errno);
       return false;
     }
   } else if (access(path.c_str(), R_OK) != 0) {
-    error = "cannot open the data file " + path + ": " + std::strerror(errno);
+    error = "cannot open the data file " + shownPath(path) + ": " + std::strerror(errno);
     return false;
   }
   if (S_ISDIR(source.status.st_mode)) {
-    error = "the data file " + path + " is a folder";
+    error = "the data file " + shownPath(path) + " is a folder";
     return false;
   }
   std::string textIsNot;
-  source.kind = source.fd >= 0 ? kindOf(source.fd, source.status, textIsNot) : DataFileKind::Text;
+  source.kind = source.fd >= 0 ? kindOf(source.fd, source.status, source.pipeHead, textIsNot) : DataFileKind::Text;
   if (const char* problem = dataFileKindProblem(source.kind)) {
-    error = "the data file " + path + " " + problem;
+    error = "the data file " + shownPath(path) + " " + problem;
+    return false;
+  }
+  if (source.kind == DataFileKind::Netcdf && (S_ISFIFO(source.status.st_mode) || S_ISSOCK(source.status.st_mode))) {
+    error = "the data file " + shownPath(path) +
+            " is a netCDF file coming through a pipe; netCDF files are read from a file: save it to one first";
     return false;
   }
   if (!textIsNot.empty()) {
-    error = "the data file " + path + " " + textIsNot;
+    error = "the data file " + shownPath(path) + " " + textIsNot;
     return false;
   }
   if (source.kind == DataFileKind::Netcdf) {
@@ -127,13 +147,13 @@ bool openDataSource(const std::string& path, const NetcdfOpenRequest& request, b
     return openNetcdf(source, request, error);
   }
   if (!request.variable.empty()) {
-    error = "--var " + request.variable + ": the data file " + path +
+    error = "--var " + shownText(request.variable) + ": the data file " + shownPath(path) +
             " is the fixed-width text file, which holds one variable";
     return false;
   }
   if (request.missing) {
-    error =
-        "--missing: the data file " + path + " is the fixed-width text file, which marks a missing month -99.99 itself";
+    error = "--missing: the data file " + shownPath(path) +
+            " is the fixed-width text file, which marks a missing month -99.99 itself";
     return false;
   }
   source.grid = kDataFileGrid;

@@ -17,7 +17,8 @@ struct DataSource {
   std::string path;
   struct stat status {};
   DataFileKind kind = DataFileKind::Text;
-  int fd = -1;  // the text file, open for reading
+  int fd = -1;           // the text file, open for reading
+  std::string pipeHead;  // what was read of a pipe to tell its kind, which its pass reads first
   const NetcdfModule* module = nullptr;
   NcSource* netcdf = nullptr;  // a netCDF file, open in the module
   NetcdfSourceInfo info;       // what the netCDF file offers
@@ -41,13 +42,13 @@ inline int64_t firstFileMonth(const DataSource& source) {
   return int64_t{source.firstYear} * 12 + source.firstMonth - 1;
 }
 
-// Opens the data file at `path`: the text file is opened for reading (a FIFO or a pipe is taken as
-// text without looking at it); a netCDF file through the module, with what `request` asks of it (its
-// variable, a missing value it leaves undeclared). With `checkOnly` (a dry run) a FIFO is not opened at
-// all: opening it would wait for a writer. False with `error` set: a file that is missing or cannot be
-// opened, a folder, a gzipped or other file that is neither kind, text whose first line is no record
-// of the data file, a netCDF file that does not read as a monthly grid, a request the text file cannot
-// take (a variable, a missing value), or a module that cannot be loaded.
+// Opens the data file at `path`: the text file is opened for reading (of a FIFO or a pipe its first
+// bytes are read to tell its kind, and kept for the pass); a netCDF file through the module, with what `request` asks
+// of it (its variable, a missing value it leaves undeclared). With `checkOnly` (a dry run) a FIFO is not opened at all:
+// opening it would wait for a writer. False with `error` set: a file that is missing or cannot be opened, a folder, a
+// gzipped or other file that is neither kind, text whose first line is no record of the data file, a netCDF file that
+// does not read as a monthly grid, a request the text file cannot take (a variable, a missing value), or a module that
+// cannot be loaded.
 bool openDataSource(const std::string& path, const NetcdfOpenRequest& request, bool checkOnly, DataSource& source,
                     std::string& error);
 

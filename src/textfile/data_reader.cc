@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -263,6 +264,29 @@ ReadOutcome readMonths(Pass& pass, const StoredCellChoice& choose, const ReadPro
   return outcome;
 }
 
+// After a pass that read well: whether a regular file holds whole years of records of `recordBytes`
+// characters, `lineEnd` of them its line end (the file's last record may lack it). A record doubled or
+// dropped outside the span shifts none of the span's rows but makes the count come out wrong.
+ReadOutcome wholeYearsOfRecords(int fd, int64_t recordBytes, int64_t lineEnd) {
+  struct stat status;
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return {};
+  const int64_t size = status.st_size;
+  int64_t records = size / recordBytes;
+  const int64_t rest = size % recordBytes;
+  // Without its line end (or the line feed after its carriage return) the last record is whole all the
+  // same.
+  const bool lastWhole = rest > 0 && rest >= recordBytes - lineEnd;
+  if (lastWhole) ++records;
+  if ((rest == 0 || lastWhole) && records > 0 && records % kRecordsPerYear == 0) return {};
+  ReadOutcome outcome;
+  outcome.kind = ReadOutcome::Kind::NotWholeYears;
+  outcome.record = size / recordBytes;
+  outcome.length = rest;
+  outcome.fileBytes = size;
+  outcome.recordBytes = recordBytes;
+  return outcome;
+}
+
 }  // namespace
 
 ReadOutcome readCells(int fd, const ReadLayout& layout, int64_t recordsToSkip, int32_t yearCount, CellValues& cells,
@@ -286,6 +310,8 @@ ReadOutcome readCells(int fd, const ReadLayout& layout, int64_t recordsToSkip, i
   pass.rowValues.resize(static_cast<size_t>(widest));
   openRecordReader(pass.reader, fd, static_cast<size_t>(reach));
   if (extras.recordLimit > 0) limitRecordLength(pass.reader, extras.recordLimit);
+  if (extras.recordLength > 0) requireRecordLength(pass.reader, extras.recordLength);
+  if (!extras.alreadyRead.empty()) startWithRead(pass.reader, extras.alreadyRead);
   if (extras.firstMonthLand != nullptr) {
     // The first month's records go by in any pass (read or passed over): their land is taken on the way,
     // so the file is read once, and a pipe can be read at all.
@@ -301,6 +327,18 @@ ReadOutcome readCells(int fd, const ReadLayout& layout, int64_t recordsToSkip, i
   if (pass.reader.error != 0)
     outcome = {ReadOutcome::Kind::ReadFailed, pass.reader.records + 1, 0, 0, pass.reader.error};
   if (pass.reader.overlong) outcome = endedAt(ReadOutcome::Kind::RecordTooLong, pass);
+  if (pass.reader.misshapen && pass.reader.error == 0) {
+    outcome = endedAt(ReadOutcome::Kind::Misshapen, pass);
+    outcome.length = pass.reader.misshapenLength;
+    outcome.lineFeed = pass.reader.misshapenEnded;
+    outcome.start = std::move(pass.reader.misshapenStart);
+    outcome.blank = pass.reader.misshapenBlank;
+    outcome.blankEnd = pass.reader.misshapenBlankEnd;
+  }
+  if (outcome.kind == ReadOutcome::Kind::Done && extras.recordLength > 0) {
+    const int64_t lineEnd = pass.reader.carriageReturns ? 2 : 1;
+    outcome = wholeYearsOfRecords(fd, extras.recordLength + lineEnd, lineEnd);
+  }
   closeRecordReader(pass.reader);
   return outcome;
 }

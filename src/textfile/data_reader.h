@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "grid/cell_values.h"
@@ -17,6 +19,8 @@ struct ReadOutcome {
     BadField,        // a field of a box row is not a number, or the row read cannot be used
     ReadFailed,      // the system could not read the file
     RecordTooLong,   // a record goes on beyond the pass's limit without a line feed: not a data file
+    Misshapen,       // a record is not of the length the pass requires, or ends in a blank
+    NotWholeYears,   // the pass read well, but the file's size is not whole years of its records
   };
   Kind kind = Kind::Done;
   int64_t record = 0;   // where it ended, counting the file's records from 1: the first one missing,
@@ -24,6 +28,16 @@ struct ReadOutcome {
   int32_t row = 0;      // the grid row of that record
   int32_t column = 0;   // BadField: the grid column of the field; 0 when the row read cannot be used
   int errorNumber = 0;  // ReadFailed: the system's reason
+  // Misshapen: the record's characters before its line feed, whether it has one, and its first
+  // characters when they were at hand. NotWholeYears: `record` is the number of whole records the file
+  // holds and `length` the characters of the record cut short after them.
+  int64_t length = 0;
+  bool lineFeed = true;
+  std::string start = {};
+  bool blank = false;       // Misshapen: nothing but blanks
+  bool blankEnd = false;    // Misshapen: of the length, but its last character a blank
+  int64_t fileBytes = 0;    // NotWholeYears: the file's size
+  int64_t recordBytes = 0;  // NotWholeYears: a record's, its line end too
 };
 
 // What the months after the first do with a cell read in January of the first year: store its value
@@ -46,6 +60,14 @@ struct PassExtras {
   // When set: the land of the whole grid in the file's first month (its first 360 records, whether
   // the pass reads or passes over them), as textfile/first_month_land.h lays it out.
   std::vector<uint8_t>* firstMonthLand = nullptr;
+  // When not 0: every record the pass reads or passes over must hold this many characters before its
+  // line feed, the last not a blank (else Misshapen); and a regular file, once the pass has read well,
+  // whole years of such records (else NotWholeYears), so that a record doubled or dropped outside the
+  // span is found too.
+  int64_t recordLength = 0;
+  // The file's first characters, read before the pass to tell what kind of file it is (a pipe cannot
+  // be read twice): the pass takes them first.
+  std::string_view alreadyRead;
 };
 
 // Reads the cells of `layout` for every month of the span from the open data file `fd`: passes over

@@ -65,6 +65,67 @@ bool tooLong(RecordReader& r, size_t length) {
   return true;
 }
 
+// The character `back` places before `end` of a record whose last `inBlock` characters lie right
+// before `end` in the block; the ones before went by in earlier blocks, and their last two are kept.
+char characterBefore(const RecordReader& r, const char* end, size_t inBlock, size_t back) {
+  return back <= inBlock ? end[-static_cast<ptrdiff_t>(back)] : r.passedTail[2 - (back - inBlock)];
+}
+
+// A piece of a record that goes on in the next block: its last characters are kept for the check of
+// its shape.
+void keepTail(RecordReader& r, const char* piece, size_t length) {
+  if (length >= 2) {
+    r.passedTail[0] = piece[length - 2];
+    r.passedTail[1] = piece[length - 1];
+  } else if (length == 1) {
+    r.passedTail[0] = r.passedTail[1];
+    r.passedTail[1] = piece[0];
+  }
+}
+
+// The whole check of a record's shape, for the records the quick one in wrongShape does not pass.
+// The first record of the file tells whether its lines end in carriage returns.
+bool misshapen(RecordReader& r, int64_t index, const char* end, size_t length, size_t inBlock, bool ended) {
+  const auto before = [&](size_t back) { return length >= back ? characterBefore(r, end, inBlock, back) : '\0'; };
+  if (index == 0 && !r.carriageReturns && static_cast<int64_t>(length) == r.recordLength + 1 && before(1) == '\r') {
+    r.carriageReturns = true;
+    ++r.recordLength;
+  }
+  const size_t lastAt = r.carriageReturns ? 2 : 1;
+  if (static_cast<int64_t>(length) == r.recordLength && (!r.carriageReturns || before(1) == '\r') &&
+      before(lastAt) != ' ') {
+    return false;
+  }
+  // The file's last record may lack its whole line end, its carriage return too.
+  if (!ended && r.carriageReturns && static_cast<int64_t>(length) == r.recordLength - 1 && before(1) != ' ') {
+    return false;
+  }
+  r.misshapen = true;
+  r.endOfFile = true;
+  r.misshapenLength = static_cast<int64_t>(length);
+  r.misshapenEnded = ended;
+  r.misshapenBlankEnd = static_cast<int64_t>(length) == r.recordLength && before(lastAt) == ' ';
+  if (inBlock == length) {
+    r.misshapenStart.assign(end - length, length < 64 ? length : 64);
+    const std::string_view whole(end - length, length);
+    r.misshapenBlank = length > 0 && whole.find_first_not_of(" \r") == std::string_view::npos;
+  }
+  return true;
+}
+
+// Whether record `index` (from 0), which ends at `end` (its line feed, or the file's end when `ended`
+// is false), of `length` characters, the last `inBlock` of them in the block, is not of the shape the
+// reader requires. Run for every record of an extraction: a compare and a look at its last character.
+inline bool wrongShape(RecordReader& r, int64_t index, const char* end, size_t length, size_t inBlock,
+                       bool ended = true) {
+  if (r.recordLength == 0) return false;
+  if (static_cast<int64_t>(length) == r.recordLength && inBlock >= 2 &&
+      (r.carriageReturns ? end[-1] == '\r' && end[-2] != ' ' : end[-1] != ' ')) {
+    return false;
+  }
+  return misshapen(r, index, end, length, inBlock, ended);
+}
+
 // The record just found is taken: the watch sees it while it is one of the first records.
 void take(RecordReader& r, std::string_view record, bool raw) {
   if (r.records < r.watchCount) {
@@ -75,14 +136,19 @@ void take(RecordReader& r, std::string_view record, bool raw) {
 
 // A record longer than the block: its prefix is normalised piece by piece as the blocks go by, the
 // rest is only searched for the line feed.
-std::string_view longRecord(RecordReader& r) {
+// `rawLength` is its characters as they lie in the file, `ended` whether a line feed ends it.
+std::string_view longRecord(RecordReader& r, size_t& rawLength, bool& ended) {
   size_t length = 0;
+  rawLength = 0;
   for (;;) {
     const char* start = r.block + r.head;
     const size_t available = r.tail - r.head;
     const char* end = static_cast<const char*>(std::memchr(start, '\n', available));
     const size_t piece = end != nullptr ? static_cast<size_t>(end - start) : available;
     normalise(start, piece, r.prefix.get(), r.prefixLength, length);
+    keepTail(r, start, piece);
+    rawLength += piece;
+    ended = end != nullptr;
     if (end != nullptr) {
       r.head = static_cast<size_t>(end - r.block) + 1;
       break;
@@ -109,6 +175,19 @@ void limitRecordLength(RecordReader& reader, int64_t limit) {
   // that goes on beyond it before that.
   const int64_t below = static_cast<int64_t>(reader.capacity) - 1;
   reader.recordLimit = limit < below ? limit : below;
+}
+
+void requireRecordLength(RecordReader& reader, int64_t length) {
+  reader.recordLength = length;
+  reader.carriageReturns = false;
+}
+
+void startWithRead(RecordReader& reader, std::string_view characters) {
+  const size_t n = characters.size() < reader.capacity ? characters.size() : reader.capacity;
+  std::memcpy(reader.block, characters.data(), n);
+  reader.head = 0;
+  reader.tail = n;
+  reader.bytesRead += static_cast<int64_t>(n);
 }
 
 void watchFirstRecords(RecordReader& reader, int64_t count, size_t length, RecordWatch watch) {
@@ -143,18 +222,21 @@ bool skipRecords(RecordReader& r, int64_t count) {
     const char* start = r.block + r.head;
     const char* end = static_cast<const char*>(std::memchr(start, '\n', r.tail - r.head));
     if (end != nullptr) {
-      if (tooLong(r, partial + static_cast<size_t>(end - start))) break;
+      const size_t inBlock = static_cast<size_t>(end - start);
+      if (tooLong(r, partial + inBlock) || wrongShape(r, r.records + wanted - count, end, partial + inBlock, inBlock))
+        break;
       r.head = static_cast<size_t>(end - r.block) + 1;
       partial = 0;
       --count;
       continue;
     }
+    keepTail(r, start, r.tail - r.head);
     partial += r.tail - r.head;
     r.head = r.tail;
     if (tooLong(r, partial)) break;
     if (!fill(r)) {
       // A last record without its line feed still counts.
-      if (partial > 0) --count;
+      if (partial > 0 && !wrongShape(r, r.records + wanted - count, nullptr, partial, 0, false)) --count;
       break;
     }
   }
@@ -170,7 +252,8 @@ bool nextRecord(RecordReader& r, std::string_view& record, bool& raw) {
     const size_t available = r.tail - r.head;
     const char* end = static_cast<const char*>(std::memchr(start + searched, '\n', available - searched));
     if (end != nullptr) {
-      if (tooLong(r, static_cast<size_t>(end - start))) return false;
+      const size_t length = static_cast<size_t>(end - start);
+      if (tooLong(r, length) || wrongShape(r, r.records, end, length, length)) return false;
       r.head = static_cast<size_t>(end - r.block) + 1;
       record = {start, static_cast<size_t>(end - start)};
       take(r, record, raw);
@@ -179,7 +262,10 @@ bool nextRecord(RecordReader& r, std::string_view& record, bool& raw) {
     searched = available;
     if (tooLong(r, searched)) return false;
     if (blockFull(r)) {
-      record = longRecord(r);
+      size_t rawLength = 0;
+      bool ended = true;
+      record = longRecord(r, rawLength, ended);
+      if (wrongShape(r, r.records, nullptr, rawLength, 0, ended)) return false;
       raw = false;
       take(r, record, raw);
       return true;
@@ -187,6 +273,7 @@ bool nextRecord(RecordReader& r, std::string_view& record, bool& raw) {
     if (!fill(r)) {
       if (r.tail == r.head) return false;
       // A last record without its line feed.
+      if (wrongShape(r, r.records, r.block + r.tail, r.tail - r.head, r.tail - r.head, false)) return false;
       record = {r.block + r.head, r.tail - r.head};
       r.head = r.tail;
       take(r, record, raw);

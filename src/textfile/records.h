@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "textfile/file_chunks.h"
@@ -43,6 +44,19 @@ struct RecordReader {
   // a file that is not made of lines is not searched to its end for one. 0: no limit.
   int64_t recordLimit = 0;
   bool overlong = false;  // reading stopped at record `records` + 1, longer than the limit
+  // A reader given a record length stops at the first record, passed over or read, that holds another
+  // number of characters before its line feed, or whose last character is a blank: a record dropped,
+  // doubled or cut, a line end spliced in, a blank line. A file whose first record ends in a carriage
+  // return has one before every line feed. 0: any record.
+  int64_t recordLength = 0;
+  bool carriageReturns = false;    // the first record ended in one
+  bool misshapen = false;          // reading stopped at record `records` + 1, which is not of that shape
+  int64_t misshapenLength = 0;     // its characters before its line feed (a carriage return among them)
+  bool misshapenEnded = true;      // it has a line feed; false: it is the file's last, cut short
+  std::string misshapenStart;      // its first characters, when they were still at hand
+  bool misshapenBlank = false;     // it holds nothing but blanks (known when it was at hand whole)
+  bool misshapenBlankEnd = false;  // it is of the length, but its last character is a blank
+  char passedTail[2] = {0, 0};     // the last two characters of a record's pieces gone by in earlier blocks
   // The watch of the first `watchCount` records, and their first `watchLength` characters.
   RecordWatch watch;
   int64_t watchCount = 0;
@@ -57,6 +71,15 @@ void openRecordReader(RecordReader& reader, int fd, size_t prefixLength, size_t 
 // Stops the reading at the first record longer than `limit` characters (its line feed not counted),
 // which must be less than the block: the reading functions then return false with `overlong` set.
 void limitRecordLength(RecordReader& reader, int64_t limit);
+
+// Requires every record to hold `length` characters before its line feed (and a carriage return
+// after them when the file's first record has one), the last not a blank; the reading functions
+// return false with `misshapen` set at the first that does not.
+void requireRecordLength(RecordReader& reader, int64_t length);
+
+// Hands the reader the file's first characters, read before it was opened (of a pipe, which cannot
+// be read again); at most a block of them. The reader takes them before anything it reads itself.
+void startWithRead(RecordReader& reader, std::string_view characters);
 
 // Shows `watch` each of the reader's first `count` records with its first `length` characters as
 // they read (the rules above), whether it is passed over or read. A record longer than the block
