@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "grid/data_file_layout.h"
+#include "grid/grid_centres.h"
 #include "writers/csv_file.h"
 
 namespace {
@@ -66,6 +68,8 @@ int main(int argc, char** argv) {
   }
   RegionData region;
   region.name = "csv_bench";
+  const GridCentres centres = regularCentres(kDataFileGrid);
+  region.centres = &centres;
   region.firstYear = 1901;
   region.yearCount = years;
   region.rowCount = 1;
@@ -74,8 +78,6 @@ int main(int argc, char** argv) {
     RegionCell cell;
     cell.column = c % 720 + 1;
     cell.row = c / 720 + 1;
-    cell.lon = -179.75f + 0.5f * static_cast<float>(c % 720);
-    cell.lat = 89.75f - 0.5f * static_cast<float>(c / 720 % 360);
     cell.land = true;
     cell.series = {hundredths.data() + c, nullptr, cells};
     region.cells.push_back(cell);

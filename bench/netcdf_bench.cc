@@ -27,6 +27,7 @@
 #include <netcdf.h>
 
 #include "grid/data_file_layout.h"
+#include "grid/grid_centres.h"
 #include "netcdf/region_netcdf.h"
 
 namespace {
@@ -155,6 +156,8 @@ int main(int argc, char** argv) {
   RegionData region;
   region.name = "globe";
   region.grid = kDataFileGrid;
+  const GridCentres centres = regularCentres(kDataFileGrid);
+  region.centres = &centres;
   region.netcdfAttributes = {{"region_north", 90}, {"region_south", -90}, {"region_west", -180}, {"region_east", 180}};
   region.firstYear = 1901;
   region.yearCount = kYears;
@@ -167,8 +170,6 @@ int main(int argc, char** argv) {
       RegionCell& cell = region.cells[r * kColumns + c];
       cell.row = r + 1;
       cell.column = c + 1;
-      cell.lat = 89.75f - 0.5f * r;
-      cell.lon = -179.75f + 0.5f * c;
       cell.land = land[r * kColumns + c] != 0;
       if (cell.land) cell.series = {values.data() + slot++, nullptr, kLandCells};
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "grid/data_file_layout.h"
+#include "grid/grid_centres.h"
 #include "picture/picture_files.h"
 #include "regions/region.h"
 #include "writers/region_mean_files.h"
@@ -39,11 +40,13 @@ const Globe& globe() {
   static const Globe* made = [] {
     auto* g = new Globe;
     RegionData& r = g->region;
+    static const GridCentres centres = regularCentres(kDataFileGrid);
+    r.centres = &centres;
     r.name = "globe";
     Region given;
     given.name = "globe";
     given.box = {90, -90, 180, -180};
-    describeRegion(given, kDataFileGrid, r);
+    describeRegion(given, kDataFileGrid, regularCentres(kDataFileGrid), r);
     r.grid = kDataFileGrid;
     r.firstYear = 1901;
     r.yearCount = kYears;
@@ -56,8 +59,6 @@ const Globe& globe() {
         RegionCell c;
         c.row = row;
         c.column = column;
-        c.lat = static_cast<float>(89.75 - 0.5 * (row - 1));
-        c.lon = static_cast<float>(-179.75 + 0.5 * (column - 1));
         c.land = blobLand(row, column);
         g->mask.land[(row - 1) * 720 + (column - 1)] = c.land ? 1 : 0;
         if (c.land) land.push_back(r.cells.size());
@@ -71,7 +72,8 @@ const Globe& globe() {
       RegionCell& c = r.cells[land[i]];
       c.series = {g->block.get() + i, nullptr, n};
       for (int64_t k = 0; k < months; ++k) {
-        const double v = 3.5 * std::sin(c.lat / 7.0 + c.lon / 11.0) + 1.5 * std::sin(k / 20.0 + c.lon / 30.0);
+        const double v = 3.5 * std::sin(cellLatitude(r, c) / 7.0 + cellLongitude(r, c) / 11.0) +
+                         1.5 * std::sin(k / 20.0 + cellLongitude(r, c) / 30.0);
         g->block[k * n + i] = (i + k) % 997 == 0 ? int16_t{-9999} : static_cast<int16_t>(std::lround(v * 100));
       }
     }

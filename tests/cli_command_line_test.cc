@@ -146,7 +146,7 @@ TEST(CommandLine, EveryOptionInBothSpellings) {
   // In the order given, the file's regions where the file stands.
   ASSERT_EQ(4u, o.regions.size());
   EXPECT_EQ("fiji", o.regions[0].name);
-  EXPECT_EQ(std::strtof("177.1", nullptr), o.regions[0].box.lonMin);  // single precision, as written
+  EXPECT_EQ(177.1, o.regions[0].box.lonMin);  // double precision, as written
   EXPECT_EQ(-178.0f, o.regions[0].box.lonMax);
   EXPECT_EQ("zurich", o.regions[1].name);
   EXPECT_EQ(RegionKind::Point, o.regions[1].kind);
@@ -252,6 +252,9 @@ TEST(CommandLine, MistakesNameWhatIsWrongAndWhatIsAccepted) {
        {"--format 'tsf,pdf': unknown format 'pdf'; choose from tsf, xy, csv, nc, svg, mean"}},
       {{"extract", "--box", "a=1,0,1,0", "--format="}, {"--format '': the list is empty; choose from tsf"}},
       {{"extract", "--box", "a=1,0,1,0", "--format", "tsf,,xy"}, {"an empty entry"}},
+      {{"extract", "--box", "a=1,0,1,0", "--format", "tsf,table"},
+       {"--format 'tsf,table': table writes the run's tables of the CSV formats chosen; choose one of csv, mean, "
+        "stats, cells too"}},
       {{"extract", "--box", "a=1,0,1,0", "--nc-deflate", "10"},
        {"--nc-deflate '10': expected a level from 0 (none) to 9"}},
       {{"extract", "--box", "a=1,0,1,0", "--nc-deflate", "-1"}, {"expected a level from 0"}},
@@ -280,17 +283,12 @@ TEST(CommandLine, MistakesNameWhatIsWrongAndWhatIsAccepted) {
       {{"extract", "--point", "p=47.37,359.5"}, {"LON '359.5' is not within -180..180", "subtract 360"}},
       {{"extract", "--point", "p=47.37,400"}, {"LON '400' is not within -180..180"}},
       {{"extract", "--point", "p=47.37,east"}, {"LON 'east' is not a number"}},
-      // Names.
+      // Names: any text, but text.
       {{"extract", "--box", "=1,0,1,0"}, {"--box '=1,0,1,0': the region has no name"}},
-      {{"extract", "--box", "a b=1,0,1,0"}, {"name 'a b' may hold only letters, digits, '_', '-' and '.'"}},
-      {{"extract", "--box", "a/b=1,0,1,0"}, {"may hold only letters"}},
-      {{"extract", "--box", "z\xc3\xbcrich=1,0,1,0"}, {"may hold only letters"}},
-      {{"extract", "--box", ".hidden=1,0,1,0"}, {"name '.hidden' must not start with '.' or '-'"}},
-      {{"extract", "--box=-x=1,0,1,0"}, {"name '-x' must not start with '.' or '-'"}},
-      {{"extract", "--point", "a.MEAN=1,0"}, {"must not end in '.mean'"}},
-      {{"extract", "--point", "a.stats=1,0"},
-       {"must not end in '.stats' (NAME.stats.csv is the stats file of region NAME)"}},
-      {{"extract", "--box", "b.Cells=1,0,1,0"}, {"must not end in '.cells'"}},
+      {{"extract", "--box", "  =1,0,1,0"}, {"the region has no name"}},
+      {{"extract", "--box", "a\tb=1,0,1,0"}, {"name 'a\\x09b' holds a control character"}},
+      {{"extract", "--box", "a\xc2\x85=1,0,1,0"}, {"holds a control character"}},
+      {{"extract", "--box", "z\xfcrich=1,0,1,0"}, {"is not UTF-8 text"}},
       // Polygons.
       {{"extract", "--polygons", ""}, {"--polygons '': the file name is empty"}},
       {{"extract", "--ar6", "all", "--name-field="}, {"--name-field '': the property name is empty"}},
@@ -304,14 +302,9 @@ TEST(CommandLine, MistakesNameWhatIsWrongAndWhatIsAccepted) {
       // The first mistake in the line's order, the property's name however early it is applied.
       {{"extract", "--years", "19x0", "--ar6", "all", "--name-field="},
        {"--years '19x0'", "expected FIRST-LAST or YEAR"}},
-      {{"extract", "--box", "overview=1,0,1,0"}, {"name 'overview' is reserved"}},
-      {{"extract", "--box", "Manifest=1,0,1,0"}, {"name 'Manifest' is reserved"}},
-      {{"extract", "--box", "Table=1,0,1,0"},
-       {"name 'Table' is reserved for the run's own files (overview, manifest and table)"}},
-      {{"extract", "--box", "a=1,0,1,0", "--point", "A=1,0"},
-       {"--point 'A=1,0': name 'A' is given twice: first as 'a' at --box 'a=1,0,1,0' (names must differ in more than "
-        "letter case"}},
       {{"extract", "--box", std::string(101, 'n') + "=1,0,1,0"}, {"has 101 characters; at most 100 are allowed"}},
+      {{"extract", "--box", "\xc3\xa9" + std::string(100, 'n') + "=1,0,1,0"},
+       {"name '\xc3\xa9nnnnnnnnnnnnnnnnnnn'... has 101 characters"}},
       {{"extract", "--box", "a=1,0,1,0", "--point", "a=1,0"},
        {"--point 'a=1,0': name 'a' is given twice: first at --box 'a=1,0,1,0'"}},
       {{"extract", "--regions", names, "--box", "alps=1,0,1,0"},

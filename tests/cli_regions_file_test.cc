@@ -47,7 +47,7 @@ TEST(RegionsFile, BoxesWithEverythingAroundTheValues) {
   EXPECT_EQ(5.0f, r.regions[0].box.lonMin);
   EXPECT_EQ("r.csv:3", r.regions[0].origin);
   EXPECT_EQ("fiji", r.regions[1].name);
-  EXPECT_EQ(std::strtof("177.1", nullptr), r.regions[1].box.lonMin);
+  EXPECT_EQ(177.1, r.regions[1].box.lonMin);
   EXPECT_EQ("r.csv:5", r.regions[1].origin);
   EXPECT_EQ("polar_1", r.regions[2].name);
   EXPECT_EQ(-180.0f, r.regions[2].box.lonMin);
@@ -146,18 +146,16 @@ TEST(RegionsFile, MistakesShowFileLineAndCharacterColumn) {
       // Quotes, and where a record spans lines.
       {points + "\"p,1,2\n", "r.csv:2:1: the quoted field that starts here is not closed"},
       {points + "p,\"1\"x,2\n", "r.csv:2:6: after the closing quote of a field only a comma or the line's end"},
-      {points + "\"p\nq\",1,2\n", "r.csv:2:1: name 'p\\x0aq' may hold only letters"},
-      {points + "\"p\r\r\nq\",1,2\n", "r.csv:2:1: name 'p\\x0d\\x0aq' may hold only letters"},
+      {points + "\"p\nq\",1,2\n", "r.csv:2:1: name 'p\\x0aq' holds a control character"},
+      {points + "\"p\r\r\nq\",1,2\n", "r.csv:2:1: name 'p\\x0d\\x0aq' holds a control character"},
       {points + "p,1,\"2\n\n\",3\n", "r.csv:4:2: 4 fields where the header has 3"},
-      {"id,lat,name,lon\n1,2,\"p q\",3\n", "r.csv:2:5: name 'p q' may hold only letters"},
+      {"id,lat,name,lon\n1,2,\"\xff\",3\n", "r.csv:2:5: name '\\xff' is not UTF-8 text"},
       // Columns count characters, not bytes.
       {"label,name,lat,lon\n\"Z\xc3\xbcrich\",z,47.37,x\n", "r.csv:2:18: lon 'x' is not a number"},
       {"# a comment\n  # another\n" + points + "# between\np,1,2\np,3,4\n",
        "r.csv:6:1: name 'p' is given twice: first at r.csv:5"},
       {boxes + "alps,48,43.5,16,5\nalps,1,0,1,0\n", "r.csv:3:1: name 'alps' is given twice: first at r.csv:2"},
-      {boxes + "  a b,48,43.5,16,5\n", "r.csv:2:3: name 'a b' may hold only letters"},
       {boxes + " ,48,43.5,16,5\n", "r.csv:2:1: the region has no name"},
-      {boxes + "manifest,48,43.5,16,5\n", "r.csv:2:1: name 'manifest' is reserved"},
       {boxes + "alps,148,43.5,16,5\n", "r.csv:2:6: north '148' is not within -90..90"},
       {boxes + "alps, 48 ,  x,16,5\n", "r.csv:2:13: south 'x' is not a number"},
       {boxes + "alps,48,43.5,  ,5\n", "r.csv:2:14: east is missing"},

@@ -1,6 +1,6 @@
 // What `gridsifter extract` checks before it reads a value, through the real program: a dry run fails
-// wherever and however the run would, shows each box's columns as they are, refuses names that would
-// share a file, and reads regions files by their columns' names with quotes and comments.
+// wherever and however the run would, shows each box's columns as they are, gives names that would
+// share a file a suffix, and reads regions files by their columns' names with quotes and comments.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/command_run.h"
+#include "support/extract_files.h"
 #include "support/file_contents.h"
 #include "support/program_run.h"
 
@@ -16,12 +17,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A folder with a copy of the program (without the netCDF module beside it) and a data file that is
-// never read by these runs: a dry run does not read it, and each run here ends before it would.
+// A folder with a copy of the program (without the netCDF module beside it) and a data file whose
+// values are never read by these runs: a dry run looks at its first line only, and each run here ends
+// before it would read more.
 struct Place {
   std::string folder = makeProgramFolder();
   std::string data = folder + "/data.dat";
-  Place() { writeFile(data, "not read\n"); }
+  Place() { writeFile(data, "  1.00 -99.99\n"); }
   ~Place() { fs::remove_all(folder); }
 };
 
@@ -108,6 +110,8 @@ TEST(ExtractChecks, ADryRunShowsTheColumnsABoxHolds) {
       {"0.5,0,-179.5,180", "rows 180-180 (0.25 to 0.25), columns 1-1 (-179.75 to -179.75), 1 cells defined"},
       {"10,0,0,180", "rows 161-180 (9.75 to 0.25), columns 1-360 (-179.75 to -0.25), 7200 cells defined"},
       {"10,0,-180,170", "rows 161-180 (9.75 to 0.25), columns 701-720 (170.25 to 179.75), 400 cells defined"},
+      // Edges through rows and columns of centres: all four keep theirs (the dialog's same box holds 1 cell).
+      {"41.25,40.75,-3.75,-4.25", "rows 98-99 (41.25 to 40.75), columns 352-353 (-4.25 to -3.75), 4 cells defined"},
   };
   Place place;
   for (const Case& c : cases) {
@@ -120,35 +124,36 @@ TEST(ExtractChecks, ADryRunShowsTheColumnsABoxHolds) {
   }
 }
 
-TEST(ExtractChecks, NamesThatWouldShareAFileAreRefused) {
-  struct Case {
-    std::vector<std::string> arguments;
-    std::string message;  // in standard error; empty: accepted
-  };
+// Names are free text; files that would share a name, or take one of the run's own, get a suffix, and
+// the manifest says which name has which files.
+TEST(ExtractChecks, NamesThatWouldShareAFileTakeASuffix) {
   Place place;
   const std::string regions = place.folder + "/r.csv";
-  writeFile(regions, "name,north,south,east,west\nAlps,48,43.5,16,5\n");
-  const std::vector<Case> cases = {
-      {{"--box", "a=1,0,1,0", "--point", "A=1,0"},
-       "--point 'A=1,0': name 'A' is given twice: first as 'a' at --box 'a=1,0,1,0' (names must differ in more than "
-       "letter case: some file systems take 'A.csv' and 'a.csv' for one file)"},
-      {{"--regions", regions, "--box", "ALPS=1,0,1,0"},
-       "name 'ALPS' is given twice: first as 'Alps' at " + regions + ":2"},
-      {{"--box", "alps=1,0,1,0", "--regions", regions}, regions + ":2:1: name 'Alps' is given twice: first as 'alps'"},
-      {{"--box", "Table=1,0,1,0"}, "name 'Table' is reserved for the run's own files (overview, manifest and table)"},
-      {{"--box", "overview=1,0,1,0"}, "name 'overview' is reserved"},
-      {{"--box", "a=1,0,1,0", "--point", "b=1,0", "--point", "table2=1,0"}, ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments[1]);
-    std::vector<std::string> arguments{"--data", place.data, "--dry-run"};
-    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-    const CommandRun run = extract(GRIDSIFTER_PROGRAM, arguments, place.folder);
-    EXPECT_EQ(run.exitStatus, c.message.empty() ? 0 : 1) << run.err;
-    if (!c.message.empty()) {
-      EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-    }
-  }
+  writeFile(regions, "name,north,south,east,west\nAlps,48,43.5,16,5\n\"R\xc3\xado Ebro\",43,40,0,-4\n");
+  const CommandRun run = extract(GRIDSIFTER_PROGRAM,
+                                 {"--data", sharedSampleFile(1), "--years", "1901", "--out", "out", "--format", "csv",
+                                  "--box", "alps=48,43.5,16,5", "--regions", regions, "--box", "Table=1,0,1,0", "--box",
+                                  "R\xc3\xado/Ebro=43,40,0,-4", "--point", "Z\xc3\xbcrich, Fluntern=47.37,8.54"},
+                                 place.folder);
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(folderEntries(place.folder + "/out"),
+            (std::vector<std::string>{"Alps-2.csv", "R\xc3\xado_Ebro-2.csv", "R\xc3\xado_Ebro.csv", "Table-2.csv",
+                                      "Z\xc3\xbcrich_Fluntern.csv", "alps.csv", "manifest.json"}));
+  // The summary and the manifest keep the names as given.
+  EXPECT_NE(run.out.find("\nR\xc3\xado Ebro: "), std::string::npos) << run.out;
+  const std::string manifest = readFile(place.folder + "/out/manifest.json");
+  EXPECT_NE(manifest.find("\"name\": \"R\xc3\xado/Ebro\",\n      \"file_stem\": \"R\xc3\xado_Ebro-2\""),
+            std::string::npos)
+      << manifest;
+
+  // The same name twice is a usage error: a name tells its region apart in the tables and the summary.
+  const CommandRun twice =
+      extract(GRIDSIFTER_PROGRAM, {"--data", place.data, "--dry-run", "--regions", regions, "--box", "Alps=1,0,1,0"},
+              place.folder);
+  EXPECT_EQ(twice.exitStatus, 1);
+  EXPECT_NE(twice.err.find("--box 'Alps=1,0,1,0': name 'Alps' is given twice: first at " + regions + ":2"),
+            std::string::npos)
+      << twice.err;
 }
 
 TEST(ExtractChecks, RegionsFilesByColumnNameWithQuotesAndComments) {

@@ -72,8 +72,8 @@ TEST(ExtractResults, ABoxAtSeaAndAPointWithoutLandAreWrittenAlike) {
        4},
       {{"--point", "sea=0,-140"},
        "sea",
-       "sea: 1 cells defined, 0 saved (no land cell within 111 km of the point)\n",
-       "sea has no land cell within 111 km of the point",
+       "sea: 1 cells defined, 0 saved (no land cell within 111.2 km of the point)\n",
+       "sea has no land cell within 111.2 km of the point",
        1,
        1},
   };
@@ -99,7 +99,7 @@ TEST(ExtractResults, ABoxAtSeaAndAPointWithoutLandAreWrittenAlike) {
     EXPECT_NE(manifest.find("\"warning\": \"" + warning + "\""), std::string::npos) << manifest;
     EXPECT_NE(manifest.find("{\"name\": \"" + n + ".nc\", \"size\": "), std::string::npos) << manifest;
     // The map says it in the warning's words.
-    const std::string reach = "within 111 km of the point";
+    const std::string reach = "within 111.2 km of the point";
     EXPECT_EQ(readFile(out + ".svg").find("no land cell " + reach) != std::string::npos,
               c.warning.find(reach) != std::string::npos);
     if (!haveCommand("ncdump")) {
@@ -133,8 +133,9 @@ TEST(ExtractResults, TheRunsTablesHoldEveryRegionsRows) {
   };
   const std::vector<Case> cases = {
       {"csv,mean,table", {"manifest.json", "table.csv", "table.mean.csv"}},
-      {"table", {"manifest.json", "table.csv"}},
-      {"TABLE,mean,svg", {"manifest.json", "overview.svg", "table.csv", "table.mean.csv"}},
+      {"csv,table", {"manifest.json", "table.csv"}},
+      // Only the tables of the formats chosen: no table.csv without csv.
+      {"TABLE,mean,svg", {"manifest.json", "overview.svg", "table.mean.csv"}},
   };
   std::string tableRows, meanRows;  // every region's rows of the first run, each after its name
   for (const Case& c : cases) {
@@ -151,6 +152,7 @@ TEST(ExtractResults, TheRunsTablesHoldEveryRegionsRows) {
         meanRows += rowsAfter(name + ",", readFile(out + name + ".mean.csv"));
       }
     }
+    EXPECT_EQ(fileExists(out + "table.csv"), fileExists(out + names[0] + ".csv"));
     std::vector<std::string> runFiles;
     for (const std::string& entry : folderEntries(out)) {
       const bool own =
@@ -158,13 +160,16 @@ TEST(ExtractResults, TheRunsTablesHoldEveryRegionsRows) {
       if (!own) runFiles.push_back(entry);
     }
     EXPECT_EQ(runFiles, c.runFiles);
-    EXPECT_EQ(readFile(out + "table.csv"), "region,lon,lat,year,month,value\n" + tableRows);
+    if (fileExists(out + "table.csv")) {
+      EXPECT_EQ(readFile(out + "table.csv"), "region,lon,lat,year,month,value\n" + tableRows);
+    }
     if (fileExists(out + "table.mean.csv")) {
       EXPECT_EQ(readFile(out + "table.mean.csv"), "region,year,month,mean,cells\n" + meanRows);
     }
     const std::string manifest = readFile(out + "manifest.json");
+    const std::string table = fileExists(out + "table.csv") ? "table.csv" : "table.mean.csv";
     EXPECT_NE(
-        manifest.find("{\"name\": \"table.csv\", \"size\": " + std::to_string(fs::file_size(out + "table.csv")) + "}"),
+        manifest.find("{\"name\": \"" + table + "\", \"size\": " + std::to_string(fs::file_size(out + table)) + "}"),
         std::string::npos)
         << manifest;
     fs::remove_all(folder);
@@ -183,7 +188,7 @@ TEST(ExtractResults, EachLineSaysWhereAPointsCellIsAndTheManifestWhereTheDataAre
       {{"--point", "coast=43.0,-9.9"},
        "coast: 1 cells defined, 1 saved (its cell is sea: moved to the nearest land cell, 42.75°N 9.25°W, 59.8 km from "
        "the point)"},
-      {{"--point", "sea=0,-140"}, "sea: 1 cells defined, 0 saved (no land cell within 111 km of the point)"},
+      {{"--point", "sea=0,-140"}, "sea: 1 cells defined, 0 saved (no land cell within 111.2 km of the point)"},
       {{"--box", "alps=48,43.5,16,5"}, "alps: 198 cells defined, 198 saved"},
   };
   // The data file by a relative path through a link: the manifest names the file itself.

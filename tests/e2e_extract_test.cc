@@ -147,7 +147,7 @@ TEST(Extract, PointsTakeTheirCellOrTheNearestLandWithinReach) {
   const std::vector<Case> cases = {
       {"40.1,-30.1", true, -30.25, 40.25},  // a land cell: its own
       {"40.1,-24.2", true, -25.25, 40.25},  // sea, land two cells west
-      {"40.1,-20.0", false, 0, 0},          // sea, no land within 111 km
+      {"40.1,-20.0", false, 0, 0},          // sea, no land within 111.2 km
       {"40.0,-30.0", true, -30.25, 40.25},  // on the corner of four land cells: the north-western
       {"5.2,180", true, 179.75, 5.25},      // on the meridian: the western cell
       {"5.2,-179.9", true, -179.75, 5.25},  // just east of the meridian

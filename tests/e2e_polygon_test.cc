@@ -282,14 +282,14 @@ TEST(PolygonExtract, BadInputNamesTheFileTheFeatureAndTheFault) {
        {"--polygons", "in.geojson", "--name-field", "NAME"},
        "--polygons 'in.geojson': feature 1 (features count from 1): has no property 'NAME'"},
       {"a name against the rules",
-       feature("Rhine basin", square),
+       feature("Rhine\\u0007basin", square),
        {"--polygons", "in.geojson"},
-       "--polygons 'in.geojson': feature 1 ('Rhine basin'; features count from 1): name 'Rhine basin' may hold only "
-       "letters, digits, '_', '-' and '.'"},
-      {"a file's name",
-       feature("a.stats", square),
+       "--polygons 'in.geojson': feature 1 ('Rhine\\x07basin'; features count from 1): name 'Rhine\\x07basin' holds "
+       "a control character"},
+      {"a name too long",
+       feature(std::string(101, 'x'), square),
        {"--polygons", "in.geojson"},
-       "feature 1 ('a.stats'; features count from 1): name 'a.stats' must not end in '.stats'"},
+       "name 'xxxxxxxxxxxxxxxxxxxx'... has 101 characters; at most 100 are allowed"},
       {"a point",
        feature("p", R"({"type": "Point", "coordinates": [1, 2]})"),
        {"--polygons", "in.geojson"},
@@ -346,7 +346,7 @@ TEST(PolygonExtract, BadInputNamesTheFileTheFeatureAndTheFault) {
   }
 }
 
-// A bare geometry has no properties: the region is named after its file, under the rules for names.
+// A bare geometry has no properties: the region is named after its file.
 TEST(PolygonExtract, ABareGeometryIsNamedAfterItsFile) {
   const std::string folder = freshFolder();
   const std::string square = R"({"type": "Polygon", "coordinates": [[[0, 40], [1, 40], [1, 41], [0, 41], [0, 40]]]})";
@@ -355,12 +355,9 @@ TEST(PolygonExtract, ABareGeometryIsNamedAfterItsFile) {
   const CommandRun named = extract({"--dry-run", "--polygons", "rhine.geojson"}, folder);
   EXPECT_EQ(named.exitStatus, 0) << named.err;
   EXPECT_EQ(named.out.rfind("rhine: polygon, feature 1 of rhine.geojson: rows 99-100", 0), 0u) << named.out;
-  const CommandRun unnamed = extract({"--dry-run", "--polygons", "rhine basin.json"}, folder);
-  EXPECT_EQ(unnamed.exitStatus, 1);
-  EXPECT_NE(unnamed.err.find("--polygons 'rhine basin.json': the geometry, named after the file: name 'rhine basin' "
-                             "may hold only letters, digits, '_', '-' and '.'"),
-            std::string::npos)
-      << unnamed.err;
+  const CommandRun spaced = extract({"--dry-run", "--polygons", "rhine basin.json"}, folder);
+  EXPECT_EQ(spaced.exitStatus, 0) << spaced.err;
+  EXPECT_EQ(spaced.out.rfind("rhine basin: polygon, feature 1 of rhine basin.json: rows 99-100", 0), 0u) << spaced.out;
 }
 
 TEST(PolygonExtract, NameFieldCountsWhereverItStands) {

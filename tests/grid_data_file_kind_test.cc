@@ -59,4 +59,34 @@ TEST(DataFileKind, ProblemsNameWhatToDo) {
   EXPECT_EQ(dataFileKindProblem(DataFileKind::Netcdf), nullptr);
 }
 
+TEST(DataFileKind, AFirstLineThatNoRecordCouldBeNamesTheTextFile) {
+  const std::string record = std::string(719 * 6, ' ') + " -1.5E" + "\n";
+  const struct {
+    const char* name;
+    std::string head;
+    bool wholeFile;
+    TextHead kind;
+    std::string firstLine;
+  } cases[] = {
+      {"a record", record + record, false, TextHead::MayBeData, ""},
+      {"the start of a record", "-99.99  NaN  INF", false, TextHead::MayBeData, ""},
+      {"a record cut short, then a blank line", "  1.23\n\n", true, TextHead::MayBeData, ""},
+      {"nothing at all", "", true, TextHead::Empty, ""},
+      {"nothing read yet", "", false, TextHead::MayBeData, ""},
+      {"a regions file", "name,north,south,east,west\nalps,48,43.5,16,5\n", true, TextHead::Csv,
+       "name,north,south,east,west"},
+      {"a CSV file with a byte order mark", "\xEF\xBB\xBFname,lat,lon\r\n", true, TextHead::Csv,
+       "\xEF\xBB\xBFname,lat,lon\r"},
+      {"GeoJSON", "  {\"type\": \"FeatureCollection\"}", true, TextHead::Json, "  {\"type\": \"FeatureCollection\"}"},
+      {"words", "scPDSI data\n", true, TextHead::OtherText, "scPDSI data"},
+      {"a long line", std::string(100, 'x'), false, TextHead::OtherText, std::string(kShownLineLength, 'x')},
+  };
+  for (const auto& c : cases) {
+    const TextHeadVerdict verdict =
+        judgeTextHead(reinterpret_cast<const unsigned char*>(c.head.data()), c.head.size(), c.wholeFile);
+    EXPECT_EQ(verdict.kind, c.kind) << c.name;
+    EXPECT_EQ(verdict.firstLine, c.firstLine) << c.name;
+  }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "netcdf_fixture.h"
 
 #include "grid/data_file_layout.h"
+#include "grid/grid_centres.h"
 
 #include <netcdf.h>
 
@@ -35,6 +36,8 @@ SyntheticRegion makeRegion(const std::string& name, const Box& box, int32_t firs
   r.columnCount2 = box.colCount2;
   r.crossesDateLine = box.colCount2 > 0;
   r.grid = kDataFileGrid;
+  static const GridCentres centres = regularCentres(kDataFileGrid);
+  r.centres = &centres;
   const bool point = box.rowCount == 1 && box.colCount1 + box.colCount2 == 1;
   const double north = 90.0 - 0.5 * (box.rowFirst - 1);
   const double south = north - 0.5 * box.rowCount;
@@ -58,8 +61,6 @@ SyntheticRegion makeRegion(const std::string& name, const Box& box, int32_t firs
       RegionCell cell;
       cell.row = row;
       cell.column = column;
-      cell.lat = 90.25f - 0.5f * static_cast<float>(row);
-      cell.lon = -180.25f + 0.5f * static_cast<float>(column);
       cell.land = syntheticLand(row, column);
       r.cells.push_back(cell);
     }

@@ -103,13 +103,22 @@ TEST(NetcdfInput, EveryLayoutGivesTheTextFilesCellsAndValues) {
       EXPECT_EQ(withNetcdfTags(readFile(folder + "/text" + base + ".XY"), layout.variable, 1902),
                 readFile(out + base + ".XY"))
           << region;
-      EXPECT_EQ(csvValues(readFile(folder + "/text" + base + ".csv")), csvValues(readFile(out + base + ".csv")))
-          << region;
-      // The netCDF files hold the same values, read back by the field's own tool.
+      const auto textCsv = csvValues(readFile(folder + "/text" + base + ".csv"));
+      const auto csv = csvValues(readFile(out + base + ".csv"));
+      if (std::string(layout.name) != "packed") {
+        EXPECT_EQ(textCsv, csv) << region;
+      } else {
+        // Unpacked in double: the hundredths a hair off (-1.7800000000000002), as every reader gets them.
+        ASSERT_EQ(textCsv.size(), csv.size()) << region;
+        for (const auto& [row, value] : textCsv) EXPECT_NEAR(csv.at(row), value, 1e-12) << region << " " << row;
+      }
+      // The netCDF files hold the same values, read back by the field's own tool; the packed file's
+      // regions are packed alike.
       const std::string values = ncdumpValues(out + base + ".nc", layout.variable);
       if (values.empty() && system("ncdump >/dev/null 2>&1") != 0) continue;
-      EXPECT_EQ(ncdumpValues(folder + "/text" + base + ".nc", "scpdsi"), values) << region;
       EXPECT_FALSE(values.empty());
+      if (std::string(layout.name) == "packed") continue;
+      EXPECT_EQ(ncdumpValues(folder + "/text" + base + ".nc", "scpdsi"), values) << region;
     }
   }
 }
@@ -152,12 +161,16 @@ TEST(NetcdfInput, ARegionalGridKeepsToItsOwnCells) {
   const CommandRun run =
       extract({"--data", path, "--box", "b=42,30,20,-5", "--point", "far=10,10", "--out", out, "--format", "tsf,xy"});
   EXPECT_EQ(0, run.exitStatus) << run.err;
-  EXPECT_EQ("b: 80 cells defined, 80 saved\nfar: 0 cells defined, 0 saved (no land cell within 111 km of the point)\n",
-            run.out);
+  EXPECT_EQ(
+      "b: 80 cells defined, 80 saved\nfar: 0 cells defined, 0 saved (outside the data's grid, and no cell with a "
+      "value in 1901 within 111.2 km of the point)\n",
+      run.out);
   const std::string xy = readFile(out + "/b.XY");
   EXPECT_EQ(0u, xy.find("     0.250   41.750    v               1901")) << xy;
   EXPECT_NE(std::string::npos, xy.find("     9.750   40.250")) << xy;
-  EXPECT_NE(std::string::npos, run.err.find("far has no land cell")) << run.err;
+  EXPECT_NE(std::string::npos, run.err.find("region b: 93.3% of the box lies outside the data's grid")) << run.err;
+  EXPECT_NE(std::string::npos, run.err.find("far lies outside the data's grid, and has no cell with a value"))
+      << run.err;
 }
 
 TEST(NetcdfInput, FilesThatCannotBeReadAreRefusedAndNothingIsWritten) {

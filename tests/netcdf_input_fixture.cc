@@ -144,6 +144,11 @@ float storedValue(const TestStore& store, int64_t cell, int64_t k) {
   return found == store.series.end() ? -99.99f : found->second[static_cast<size_t>(k)];
 }
 
+float unpackedValue(const NcSource& source, float stored) {
+  if (!source.values.keepPacked || stored == -99.99f) return stored;
+  return static_cast<float>(static_cast<double>(stored) * source.values.scale + source.values.offset);
+}
+
 std::vector<NcRowRequest> rowsRequest(int32_t first, int32_t last, const std::vector<NcColumnRange>& ranges) {
   std::vector<NcRowRequest> request;
   for (int32_t row = first; row <= last; ++row) request.push_back({row, ranges});

@@ -64,6 +64,10 @@ NcSeriesStore storeOf(TestStore& store);
 // The value the store holds for month k of a cell: -99.99 when it was never stored.
 float storedValue(const TestStore& store, int64_t cell, int64_t k);
 
+// A stored value as a number: packed integers (held as stored) unpacked as the writers unpack them,
+// rounded to single precision; the missing marker as it is.
+float unpackedValue(const NcSource& source, float stored);
+
 // A request of whole rows first..last, each with the given ranges.
 std::vector<NcRowRequest> rowsRequest(int32_t first, int32_t last, const std::vector<NcColumnRange>& ranges);
 

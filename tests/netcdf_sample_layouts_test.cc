@@ -66,7 +66,8 @@ class SampleLayouts : public testing::Test {
           const auto found = store.series.find(cell);
           for (int64_t k = 0; k < count; ++k) {
             const float expected = textValue(layout, row.row, column, first + k);
-            const float got = found == store.series.end() ? -99.99f : found->second[static_cast<size_t>(k)];
+            const float got =
+                found == store.series.end() ? -99.99f : unpackedValue(source, found->second[static_cast<size_t>(k)]);
             if (got != expected && ++wrong <= 5)
               ADD_FAILURE() << layout.name << ": row " << row.row << " column " << column << " month " << first + k
                             << ": " << got << ", the text sample has " << expected;

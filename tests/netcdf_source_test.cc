@@ -129,8 +129,6 @@ TEST(NcSource, VariablesThatCannotBeReadAreNamedWithWhatWasFound) {
   SmallFile none = small();
   none.vars.pop_back();
   none.vars.push_back({"map", NC_FLOAT, {"lat", "lon"}, {}, {}, {}, 0});
-  SmallFile order = small();
-  var(order, "v").dims = {"lat", "lon", "time"};
   SmallFile extra = small();
   extra.dims.push_back({"lev", 2});
   var(extra, "v").dims = {"time", "lev", "lat", "lon"};
@@ -157,12 +155,9 @@ TEST(NcSource, VariablesThatCannotBeReadAreNamedWithWhatWasFound) {
        " has no variable spei; its variables: time(time), lat(lat), lon(lon), "
        "v(time, lat, lon)"},
       {"not gridded", none, "map", ""},
-      {"order", order, "",
-       " has its dimensions in the order (lat, lon, time); only (time, latitude, longitude) is "
-       "supported"},
       {"extra", extra, "v",
-       " has its dimensions in the order (time, lev, lat, lon); only (time, latitude, "
-       "longitude) is supported"},
+       " has the dimensions (time, lev, lat, lon); a time, a latitude and a longitude dimension are read, each once "
+       "and no other"},
       {"chars", chars, "", " holds char values; readable are byte, short, int, float and double"},
       {"no times", noTimes, "", " has no time values (no variable time)"},
   };
@@ -299,7 +294,8 @@ TEST(NcSource, EveryTypeUnpacksAndUndeclaredHugeValuesAreCounted) {
     ASSERT_TRUE(r.ok) << r.error;
     int64_t huge = 0;
     for (int64_t cell = 0; cell < 5; ++cell) {
-      EXPECT_EQ(storedValue(store, cell, 0), c.expected[static_cast<size_t>(cell)]) << c.type << " cell " << cell;
+      EXPECT_EQ(unpackedValue(o.source, storedValue(store, cell, 0)), c.expected[static_cast<size_t>(cell)])
+          << c.type << " cell " << cell;
       huge += std::fabs(c.expected[static_cast<size_t>(cell)]) >= 1e15f;
     }
     EXPECT_EQ(r.undeclaredHuge, huge) << c.type;

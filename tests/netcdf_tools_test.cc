@@ -142,11 +142,12 @@ TEST(NetcdfTools, CdoReadsEveryValue) {
           fields >> lon >> lat >> day >> value;
           const size_t cell = static_cast<size_t>(i) * columns + cellInRow(region, j);
           const float expected = expectedValue(region, cell, k);
-          if ((lon != axisLon(region, j) || lat != region.cells[cell].lat || day.rfind(date, 0) != 0 ||
-               std::strtof(value.c_str(), nullptr) != expected) &&
+          if ((lon != axisLon(region, j) || lat != cellLatitude(region, region.cells[cell]) ||
+               day.rfind(date, 0) != 0 || std::strtof(value.c_str(), nullptr) != expected) &&
               wrong++ < 5)
             ADD_FAILURE() << "month " << k << " row " << i << " column " << j << ": " << line << " instead of "
-                          << axisLon(region, j) << " " << region.cells[cell].lat << " " << date << " " << expected;
+                          << axisLon(region, j) << " " << cellLatitude(region, region.cells[cell]) << " " << date << " "
+                          << expected;
         }
       }
     }
@@ -170,9 +171,9 @@ TEST(NetcdfTools, XarrayDecodesMidMonthTimesAndSeries) {
                        "print(' '.join(str(t)[:19] for t in ds.time.values))\n";
   for (const size_t p : picks) {
     const RegionCell& cell = region.cells[p];
-    const double lon =
-        region.crossesDateLine && static_cast<int32_t>(p % 40) < region.columnCount1 ? cell.lon + 360.0 : cell.lon;
-    script += "print(' '.join(repr(float(v)) for v in ds.scpdsi.sel(lat=" + std::to_string(cell.lat) +
+    const double lon = cellLongitude(region, cell) +
+                       (region.crossesDateLine && static_cast<int32_t>(p % 40) < region.columnCount1 ? 360.0 : 0.0);
+    script += "print(' '.join(repr(float(v)) for v in ds.scpdsi.sel(lat=" + std::to_string(cellLatitude(region, cell)) +
               ", lon=" + std::to_string(lon) + ").values))\n";
   }
   const ShellRun run = runShell(std::string(kPython) + " - <<'EOF'\n" + script + "EOF\n");

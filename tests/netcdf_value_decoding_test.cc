@@ -26,6 +26,12 @@ NcDecoding decodingOf(const NcValueAttributes& attributes) {
   return d;
 }
 
+// A decoded number as the writers take it: packed integers, held as stored, unpacked in double.
+template <typename T>
+float unpacked(const NcTypedDecoding<T>& typed, float v) {
+  return typed.keepPacked ? static_cast<float>(static_cast<double>(v) * typed.scale + typed.offset) : v;
+}
+
 // "missing" or the value, for each stored number.
 template <typename T>
 std::vector<std::string> decodeAll(const NcValueAttributes& attributes, const std::vector<T>& raw) {
@@ -33,7 +39,7 @@ std::vector<std::string> decodeAll(const NcValueAttributes& attributes, const st
   std::vector<std::string> out;
   for (T r : raw) {
     float v = 0;
-    out.push_back(decodeValue(typed, r, v) ? std::to_string(v) : "missing");
+    out.push_back(decodeValue(typed, r, v) ? std::to_string(unpacked(typed, v)) : "missing");
   }
   return out;
 }
@@ -62,7 +68,8 @@ TEST(ValueDecoding, PackedValuesAreCheckedPackedAndUnpackedInDouble) {
   float v = 0;
   for (int h = -1200; h <= 1200; ++h) {
     ASSERT_TRUE(decodeValue(d, static_cast<int16_t>(h - 50), v)) << h;
-    ASSERT_EQ(v, static_cast<float>(h) / 100.0f) << h;  // the float of h / 100, exactly
+    ASSERT_EQ(v, static_cast<float>(h - 50)) << h;                   // held as stored
+    ASSERT_EQ(unpacked(d, v), static_cast<float>(h) / 100.0f) << h;  // the float of h / 100, exactly
   }
   for (int16_t missing : {int16_t{-32767}, int16_t{-1301}, int16_t{1301}, int16_t{32000}})
     EXPECT_FALSE(decodeValue(d, missing, v)) << missing;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "grid/data_file_layout.h"
+#include "grid/grid_centres.h"
 #include "regions/region.h"
 #include "regions/region_data.h"
 
@@ -40,6 +41,12 @@ inline int32_t rowOfNorthEdge(double lat) { return static_cast<int32_t>(std::lro
 inline int32_t columnOfWestEdge(double lon) { return static_cast<int32_t>(std::lround((lon + 180.0) * 2.0)) + 1; }
 inline double cellLat(int32_t row) { return 89.75 - 0.5 * (row - 1); }
 inline double cellLon(int32_t column) { return -179.75 + 0.5 * (column - 1); }
+
+// The centres of the text file's grid, made once.
+inline const GridCentres& dataFileCentres() {
+  static const GridCentres centres = regularCentres(kDataFileGrid);
+  return centres;
+}
 
 // Fills in the cells' series once the region's cells are listed.
 inline void storeSeries(Fixture& f, Layout layout, const CellValue& value) {
@@ -92,8 +99,6 @@ inline RegionCell gridCell(int32_t row, int32_t column, bool land) {
   RegionCell c;
   c.row = row;
   c.column = column;
-  c.lat = static_cast<float>(cellLat(row));
-  c.lon = static_cast<float>(cellLon(column));
   c.land = land;
   return c;
 }
@@ -109,8 +114,9 @@ inline Fixture makeBox(const std::string& name, double north, double south, doub
   given.name = name;
   given.box = {static_cast<float>(north), static_cast<float>(south), static_cast<float>(east),
                static_cast<float>(west)};
-  describeRegion(given, kDataFileGrid, r);
+  describeRegion(given, kDataFileGrid, dataFileCentres(), r);
   r.grid = kDataFileGrid;
+  r.centres = &dataFileCentres();
   r.firstYear = firstYear;
   r.yearCount = years;
   r.crossesDateLine = west > east;
@@ -143,6 +149,7 @@ inline Fixture makePoint(const std::string& name, double lat, double lon, bool h
   RegionData& r = f.region;
   r.name = name;
   r.grid = kDataFileGrid;
+  r.centres = &dataFileCentres();
   r.firstYear = firstYear;
   r.yearCount = years;
   Region given;
@@ -151,6 +158,7 @@ inline Fixture makePoint(const std::string& name, double lat, double lon, bool h
   given.pointLat = lat;
   given.pointLon = lon;
   given.hasCell = hasCell;
+  given.homeInside = true;
   if (hasCell) {
     const int32_t row = rowOfNorthEdge(std::ceil(lat * 2.0) / 2.0);
     const int32_t column = columnOfWestEdge(std::floor(lon * 2.0) / 2.0);
@@ -160,7 +168,7 @@ inline Fixture makePoint(const std::string& name, double lat, double lon, bool h
     r.cells.push_back(gridCell(row, column, true));
     storeSeries(f, Layout::kReaderBlock, value);
   }
-  describeRegion(given, kDataFileGrid, r);
+  describeRegion(given, kDataFileGrid, dataFileCentres(), r);
   return f;
 }
 
@@ -176,13 +184,14 @@ inline Fixture makePolygon(const std::string& name, const Shape& shape, int32_t 
   given.shape = shape;
   given.source = {"shapes.geojson", 1, "name", "", ""};
   std::string problem;
-  if (!resolveRegion(given, kDataFileGrid, gridAxes(kDataFileGrid).view(), problem)) return f;
+  if (!resolveRegion(given, kDataFileGrid, dataFileCentres(), problem)) return f;
   r.name = name;
   r.grid = kDataFileGrid;
+  r.centres = &dataFileCentres();
   r.firstYear = firstYear;
   r.yearCount = years;
   r.cellsDefined = given.cellsDefined;
-  describeRegion(given, kDataFileGrid, r);
+  describeRegion(given, kDataFileGrid, dataFileCentres(), r);
   const SelectionWindow& w = given.frame;
   r.crossesDateLine = w.crossesDateLine;
   r.rowCount = w.rowCount;

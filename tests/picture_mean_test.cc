@@ -69,7 +69,7 @@ Expected recompute(const RegionData& r) {
   std::vector<double> cellSum(r.cells.size(), 0);
   std::vector<int> cellCount(r.cells.size(), 0);
   for (const RegionCell& c : r.cells) {
-    if (c.land && c.cover > 0) e.landWeight += std::cos(c.lat * std::numbers::pi / 180.0) * c.cover;
+    if (c.land && c.cover > 0) e.landWeight += std::cos(cellLatitude(r, c) * std::numbers::pi / 180.0) * c.cover;
   }
   for (int64_t k = 0; k < months; ++k) {
     double sum = 0;
@@ -79,7 +79,7 @@ Expected recompute(const RegionData& r) {
       if (!c.land || c.cover <= 0) continue;
       const float v = seriesValue(c.series, k);
       if (v == kMissing || std::isnan(v)) continue;
-      const double w = std::cos(c.lat * std::numbers::pi / 180.0) * c.cover;
+      const double w = std::cos(cellLatitude(r, c) * std::numbers::pi / 180.0) * c.cover;
       sum += w * v;
       weights += w;
       for (int b = 0; b < 6; ++b) {

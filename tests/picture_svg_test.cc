@@ -105,7 +105,7 @@ TEST(RegionSvg, EveryKindOfRegionIsWellFormedAndSelfContained) {
       ++at;
     }
   }
-  EXPECT_NE(readFile(paths[5]).find("no land cell within 111 km of the point"), std::string::npos);
+  EXPECT_NE(readFile(paths[5]).find("no land cell within 111.2 km of the point"), std::string::npos);
 }
 
 // A realistic number of land cells (that of the data file), each of a class drawn at random so that

@@ -101,6 +101,29 @@ TEST(Ar6Regions, RectangularRegionsCoverWholeCells) {
   EXPECT_EQ(polarRows, 720u * 14);
 }
 
+// The partly covered cells of the half-degree globe as an independent exact-coverage tool counts them:
+// NEN has 168, the 46 regions 4,079. Here the 46 count 4,078: the edge of RAR from -168,72.6 to
+// -180,73.8 runs through the north-east corners of two cells (-177,73.5 and -172,73.0), which it
+// leaves whole; a computation that finds the edge a rounding inside a cell there counts one more.
+TEST(Ar6Regions, PartlyCoveredCellsAsAnExactCoverageToolCountsThem) {
+  const std::vector<Ar6Region> regions = ar6Regions();
+  std::map<std::string, size_t> partly;
+  size_t all = 0;
+  for (const Ar6Region& region : regions) {
+    for (const CellCover& cell : cellCovers(region.shape, globeGrid(0.5))) partly[region.acronym] += cell.cover < 1.0;
+    all += partly[region.acronym];
+  }
+  EXPECT_EQ(partly["NEN"], 168u);
+  EXPECT_EQ(all, 4078u);
+  // Whole cells are whole: no cover short of 1 by a rounding.
+  for (const Ar6Region& region : regions) {
+    for (const CellCover& cell : cellCovers(region.shape, globeGrid(0.5))) {
+      ASSERT_FALSE(cell.cover < 1.0 && cell.cover > 1.0 - 1e-9)
+          << region.acronym << " " << cell.row << " " << cell.column;
+    }
+  }
+}
+
 TEST(Ar6Regions, Selection) {
   std::vector<Ar6Region> chosen;
   std::string error;

@@ -72,20 +72,36 @@ TEST(ReadGeoJson, FormsOfFile) {
   }
 }
 
-TEST(ReadGeoJson, NamesThatAreMissingOrNotText) {
-  const std::string text =
-      collection({feature(R"({"id": 1})", kSquare), feature(R"({"name": 12})", kSquare), feature("null", kSquare),
-                  feature(R"({"name": null})", kSquare), feature(R"({"name": ["a"]})", kSquare)});
+TEST(ReadGeoJson, NamesAreTextOrNumbersAsTheyAreWritten) {
+  const std::string text = collection({feature(R"({"id": 1})", kSquare), feature(R"({"name": 12})", kSquare),
+                                       feature("null", kSquare), feature(R"({"name": null})", kSquare),
+                                       feature(R"({"name": ["a"]})", kSquare), feature(R"({"name": -7.25})", kSquare),
+                                       feature(R"j({"name": "R\u00edo Ebro (Espa\u00f1a)"})j", kSquare),
+                                       feature(R"({"name": true})", kSquare)});
   std::vector<GeoJsonFeature> out;
   std::string error;
   ASSERT_TRUE(readGeoJson(text, "name", out, error)) << error;
-  ASSERT_EQ(out.size(), 5u);
-  const char* const problems[] = {"has no property 'name'", "its property 'name' is a number, not text",
-                                  "has no property 'name'", "its property 'name' is null, not text",
-                                  "its property 'name' is an array, not text"};
+  ASSERT_EQ(out.size(), 8u);
+  const struct {
+    const char* name;     // empty: none
+    const char* problem;  // why there is none
+  } expected[] = {
+      {"", "has no property 'name'"},
+      {"12", ""},
+      {"", "has no property 'name'"},
+      {"", "its property 'name' is null, not text or a number"},
+      {"", "its property 'name' is an array, not text or a number"},
+      {"-7.25", ""},
+      {"R\xc3\xad"
+       "o Ebro (Espa\xc3\xb1"
+       "a)",
+       ""},
+      {"", "its property 'name' is a boolean, not text or a number"},
+  };
   for (size_t i = 0; i < out.size(); ++i) {
-    EXPECT_FALSE(out[i].hasName);
-    EXPECT_EQ(out[i].nameProblem, problems[i]);
+    EXPECT_EQ(out[i].hasName, expected[i].name[0] != '\0') << i;
+    EXPECT_EQ(out[i].name, expected[i].name) << i;
+    EXPECT_EQ(out[i].nameProblem, expected[i].problem) << i;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "grid/data_file_layout.h"
+#include "grid/grid_centres.h"
 #include "grid/missing_value.h"
 #include "pass/region_values.h"
 #include "regions/region.h"
@@ -82,7 +83,7 @@ TEST(PolygonRegion, FrameHoldsTheCellsTheShortWayRound) {
     SCOPED_TRACE(c.what);
     Region region = polygonRegion("p", c.shape);
     std::string problem;
-    ASSERT_TRUE(resolveRegion(region, c.grid, gridAxes(c.grid).view(), problem)) << problem;
+    ASSERT_TRUE(resolveRegion(region, c.grid, regularCentres(c.grid), problem)) << problem;
     const SelectionWindow& w = region.frame;
     EXPECT_EQ(w.rowFirst, c.frame.rowFirst);
     EXPECT_EQ(w.rowLast, c.frame.rowLast);
@@ -98,25 +99,40 @@ TEST(PolygonRegion, FrameHoldsTheCellsTheShortWayRound) {
   }
 }
 
-TEST(PolygonRegion, NoCellOfTheGridIsAUsageProblem) {
-  const Grid europe{160, 80, -9.875, 0.25, 59.875, 0.25, false};
-  Region region = polygonRegion("far", Shape{{box(100, 110, 0, 10)}});
-  std::string problem;
-  EXPECT_FALSE(resolveRegion(region, europe, gridAxes(europe).view(), problem));
-  EXPECT_EQ(problem, "shapes.geojson feature 1 far: the polygon overlaps no cell of the data's grid");
+TEST(PolygonRegion, WhatLiesOffARegionalGridIsTheShareOutside) {
+  // 2.5 x 2.5 degrees of cells from 10 W, 60 N.
+  const Grid europe{10, 10, -9.875, 0.25, 59.875, 0.25, false};
+  const struct {
+    const char* what;
+    Shape shape;
+    int32_t cells;
+    double outside;
+  } cases[] = {
+      {"wholly outside", Shape{{box(100, 110, 0, 10)}}, 0, 1.0},
+      {"inside", Shape{{box(-9, -8, 58, 59)}}, 16, 0.0},
+      {"three quarters outside, across two edges", Shape{{box(-11, -9, 59, 61)}}, 16, 0.75},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Region region = polygonRegion("p", c.shape);
+    std::string problem;
+    ASSERT_TRUE(resolveRegion(region, europe, regularCentres(europe), problem)) << problem;
+    EXPECT_EQ(region.cellsDefined, c.cells);
+    EXPECT_NEAR(region.outsideShare, c.outside, 1e-12);
+  }
 }
 
 TEST(PolygonRegion, DryRunLine) {
   Region region = polygonRegion("fiji", Shape{{box(170, 190, -20, -15.25)}});
-  const OwnedGridAxes axes = gridAxes(kDataFileGrid);
+  const GridCentres axes = regularCentres(kDataFileGrid);
   std::string problem;
-  ASSERT_TRUE(resolveRegion(region, kDataFileGrid, axes.view(), problem));
-  EXPECT_EQ(resolutionText(region, kDataFileGrid, axes.view()),
+  ASSERT_TRUE(resolveRegion(region, kDataFileGrid, axes, problem));
+  EXPECT_EQ(resolutionText(region, kDataFileGrid, axes),
             "fiji: polygon, feature 1 of shapes.geojson: rows 211-220 (-15.25 to -19.75), columns 1-20 and 701-720 "
             "(170.25 across the 180-degree meridian to -170.25), 400 cells defined (40 partly covered), crosses the "
             "180-degree meridian");
   region.source = {"", 0, "", "RAR", "Russian-Arctic"};
-  EXPECT_EQ(resolutionText(region, kDataFileGrid, axes.view()).substr(0, 46),
+  EXPECT_EQ(resolutionText(region, kDataFileGrid, axes).substr(0, 46),
             "fiji: polygon, AR6 region RAR (Russian-Arctic)");
 }
 
@@ -124,8 +140,8 @@ TEST(PolygonRegion, DryRunLine) {
 TEST(PolygonRegion, PassReadsTheCoveredCellsOnly) {
   std::vector<Region> regions = {polygonRegion("t", Shape{{Polygon{Ring{{{0, 0}, {4, 0.2}, {1, 3}}}, {}}}})};
   std::string problem;
-  const OwnedGridAxes axes = gridAxes(kDataFileGrid);
-  ASSERT_TRUE(resolveRegion(regions[0], kDataFileGrid, axes.view(), problem));
+  const GridCentres axes = regularCentres(kDataFileGrid);
+  ASSERT_TRUE(resolveRegion(regions[0], kDataFileGrid, axes, problem));
   const ReadLayout layout = layoutForRegions(regions, kDataFileGrid);
   EXPECT_EQ(layout.valueCount, static_cast<int64_t>(regions[0].covers.size()));
   const SelectionWindow& w = regions[0].frame;
@@ -184,16 +200,16 @@ TEST(PolygonRegion, EveryFrameCellComesWithItsCover) {
   beside.name = "beside";
   beside.box = {-16.0f, -19.0f, -175.0f, 175.0f};
   std::vector<Region> regions = {fiji, beside};
-  const OwnedGridAxes axes = gridAxes(kDataFileGrid);
+  const GridCentres axes = regularCentres(kDataFileGrid);
   std::string problem;
-  for (Region& r : regions) ASSERT_TRUE(resolveRegion(r, kDataFileGrid, axes.view(), problem)) << problem;
+  for (Region& r : regions) ASSERT_TRUE(resolveRegion(r, kDataFileGrid, axes, problem)) << problem;
   const ReadLayout layout = layoutForRegions(regions, kDataFileGrid);
   ReadValues values;
   const int32_t seaColumn = 2;
   fillValues(values, layout, seaColumn);
 
   const RegionData data =
-      regionData(regions[0], PassValues{&layout, &values.cells, nullptr}, kDataFileGrid, axes.view(), 1901, 1);
+      regionData(regions[0], PassValues{&layout, &values.cells, nullptr}, kDataFileGrid, axes, 1901, 1);
   EXPECT_EQ(data.kind, "polygon");
   EXPECT_TRUE(data.crossesDateLine);
   ASSERT_EQ(data.cells.size(), static_cast<size_t>(data.rowCount) * (data.columnCount1 + data.columnCount2));

@@ -3,10 +3,12 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/console_harness.h"
@@ -150,6 +152,61 @@ TEST(WriteFormatted, ConsoleLineHeldOpenByDollarContinuesWithTheNextWrite) {
   EXPECT_EQ(" FYOD ==> ", harness.output());  // already written out, before any read
   writeFormatted(console, "(1x,'next')"_fmt);
   EXPECT_EQ(" FYOD ==>  next\n", harness.output());
+}
+
+// A double's F edit from its exact decimal expansion (which every double has, and to_chars gives in
+// full when asked for enough digits), rounded half away from zero by hand.
+std::string exactFixed(double value, int width, int decimals) {
+  char digits[1200];
+  const auto end = std::to_chars(digits, digits + sizeof digits, std::fabs(value), std::chars_format::fixed, 1100).ptr;
+  std::string text(digits, end);
+  const size_t point = text.find('.');
+  std::string kept = text.substr(0, point) + text.substr(point + 1, static_cast<size_t>(decimals));
+  if (text[point + 1 + static_cast<size_t>(decimals)] >= '5') {
+    for (size_t i = kept.size(); i-- > 0;) {
+      if (kept[i] != '9') {
+        ++kept[i];
+        break;
+      }
+      kept[i] = '0';
+      if (i == 0) kept.insert(kept.begin(), '1');
+    }
+  }
+  std::string shown = kept.substr(0, kept.size() - static_cast<size_t>(decimals)) + "." +
+                      kept.substr(kept.size() - static_cast<size_t>(decimals));
+  while (shown.size() > static_cast<size_t>(decimals) + 2 && shown[0] == '0') shown.erase(0, 1);
+  const bool zero = shown.find_first_not_of("0.") == std::string::npos;
+  if (std::signbit(value) && !zero) shown = "-" + shown;
+  if (shown.size() > static_cast<size_t>(width)) return std::string(static_cast<size_t>(width), '*');
+  return std::string(static_cast<size_t>(width) - shown.size(), ' ') + shown;
+}
+
+std::string real(double value, int width, int decimals) {
+  std::string out(static_cast<size_t>(width), '?');
+  formatReal(out.data(), value, width, decimals);
+  return out;
+}
+
+// Values in double precision (unpacked packed values, coordinates of files' axes): their product by
+// 10^d is rounded, so ties and near-ties are where a shortcut would go wrong.
+TEST(FormatReal, DoublesRoundTheirExactValueHalfAwayFromZero) {
+  std::vector<double> values = {
+      4.37499990221113,  0.125,   -0.375, 1.005, 2.675, 0.145, 999.995, -99.995, 44.979166666666664,
+      7.020833333333333, -179.75, 1e-300};
+  for (int k = -20000; k <= 20000; ++k) {
+    const double tie = k / 200.0;  // halfway between hundredths, exact or not
+    values.insert(values.end(), {tie, std::nextafter(tie, -1e9), std::nextafter(tie, 1e9)});
+  }
+  uint64_t seed = 2027;
+  for (int i = 0; i < 20000; ++i) {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    values.push_back(static_cast<double>(static_cast<int64_t>(seed >> 20) % 200000000) / 123457.0);
+  }
+  for (const double v : values) {
+    for (const auto& [width, decimals] : {std::pair{6, 2}, std::pair{9, 3}}) {
+      ASSERT_EQ(exactFixed(v, width, decimals), real(v, width, decimals)) << std::hexfloat << v << " f" << width;
+    }
+  }
 }
 
 }  // namespace

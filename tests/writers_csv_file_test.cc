@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "grid/data_file_layout.h"
+#include "grid/grid_centres.h"
 #include "support/exact_decimal.h"
 #include "support/file_contents.h"
 #include "support/temp_path.h"
@@ -19,10 +21,22 @@ namespace {
 
 std::string trimmed(const std::string& field) { return field.substr(field.find_first_not_of(' ')); }
 
-RegionCell landCell(float lon, float lat, CellSeries series) {
+// The text file's grid, whose centres the cells below name.
+const GridCentres& centres() {
+  static const GridCentres made = regularCentres(kDataFileGrid);
+  return made;
+}
+
+// A cell of the text file's grid by its centre.
+RegionCell gridCell(double lon, double lat) {
   RegionCell cell;
-  cell.lon = lon;
-  cell.lat = lat;
+  cell.row = static_cast<int32_t>(std::lround((89.75 - lat) * 2)) + 1;
+  cell.column = static_cast<int32_t>(std::lround((lon + 179.75) * 2)) + 1;
+  return cell;
+}
+
+RegionCell landCell(double lon, double lat, CellSeries series) {
+  RegionCell cell = gridCell(lon, lat);
   cell.land = true;
   cell.series = series;
   return cell;
@@ -40,15 +54,14 @@ TEST(CsvFile, TinyRegionGivesTheExpectedBytes) {
                                      0.125f, -0.125f, 7.0f,   -100.0f, 1.0f,    2.0f,     3.0f,  4.0f,
                                      5.0f,   6.0f,    7.0f,   8.0f,    9.0f,    10.0f,    11.0f, 12.0f};
   RegionData region;
+  region.centres = &centres();
   region.name = "tiny";
   region.firstYear = 2015;
   region.yearCount = 2;
   region.rowCount = 1;
   region.columnCount1 = 3;
   region.cells.push_back(landCell(-6.25f, 44.75f, {hundredths.data(), nullptr, 2}));
-  RegionCell sea;
-  sea.lon = -5.75f;
-  sea.lat = 44.75f;
+  RegionCell sea = gridCell(-5.75, 44.75);
   region.cells.push_back(sea);
   region.cells.push_back(landCell(-179.75f, -89.75f, {nullptr, values.data(), 1}));
 
@@ -96,8 +109,8 @@ void expectRowsMatch(const RegionData& region, const std::string& text, int64_t&
   int64_t rows = 0;
   for (const RegionCell& cell : region.cells) {
     if (!cell.land) continue;
-    const std::string lonLat =
-        trimmed(referenceFixed(cell.lon, 9, 3)) + "," + trimmed(referenceFixed(cell.lat, 9, 3)) + ",";
+    const std::string lonLat = trimmed(referenceFixed(static_cast<float>(cellLongitude(region, cell)), 9, 3)) + "," +
+                               trimmed(referenceFixed(static_cast<float>(cellLatitude(region, cell)), 9, 3)) + ",";
     for (int32_t k = 0; k < region.yearCount * 12; ++k) {
       ASSERT_TRUE(std::getline(lines, line)) << "row " << rows << " missing";
       const float value = seriesValue(cell.series, k);
@@ -128,6 +141,7 @@ TEST(CsvFile, EveryHundredthsAndManyValuesAsTheExactEditPrintsThem) {
     scattered.push_back(i % 97 == 0 ? -99.99f : value);
   }
   RegionData region;
+  region.centres = &centres();
   region.firstYear = 1901;
   region.yearCount = yearCount;
   region.cells.push_back(landCell(179.75f, 89.75f, {all.data(), nullptr, 1}));
@@ -151,6 +165,7 @@ TEST(CsvFile, EveryHundredthsAndManyValuesAsTheExactEditPrintsThem) {
 
 TEST(CsvFile, RegionWithoutLandHasTheHeaderOnly) {
   RegionData region;
+  region.centres = &centres();
   region.firstYear = 1901;
   region.yearCount = 116;
   region.cells.resize(4);  // all sea

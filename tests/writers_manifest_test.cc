@@ -50,7 +50,8 @@ Manifest sampleManifest() {
   m.firstYear = 1901;
   m.lastYear = 2016;
   ManifestRegion alps;
-  alps.name = "alps";
+  alps.name = "Alps (west)";
+  alps.fileStem = "Alps_(west)";
   alps.kind = "box";
   alps.input = {{"north", 48.1f, true}, {"south", 43.5f, true}, {"east", 16.0f, true}, {"west", 5.2f, true}};
   alps.rowFirst = 84;
@@ -59,9 +60,11 @@ Manifest sampleManifest() {
   alps.colLast = 392;
   alps.cellsDefined = 220;
   alps.cellsSaved = 198;
+  alps.outsideShare = 0.25;
   alps.files = {{"alps.TSF", 1234567}, {"alps.XY", 8118}, {"alps.csv", 9876543210}};
   ManifestRegion point;
   point.name = "pt.1";
+  point.fileStem = "pt.1";
   point.kind = "point";
   point.input = {{"lat", 51.477928, false}, {"lon", -0.001545, false}};
   point.rowFirst = point.rowLast = 78;
@@ -72,12 +75,14 @@ Manifest sampleManifest() {
   point.files = {{"pt.1.TSF", 9000}};
   ManifestRegion sea;
   sea.name = "sea-pt";
+  sea.fileStem = "sea-pt";
   sea.kind = "point";
   sea.input = {{"lat", -0.1, false}, {"lon", 1e-7, false}};
   sea.choosesCell = true;
-  sea.warning = "sea-pt has no land cell within 111 km of the point";
+  sea.warning = "sea-pt has no land cell within 111.2 km of the point";
   ManifestRegion pacific;
   pacific.name = "pacific";
+  pacific.fileStem = "pacific";
   pacific.kind = "box";
   pacific.input = {{"north", 10, true}, {"south", -10, true}, {"east", -170, true}, {"west", 170, true}};
   pacific.rowFirst = 161;
@@ -100,7 +105,7 @@ TEST(Manifest, ParsesAndHoldsTheRunsValues) {
   ASSERT_TRUE(writeManifest(sampleManifest(), path, error)) << error;
   const std::string text = readFile(path);
   EXPECT_EQ(0u, text.find("{\n  \"program\": \"gridsifter\",\n  \"version\": \"1.1.0\",\n")) << text;
-  EXPECT_NE(std::string::npos, text.find("\n    {\n      \"name\": \"alps\",\n")) << "two blanks a level";
+  EXPECT_NE(std::string::npos, text.find("\n    {\n      \"name\": \"Alps (west)\",\n")) << "two blanks a level";
   EXPECT_EQ(
       "program=\"gridsifter\"\n"
       "version=\"1.1.0\"\n"
@@ -110,7 +115,8 @@ TEST(Manifest, ParsesAndHoldsTheRunsValues) {
       "data_file.modified=\"2017-06-30T12:00:00Z\"\n"
       "span.first_year=1901\n"
       "span.last_year=2016\n"
-      "regions.0.name=\"alps\"\n"
+      "regions.0.name=\"Alps (west)\"\n"
+      "regions.0.file_stem=\"Alps_(west)\"\n"
       "regions.0.kind=\"box\"\n"
       "regions.0.input.north=48.1\n"
       "regions.0.input.south=43.5\n"
@@ -125,6 +131,7 @@ TEST(Manifest, ParsesAndHoldsTheRunsValues) {
       "regions.0.window.crosses_date_line=false\n"
       "regions.0.cells_defined=220\n"
       "regions.0.cells_saved=198\n"
+      "regions.0.outside_share=0.25\n"
       "regions.0.files.0.name=\"alps.TSF\"\n"
       "regions.0.files.0.size=1234567\n"
       "regions.0.files.1.name=\"alps.XY\"\n"
@@ -132,6 +139,7 @@ TEST(Manifest, ParsesAndHoldsTheRunsValues) {
       "regions.0.files.2.name=\"alps.csv\"\n"
       "regions.0.files.2.size=9876543210\n"
       "regions.1.name=\"pt.1\"\n"
+      "regions.1.file_stem=\"pt.1\"\n"
       "regions.1.kind=\"point\"\n"
       "regions.1.input.lat=51.477928\n"
       "regions.1.input.lon=-0.001545\n"
@@ -152,6 +160,7 @@ TEST(Manifest, ParsesAndHoldsTheRunsValues) {
       "regions.1.files.0.name=\"pt.1.TSF\"\n"
       "regions.1.files.0.size=9000\n"
       "regions.2.name=\"sea-pt\"\n"
+      "regions.2.file_stem=\"sea-pt\"\n"
       "regions.2.kind=\"point\"\n"
       "regions.2.input.lat=-0.1\n"
       "regions.2.input.lon=1e-07\n"
@@ -165,9 +174,10 @@ TEST(Manifest, ParsesAndHoldsTheRunsValues) {
       "regions.2.cells_defined=0\n"
       "regions.2.cells_saved=0\n"
       "regions.2.cell=null\n"
-      "regions.2.warning=\"sea-pt has no land cell within 111 km of the point\"\n"
+      "regions.2.warning=\"sea-pt has no land cell within 111.2 km of the point\"\n"
       "regions.2.files=[]\n"
       "regions.3.name=\"pacific\"\n"
+      "regions.3.file_stem=\"pacific\"\n"
       "regions.3.kind=\"box\"\n"
       "regions.3.input.north=10\n"
       "regions.3.input.south=-10\n"
@@ -217,7 +227,8 @@ TEST(Manifest, PolygonsGiveTheirSourceAndCreditOnce) {
   ASSERT_TRUE(writeManifest(m, path, error)) << error;
   const std::string flat = flatten(path);
   std::remove(path.c_str());
-  EXPECT_NE(std::string::npos, flat.find("span.last_year=2016\ncredits.0=\"the paper\"\nregions.0.name=\"alps\"\n"))
+  EXPECT_NE(std::string::npos,
+            flat.find("span.last_year=2016\ncredits.0=\"the paper\"\nregions.0.name=\"Alps (west)\"\n"))
       << flat;
   EXPECT_EQ(std::string::npos, flat.find("credits.1")) << flat;
   EXPECT_NE(std::string::npos, flat.find("regions.1.input.ar6=\"RAR\"\nregions.1.input.ar6_name=\"Russian-Arctic\"\n"))

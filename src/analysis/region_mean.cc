@@ -25,7 +25,7 @@ std::vector<RowGroup> rowGroups(const RegionData& region, const std::vector<int6
     const RegionCell& cell = region.cells[land[i]];
     if (groups.empty() || region.cells[land[groups.back().first]].row != cell.row ||
         region.cells[land[groups.back().first]].cover != cell.cover)
-      groups.push_back({i, i, cellWeight(cell)});
+      groups.push_back({i, i, cellWeight(region, cell)});
     groups.back().end = i + 1;
   }
   return groups;

@@ -2,13 +2,17 @@
 #include "grid/data_file_layout.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 
 #include "netcdf/netcdf_module.h"
 
+#include "cli/file_stems.h"
 #include "cli/polygon_regions.h"
 #include "cli/region_fields.h"
 #include "cli/regions_file.h"
 #include "text/shown_text.h"
+#include "writers/run_tables.h"
 
 namespace {
 
@@ -113,6 +117,7 @@ std::string applyFormats(std::string_view value, ExtractParse& parse) {
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }
+  if (std::string problem = tablesWithoutRows(chosen); !problem.empty()) return problem;
   parse.options.formats = chosen;
   return {};
 }
@@ -172,10 +177,10 @@ std::string formatsDefault(const ExtractOptions& o) {
 
 const KnownOption kOptions[] = {
     {"--box", "NAME=NORTH,SOUTH,EAST,WEST", true, true, false,
-     "the cells whose centres lie in the box; WEST > EAST crosses the 180-degree line", nullptr,
+     "the cells whose centres lie in the box, its edges included; WEST > EAST crosses the 180-degree line", nullptr,
      [](std::string_view v, ExtractParse& p) { return applyRegion(v, RegionKind::Box, p); }},
     {"--point", "NAME=LAT,LON", true, true, false,
-     "the cell that holds the point or, if that is sea, the nearest land cell within 111 km", nullptr,
+     "the cell that holds the point or, if that is sea, the nearest land cell {reach} (one degree of arc)", nullptr,
      [](std::string_view v, ExtractParse& p) { return applyRegion(v, RegionKind::Point, p); }},
     {"--regions", "FILE", true, true, true,
      "a CSV file of boxes (columns name,north,south,east,west) or of points (name,lat,lon), named in its "
@@ -216,6 +221,18 @@ const KnownOption kOptions[] = {
     {"--var", "NAME", false, false, false,
      "a netCDF file's variable (default: the one on time, latitude and longitude)", nullptr,
      [](std::string_view v, ExtractParse& p) { return nameOfFile(v, p.options.variable, "variable"); }},
+    {"--missing", "VALUE", false, false, false,
+     "a netCDF file's value that marks a missing month where its attributes declare none (e.g. 1e30)", nullptr,
+     [](std::string_view v, ExtractParse& p) -> std::string {
+       const std::string text(v);
+       char* end = nullptr;
+       const double value = std::strtod(text.c_str(), &end);
+       if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value)) {
+         return "expected a number as the file stores it, e.g. 1e30 or -9999";
+       }
+       p.options.missing = value;
+       return {};
+     }},
     {"--years", "FIRST-LAST", false, false, false, "the span, or one YEAR (default: every year of the data file)",
      nullptr, applyYears},
     {"--out", "DIR", false, false, false, "the folder for the files, made if missing (default: the current folder)",
@@ -338,6 +355,7 @@ bool parseExtract(int argc, const char* const* argv, Command& command, std::stri
     error = "gridsifter extract: " + problem + "\n" + std::string(kTryExtractHelp);
     return false;
   }
+  assignFileStems(command.options.regions);
   command.kind = CommandKind::Extract;
   return true;
 }
@@ -388,6 +406,7 @@ std::string extractOptionLines(bool regionOptions) {
     line.append(line.size() + 2 <= kHelpColumn ? kHelpColumn - line.size() : 2, ' ');
     std::string help(known.help);
     if (const size_t at = help.find("{formats}"); at != std::string::npos) help.replace(at, 9, formatNames());
+    if (const size_t at = help.find("{reach}"); at != std::string::npos) help.replace(at, 7, kPointReachText);
     if (const size_t at = help.find("{}"); at != std::string::npos && known.defaultText != nullptr) {
       help.replace(at, 2, known.defaultText(defaults));
     }

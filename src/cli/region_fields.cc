@@ -1,35 +1,15 @@
 #include "cli/region_fields.h"
 
-#include "text/shown_text.h"
-#include "writers/output_formats.h"
-
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 #include <string>
 
+#include "text/shown_text.h"
+
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lowerCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = lower(c);
-  return out;
-}
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
-// The run's own files: overview.svg, manifest.json, and table.csv with its companions.
-constexpr std::string_view kReservedNames[] = {"overview", "manifest", "table"};
 
 // The whole text is one decimal number as described for readDecimal.
 bool isDecimal(std::string_view text) {
@@ -57,49 +37,62 @@ std::string_view trimField(std::string_view text) {
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-std::string checkRegionName(std::string_view name) {
-  if (name.empty()) return "the region has no name";
-  for (char c : name) {
-    if (!isLetter(c) && !isDigit(c) && c != '_' && c != '-' && c != '.') {
-      return "name " + quoted(name) + " may hold only letters, digits, '_', '-' and '.'";
-    }
+namespace {
+
+// The length of the UTF-8 sequence at text[at], or 0 when it is none (a stray continuation byte, an
+// overlong form, a surrogate, a value beyond U+10FFFF, or a sequence cut short).
+size_t utf8Length(std::string_view text, size_t at) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  size_t length;
+  unsigned char low = 0x80, high = 0xbf;  // the allowed range of the second byte
+  if (lead < 0x80) return 1;
+  if (lead >= 0xc2 && lead <= 0xdf) {
+    length = 2;
+  } else if (lead >= 0xe0 && lead <= 0xef) {
+    length = 3;
+    if (lead == 0xe0) low = 0xa0;
+    if (lead == 0xed) high = 0x9f;
+  } else if (lead >= 0xf0 && lead <= 0xf4) {
+    length = 4;
+    if (lead == 0xf0) low = 0x90;
+    if (lead == 0xf4) high = 0x8f;
+  } else {
+    return 0;
   }
-  if (name.size() > kMaxRegionName) {
-    return "name " + quoted(name.substr(0, 20)) + "... has " + std::to_string(name.size()) + " characters; at most " +
-           std::to_string(kMaxRegionName) + " are allowed";
+  if (at + length > text.size() || byte(at + 1) < low || byte(at + 1) > high) return 0;
+  for (size_t i = 2; i < length; ++i) {
+    if (byte(at + i) < 0x80 || byte(at + i) > 0xbf) return 0;
   }
-  if (name[0] == '.' || name[0] == '-') return "name " + quoted(name) + " must not start with '.' or '-'";
-  // A file suffix that is another one's with more in front (".mean.csv" and ".csv") makes that more a
-  // forbidden ending: region "a.mean"'s NAME.csv would be region "a"'s NAME.mean.csv.
-  for (const OutputFormat& longer : kOutputFormats) {
-    for (const OutputFormat& shorter : kOutputFormats) {
-      const std::string_view suffix = longer.suffix;
-      if (suffix.size() <= shorter.suffix.size() ||
-          !sameIgnoringCase(suffix.substr(suffix.size() - shorter.suffix.size()), shorter.suffix)) {
-        continue;
-      }
-      const std::string_view ending = suffix.substr(0, suffix.size() - shorter.suffix.size());
-      if (name.size() >= ending.size() && sameIgnoringCase(name.substr(name.size() - ending.size()), ending)) {
-        return "name " + quoted(name) + " must not end in " + quoted(ending) + " (NAME" + std::string(suffix) +
-               " is the " + std::string(longer.name) + " file of region NAME)";
-      }
-    }
-  }
-  for (const std::string_view reserved : kReservedNames) {
-    if (sameIgnoringCase(name, reserved)) {
-      return "name " + quoted(name) + " is reserved for the run's own files (" + reservedRegionNames() + ")";
-    }
-  }
-  return {};
+  return length;
 }
 
-std::string reservedRegionNames() {
-  std::string names;
-  for (size_t i = 0; i < std::size(kReservedNames); ++i) {
-    if (i > 0) names += i + 1 == std::size(kReservedNames) ? " and " : ", ";
-    names += kReservedNames[i];
+// The first characters of a long name, for a message.
+std::string_view firstCharacters(std::string_view name, size_t count) {
+  size_t at = 0;
+  for (size_t n = 0; n < count && at < name.size(); ++n) at += std::max<size_t>(1, utf8Length(name, at));
+  return name.substr(0, std::min(at, name.size()));
+}
+
+}  // namespace
+
+std::string checkRegionName(std::string_view name) {
+  if (trimField(name).empty()) return "the region has no name";
+  size_t characters = 0;
+  for (size_t at = 0; at < name.size(); ++characters) {
+    const size_t length = utf8Length(name, at);
+    if (length == 0) return "name " + quoted(name) + " is not UTF-8 text";
+    const unsigned char c = static_cast<unsigned char>(name[at]);
+    // C0 and C1 controls and DEL: a line break or an escape in a name would reach terminals and files.
+    const bool control = c < 0x20 || c == 0x7f || (c == 0xc2 && static_cast<unsigned char>(name[at + 1]) < 0xa0);
+    if (control) return "name " + quoted(name) + " holds a control character";
+    at += length;
   }
-  return names;
+  if (characters > kMaxRegionName) {
+    return "name " + quoted(firstCharacters(name, 20)) + "... has " + std::to_string(characters) +
+           " characters; at most " + std::to_string(kMaxRegionName) + " are allowed";
+  }
+  return {};
 }
 
 bool readDecimal(std::string_view text, double& value) {
@@ -107,14 +100,6 @@ bool readDecimal(std::string_view text, double& value) {
   const std::string copy(text);  // strtod wants the end of the text marked
   char* end = nullptr;
   value = std::strtod(copy.c_str(), &end);
-  return end == copy.c_str() + copy.size();
-}
-
-bool readDecimal(std::string_view text, float& value) {
-  if (!isDecimal(text)) return false;
-  const std::string copy(text);
-  char* end = nullptr;
-  value = std::strtof(copy.c_str(), &end);
   return end == copy.c_str() + copy.size();
 }
 
@@ -136,26 +121,17 @@ std::string checkLongitude(std::string_view text, double value) {
 }
 
 std::string claimRegionName(RegionNames& names, const std::string& name, const std::string& where) {
-  const auto [it, added] = names.emplace(lowerCase(name), FirstUse{name, where});
+  const auto [it, added] = names.emplace(name, FirstUse{name, where});
   if (added) return {};
-  const FirstUse& first = it->second;
-  if (first.name == name) return "name " + quoted(name) + " is given twice: first at " + first.where;
-  return "name " + quoted(name) + " is given twice: first as " + quoted(first.name) + " at " + first.where +
-         " (names must differ in more than letter case: some file systems take " + quoted(name + ".csv") + " and " +
-         quoted(first.name + ".csv") + " for one file)";
+  return "name " + quoted(name) + " is given twice: first at " + it->second.where;
 }
 
 std::string readBoxBounds(const std::string_view texts[4], const char* const labels[4], Region& region, int& badField) {
-  float* const bounds[4] = {&region.box.latMax, &region.box.latMin, &region.box.lonMax, &region.box.lonMin};
+  double* const bounds[4] = {&region.box.latMax, &region.box.latMin, &region.box.lonMax, &region.box.lonMin};
   for (int i = 0; i < 4; ++i) {
     badField = i;
-    // The range is checked on the number as written, so that 90.000001 is refused even though it
-    // rounds to 90 in single precision.
-    double written = 0;
-    if (!readDecimal(texts[i], written) || !readDecimal(texts[i], *bounds[i])) {
-      return std::string(labels[i]) + " " + notANumber(texts[i]);
-    }
-    const std::string problem = i < 2 ? checkLatitude(texts[i], written) : checkLongitude(texts[i], written);
+    if (!readDecimal(texts[i], *bounds[i])) return std::string(labels[i]) + " " + notANumber(texts[i]);
+    const std::string problem = i < 2 ? checkLatitude(texts[i], *bounds[i]) : checkLongitude(texts[i], *bounds[i]);
     if (!problem.empty()) return std::string(labels[i]) + " " + problem;
   }
   if (region.box.latMax < region.box.latMin) {

@@ -14,20 +14,14 @@ inline constexpr size_t kMaxRegionName = 100;
 // a few thousand stations or basins), and a bound on what a file of no end can make the run hold.
 inline constexpr size_t kMostRegions = 10000000;
 
-// A name becomes the start of file names in the output folder: letters, digits, '_', '-' and '.'
-// only, at most kMaxRegionName characters, not starting with '.' (a hidden file) or '-' (it would
-// look like an option), not ending in ".mean", ".stats" or ".cells" (NAME.csv would clash with
-// another's NAME.mean.csv, NAME.stats.csv or NAME.cells.csv), and not one of the run's own files
-// (overview, manifest, table; in any letter case, since some file systems do not tell them apart).
+// A name is free text as people write it: letters of any script, digits, blanks and punctuation, in
+// UTF-8, at most kMaxRegionName characters; not empty or blank, and no control characters. Its files
+// take a stem made from it (cli/file_stems.h).
 std::string checkRegionName(std::string_view name);
-
-// The names of the run's own files, which no region may take: "overview, manifest and table".
-std::string reservedRegionNames();
 
 // A number: an optional sign and digits, with or without a decimal point ("45", "-6.25", ".5",
 // "7."). No exponents, no "inf" or "nan", no blanks inside.
 bool readDecimal(std::string_view text, double& value);
-bool readDecimal(std::string_view text, float& value);
 
 // A latitude within -90..90 or a longitude within -180..180, as read by readDecimal; the problem
 // names the text, the accepted range and, for a longitude of 180..360, how to convert it.
@@ -35,9 +29,8 @@ std::string checkLatitude(std::string_view text, double value);
 std::string checkLongitude(std::string_view text, double value);
 std::string notANumber(std::string_view text);
 
-// The names given so far, each under its lower-case form, with its first spelling and where it was
-// given ("--box 'alps=48,43.5,16,5'", "regions.csv:3"): names are unique across all regions without
-// regard to letter case, since `Alps.csv` and `alps.csv` are one file on some file systems.
+// The names given so far, each with where it was given ("--box 'alps=48,43.5,16,5'", "regions.csv:3"):
+// a name tells its region apart from the others in the run's tables and summary, so no two are alike.
 struct FirstUse {
   std::string name;
   std::string where;

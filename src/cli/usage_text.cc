@@ -27,9 +27,8 @@ constexpr std::string_view kExtractHead =
 
 constexpr std::string_view kNamesAndNumbers =
     "  Latitudes -90..90, longitudes -180..180, numbers with or without a decimal point (45, -6.25).\n"
-    "  Names: letters, digits, '_', '-' and '.', at most 100, not starting with '.' or '-', not\n"
-    "  ending in '.mean', '.stats' or '.cells', unique regardless of letter case; 'overview',\n"
-    "  'manifest' and 'table' are reserved.\n"
+    "  Names: any text of up to 100 characters, each name once; files are named after it, with '_'\n"
+    "  for what file systems or shells take specially and a suffix (-2) where names would clash.\n"
     "\n"
     "Options:\n";
 

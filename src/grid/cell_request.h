@@ -31,4 +31,5 @@ struct CellReadResult {
   bool ok = true;
   std::string error;           // one line naming the file, when not ok
   int64_t undeclaredHuge = 0;  // huge values no attribute declares missing, stored as values
+  double hugeExample = 0;      // the first of them
 };

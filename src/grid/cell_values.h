@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "grid/hundredths.h"
+#include "grid/missing_value.h"
 
 // Values are kept in file order (month-major): for each month of the span, one value per stored
 // cell. January of the first year is also kept for every cell read, since the land test needs it.
@@ -64,13 +65,32 @@ inline float cellValue(const CellValues& v, int yearSlot, int month, int row, in
 // The value the land test looks at: January of the first year, held for every cell of the box.
 inline float firstValue(const CellValues& v, int row, int column) { return v.firstMonth[boxIndex(v, row, column)]; }
 
+// How the values of a packed variable (a netCDF file's integers with scale_factor and add_offset) are
+// held: as the integers stored, which single precision holds exactly (every byte and short, and ints up
+// to 2^24), unpacked in double precision wherever a value is used. Each figure is then the one a
+// double unpacking gives (4.374999988 is written 4.37, where a float would hold 4.375 and give 4.38),
+// in the memory the values take as floats.
+struct ValuePacking {
+  double scale = 1;
+  double offset = 0;
+};
+
 // The monthly series of one stored cell: month k of the span (0-based) is at [k * stride] of
-// whichever of the two pointers is set.
+// whichever of the two pointers is set; values stored packed unpack with `packing`.
 struct CellSeries {
   const int16_t* hundredths;
   const float* values;
   int64_t stride;
+  const ValuePacking* packing = nullptr;
 };
+
+// Month k of a series as a number, unpacked; the missing marker stays the marker.
+inline double cellSeriesValue(const CellSeries& s, int64_t k) {
+  if (s.hundredths != nullptr) return fromHundredths(s.hundredths[k * s.stride]);
+  const float stored = s.values[k * s.stride];
+  if (s.packing == nullptr || stored == MISSING_VALUE) return stored;
+  return static_cast<double>(stored) * s.packing->scale + s.packing->offset;
+}
 
 // The series of the stored cell at position `at` among the cells read.
 inline CellSeries seriesAt(const CellValues& v, int64_t at) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "grid/data_file_layout.h"
 
@@ -36,6 +37,40 @@ DataFileKind sniffDataFile(const unsigned char* head, size_t n) {
   if (startsWith(head, n, "\x1f\x8b", 2)) return DataFileKind::Gzip;
   if (looksLikeText(head, n)) return DataFileKind::Text;
   return DataFileKind::Other;
+}
+
+namespace {
+
+// Characters of the numbers a data file's fields may hold: digits, signs, the point, blanks, exponents
+// (E, D, Q) and the letters of INF, INFINITY and NAN.
+bool mayBeInField(unsigned char c) {
+  if ((c >= '0' && c <= '9') || c == ' ' || c == '\t' || c == '\r' || c == '.' || c == '+' || c == '-') return true;
+  const unsigned char upper = c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+  return std::string_view("EDQINFTYA").find(static_cast<char>(upper)) != std::string_view::npos;
+}
+
+}  // namespace
+
+TextHeadVerdict judgeTextHead(const unsigned char* head, size_t n, bool wholeFile) {
+  TextHeadVerdict verdict;
+  if (n == 0) {
+    if (wholeFile) verdict.kind = TextHead::Empty;
+    return verdict;
+  }
+  size_t length = 0;
+  while (length < n && head[length] != '\n') ++length;
+  const auto* const end = head + length;
+  if (std::all_of(head, end, mayBeInField)) return verdict;
+  verdict.firstLine.assign(reinterpret_cast<const char*>(head), std::min(length, kShownLineLength));
+  const auto* const first = std::find_if(head, end, [](unsigned char c) { return c != ' ' && c != '\t'; });
+  if (first != end && (*first == '{' || *first == '[')) {
+    verdict.kind = TextHead::Json;
+  } else if (std::find(head, end, ',') != end) {
+    verdict.kind = TextHead::Csv;
+  } else {
+    verdict.kind = TextHead::OtherText;
+  }
+  return verdict;
 }
 
 const char* dataFileKindProblem(DataFileKind kind) {

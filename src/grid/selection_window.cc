@@ -75,18 +75,10 @@ void findColumnsAcrossDateLine(const AreaSelection& area, const GridAxes& axes, 
 }  // namespace
 
 // Every centre of the data file's grid is a multiple of 0.25 and held exactly, so the comparisons of
-// the window need no tolerance; another grid's centres are its nearest single-precision values.
+// the window need no tolerance.
 void fillGridAxes(const Grid& grid, float* lonCentres, float* latCentres) {
   for (int32_t c = 1; c <= grid.columns; ++c) lonCentres[c] = static_cast<float>(cellLon(grid, c));
   for (int32_t r = 1; r <= grid.rows; ++r) latCentres[r] = static_cast<float>(cellLat(grid, r));
-}
-
-OwnedGridAxes gridAxes(const Grid& grid) {
-  OwnedGridAxes axes;
-  axes.lon.assign(static_cast<size_t>(grid.columns) + 1, 0.0f);
-  axes.lat.assign(static_cast<size_t>(grid.rows) + 1, 0.0f);
-  fillGridAxes(grid, axes.lon.data(), axes.lat.data());
-  return axes;
 }
 
 SelectionWindow selectionWindowFor(const AreaSelection& area, const GridAxes& axes) {

@@ -34,16 +34,6 @@ struct GridAxes {
   int32_t rows;
 };
 
-// Axes that own their centres, for a grid of any size.
-struct OwnedGridAxes {
-  std::vector<float> lon;
-  std::vector<float> lat;
-  GridAxes view() const {
-    return {lon.data(), lat.data(), static_cast<int32_t>(lon.size()) - 1, static_cast<int32_t>(lat.size()) - 1};
-  }
-};
-OwnedGridAxes gridAxes(const Grid& grid);
-
 // The cells whose centres the box holds, from the bounds exactly as given.
 SelectionWindow selectionWindowFor(const AreaSelection& area, const GridAxes& axes);
 

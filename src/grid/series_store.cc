@@ -15,7 +15,9 @@ float* seriesOfStore(void* store, int64_t cell) { return seriesOf(*static_cast<S
 }  // namespace
 
 void startSeriesStore(SeriesStore& store, int64_t cells, int64_t months) {
+  const ValuePacking* const packing = store.packing;
   store = SeriesStore{};
+  store.packing = packing;
   store.months = months;
   store.series.assign(static_cast<size_t>(cells), nullptr);
 }

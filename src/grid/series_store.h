@@ -15,9 +15,10 @@ struct SeriesStore {
   std::vector<std::unique_ptr<float[]>> blocks;
   float* next = nullptr;  // the next free series of the last block
   int64_t leftInBlock = 0;
+  const ValuePacking* packing = nullptr;  // the values are stored packed (see ValuePacking)
 };
 
-// A store for `cells` cells of `months` months each.
+// A store for `cells` cells of `months` months each, its values stored with the packing it has.
 void startSeriesStore(SeriesStore& store, int64_t cells, int64_t months);
 
 // The series of cell `cell`, made on first use with every month missing.
@@ -27,4 +28,6 @@ float* seriesOf(SeriesStore& store, int64_t cell);
 SeriesStoreRef storeRef(SeriesStore& store);
 
 // The series of a cell that has values, as the writers take it (month k at [k]).
-inline CellSeries storedSeries(const SeriesStore& store, int64_t cell) { return {nullptr, store.series[cell], 1}; }
+inline CellSeries storedSeries(const SeriesStore& store, int64_t cell) {
+  return {nullptr, store.series[cell], 1, store.packing};
+}

@@ -45,24 +45,43 @@ bool failed(ReadState& state, const std::string& message) {
   return false;
 }
 
+// Where value (month, row, column) of a slab lies in its read, laid out in the variable's own order of
+// dimensions: its strides along the time, latitude and longitude axes.
+struct SlabStrides {
+  size_t month, row, column;
+};
+
+SlabStrides slabStrides(const NcStorage& storage, size_t months, size_t rows, size_t columns) {
+  size_t extent[3] = {};  // by the variable's dimensions
+  extent[storage.axisAt[0]] = months;
+  extent[storage.axisAt[1]] = rows;
+  extent[storage.axisAt[2]] = columns;
+  size_t stride[3] = {extent[1] * extent[2], extent[2], 1};
+  return {stride[storage.axisAt[0]], stride[storage.axisAt[1]], stride[storage.axisAt[2]]};
+}
+
 // Stores the values of one slab: `months` months from `monthOffset` in the span, over `rect`.
 template <typename T>
 bool storeSlab(ReadState& state, const NcTypedDecoding<T>& decoding, const NcRect& rect, size_t months,
                int64_t monthOffset) {
   const T* values = reinterpret_cast<const T*>(state.buffer);
-  const size_t plane = static_cast<size_t>(rect.rows * rect.columns);
+  const SlabStrides at =
+      slabStrides(state.source.storage, months, static_cast<size_t>(rect.rows), static_cast<size_t>(rect.columns));
   int64_t huge = 0;
   for (size_t r = rect.firstRun; r < rect.firstRun + rect.runCount; ++r) {
     const NcFileRun& run = state.plan.runs[r];
-    const T* first = values + (run.row - rect.row) * rect.columns + (run.column - rect.column);
+    const T* first = values + static_cast<size_t>(run.row - rect.row) * at.row +
+                     static_cast<size_t>(run.column - rect.column) * at.column;
     for (int64_t j = 0; j < run.count; ++j) {
       const int64_t cell = run.cell + j * run.step;
       float*& series = state.series[cell];
-      const T* in = first + j;
-      for (size_t m = 0; m < months; ++m, in += plane) {
+      const T* in = first + static_cast<size_t>(j) * at.column;
+      for (size_t m = 0; m < months; ++m, in += at.month) {
         float value;
         if (!decodeValue(decoding, *in, value)) continue;
-        if (isUndeclaredHuge(value)) ++huge;
+        if (!decoding.keepPacked && isUndeclaredHuge(value)) {
+          if (huge++ == 0 && state.result.undeclaredHuge == 0) state.result.hugeExample = value;
+        }
         if (series == nullptr) {
           series = state.store.seriesOf(state.store.store, cell);
           if (series == nullptr)
@@ -91,10 +110,15 @@ bool readAll(ReadState& state) {
     for (const NcRect& rect : plan.rects) {
       for (int64_t month = blockStart; month < blockEnd;) {
         const int64_t months = std::min<int64_t>(static_cast<int64_t>(rect.monthsPerRead), blockEnd - month);
-        const size_t start[3] = {static_cast<size_t>(month), static_cast<size_t>(rect.row),
-                                 static_cast<size_t>(rect.column)};
-        const size_t count[3] = {static_cast<size_t>(months), static_cast<size_t>(rect.rows),
-                                 static_cast<size_t>(rect.columns)};
+        // The read in the variable's own order of dimensions.
+        const int* const axisAt = state.source.storage.axisAt;
+        size_t start[3], count[3];
+        start[axisAt[0]] = static_cast<size_t>(month);
+        start[axisAt[1]] = static_cast<size_t>(rect.row);
+        start[axisAt[2]] = static_cast<size_t>(rect.column);
+        count[axisAt[0]] = static_cast<size_t>(months);
+        count[axisAt[1]] = static_cast<size_t>(rect.rows);
+        count[axisAt[2]] = static_cast<size_t>(rect.columns);
         const int status = nc_get_vara(state.source.ncid, state.source.varid, start, count, state.buffer);
         if (status != NC_NOERR) {
           return failed(state, "reading " + shownPath(state.source.path) + ", the values of variable " +

@@ -140,3 +140,53 @@ bool makeNcGrid(const double* lats, size_t latCount, double latStep, const doubl
   }
   return true;
 }
+
+namespace {
+
+// The edges from a file's bounds, `bounds[2 * fileIndex(i)]` and the next for engine cell i (1..n),
+// moved by `shift(i)`: true when they hold their centres and meet their neighbours', the edges then in
+// `edges` (n + 1, running the way the centres run).
+template <typename FileIndex, typename Shift>
+bool edgesFromBounds(const std::vector<double>& centres, const std::vector<double>& bounds, FileIndex fileIndex,
+                     Shift shift, bool falling, std::vector<double>& edges) {
+  const size_t n = centres.size() - 1;
+  if (bounds.size() != 2 * n || n == 0) return false;
+  edges.assign(n + 1, 0.0);
+  for (size_t i = 1; i <= n; ++i) {
+    const size_t at = 2 * static_cast<size_t>(fileIndex(i));
+    const double low = std::min(bounds[at], bounds[at + 1]) + shift(i);
+    const double high = std::max(bounds[at], bounds[at + 1]) + shift(i);
+    if (!(low <= centres[i] && centres[i] <= high)) return false;
+    const double before = falling ? high : low, after = falling ? low : high;
+    if (i > 1 && edges[i - 1] != before) return false;
+    edges[i - 1] = before;
+    edges[i] = after;
+  }
+  return true;
+}
+
+}  // namespace
+
+void ncGridCentres(const NcGrid& grid, const NcGridMap& map, const double* lats, const double* lons,
+                   const std::vector<double>& latBounds, const std::vector<double>& lonBounds, GridCentres& out) {
+  out.lat.assign(static_cast<size_t>(grid.rows) + 1, 0.0);
+  out.lon.assign(static_cast<size_t>(grid.columns) + 1, 0.0);
+  std::vector<double> turns(static_cast<size_t>(grid.columns) + 1, 0.0);
+  for (int32_t r = 1; r <= grid.rows; ++r) out.lat[r] = lats[fileRowOf(grid, map, r)];
+  for (int32_t c = 1; c <= grid.columns; ++c) {
+    const double raw = lons[fileColumnOf(grid, map, c)];
+    const double expected = grid.westLon + grid.dLon * (c - 1);
+    turns[c] = 360.0 * std::round((expected - raw) / 360.0);
+    out.lon[c] = raw + turns[c];
+  }
+  const auto row = [&](size_t r) { return fileRowOf(grid, map, static_cast<int64_t>(r)); };
+  const auto column = [&](size_t c) { return fileColumnOf(grid, map, static_cast<int64_t>(c)); };
+  if (!edgesFromBounds(
+          out.lat, latBounds, row, [](size_t) { return 0.0; }, true, out.latEdges)) {
+    edgesBetween(out.lat, -grid.dLat, out.latEdges);
+  }
+  if (!edgesFromBounds(
+          out.lon, lonBounds, column, [&](size_t c) { return turns[c]; }, false, out.lonEdges)) {
+    edgesBetween(out.lon, grid.dLon, out.lonEdges);
+  }
+}

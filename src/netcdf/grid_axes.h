@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "grid/grid_centres.h"
 
 // Rows 1..rows from north to south, columns 1..columns from west to east.
 struct NcGrid {
@@ -48,3 +51,11 @@ inline int64_t fileColumnOf(const NcGrid& grid, const NcGridMap& map, int64_t co
 bool makeNcGrid(const double* lats, size_t latCount, double latStep, const double* lons, size_t lonCount,
                 double lonStep, const std::string& fileName, NcGrid& grid, NcGridMap& map, std::string& note,
                 std::string& error);
+
+// The centres of `grid`'s rows and columns in the engine's order as the file gives them, longitudes
+// moved by whole turns into the grid's range (which keeps them exact), and the edges between cells:
+// the file's cell bounds (`latBounds`, `lonBounds`: two per coordinate value in the file's order,
+// empty when it has none) where every cell's bounds hold its centre and neighbours' bounds meet, else
+// halfway between the centres.
+void ncGridCentres(const NcGrid& grid, const NcGridMap& map, const double* lats, const double* lons,
+                   const std::vector<double>& latBounds, const std::vector<double>& lonBounds, GridCentres& out);

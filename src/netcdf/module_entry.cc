@@ -4,35 +4,86 @@
 #include <memory>
 #include <new>
 
+#include "grid/missing_value.h"
 #include "netcdf/cell_reader.h"
 #include "netcdf/netcdf_module.h"
 #include "netcdf/region_netcdf.h"
 #include "netcdf/source_open.h"
+#include "netcdf/time_axis.h"
 
 namespace {
 
 // Nothing is thrown across the module's edge: a failed allocation in it is a failure like any other.
 constexpr const char* kNoMemory = ": out of memory (Cannot allocate memory)";
 
-bool openSource(const std::string& path, const std::string& variable, NcSource** source, NetcdfSourceInfo& info,
+// How the regions' netCDF files hold the values: packed like the source's integers where the classic
+// model can hold its type (byte, short, int), else as floats with the source's fill value.
+NetcdfValueForm valueFormOf(const NcSource& source) {
+  NetcdfValueForm form;
+  const NcValueAttributes& a = source.attributes;
+  const NcDecoding& d = source.values;
+  if (a.fillValue.present && !a.fillValue.values.empty()) form.fill = static_cast<float>(a.fillValue.values[0]);
+  const bool classicType = d.type == NC_BYTE || d.type == NC_SHORT || d.type == NC_INT;
+  if (!d.keepPacked || !classicType) {
+    if (d.keepPacked || d.unpack) form.fill = MISSING_VALUE;  // a packed fill is no value of the unpacked floats
+    return form;
+  }
+  form.packed = true;
+  form.type = d.type;
+  form.hasScale = a.scaleFactor.present && !a.scaleFactor.values.empty();
+  form.hasOffset = a.addOffset.present && !a.addOffset.values.empty();
+  form.scaleType = a.scaleFactor.type;
+  form.offsetType = a.addOffset.type;
+  form.scale = d.scale;
+  form.offset = d.offset;
+  // The fill as stored: the file's own, else its first missing value, else the library's default.
+  form.packedFill = d.type == NC_BYTE ? NC_FILL_BYTE : d.type == NC_SHORT ? NC_FILL_SHORT : NC_FILL_INT;
+  if (a.fillValue.present && !a.fillValue.values.empty()) {
+    form.packedFill = a.fillValue.values[0];
+  } else if (a.missingValue.present && !a.missingValue.values.empty()) {
+    form.packedFill = a.missingValue.values[0];
+  }
+  return form;
+}
+
+void describe(const NcSource& source, NetcdfSourceInfo& info) {
+  const NcGrid& g = source.grid;
+  info.grid = Grid{g.columns, g.rows, g.westLon, g.dLon, g.northLat, g.dLat, g.global};
+  info.centres = source.centres;
+  info.firstYear = source.time.firstYear;
+  info.firstMonth = source.time.firstMonth;
+  info.monthCount = source.time.monthCount;
+  info.variable = source.variable;
+  info.longName = source.longName;
+  info.units = source.units;
+  info.decoding = source.decoding;
+  info.storage = source.storageText;
+  info.time = source.time.description;
+  info.timeUnits = source.timeUnits;
+  info.calendar = source.calendarAttribute;
+  // Every month of the years the file touches: the file's own times where it has them.
+  const int32_t lastYear =
+      source.time.firstYear + static_cast<int32_t>((source.time.firstMonth - 1 + source.time.monthCount - 1) / 12);
+  const int64_t months = int64_t{lastYear - source.time.firstYear + 1} * 12;
+  if (monthTimes(source.timeUnits, source.calendarAttribute, source.time.firstYear, months, info.monthTimes,
+                 info.monthBounds)) {
+    for (int64_t k = 0; k < source.time.monthCount; ++k)
+      info.monthTimes[source.time.firstMonth - 1 + k] = source.times[k];
+  }
+  info.packed = source.values.keepPacked;
+  info.packing = ValuePacking{source.values.scale, source.values.offset};
+  info.valueForm = valueFormOf(source);
+}
+
+bool openSource(const std::string& path, const NetcdfOpenRequest& request, NcSource** source, NetcdfSourceInfo& info,
                 std::string& error) try {
   auto opened = std::make_unique<NcSource>();
-  if (!openNcSource(path, variable, *opened, error)) {
+  if (!openNcSource(path, request.variable, *opened, error, request.missing)) {
     info.variableUnclear = opened->variableUnclear;
     info.attributesRefused = opened->attributesRefused;
     return false;
   }
-  const NcGrid& g = opened->grid;
-  info.grid = Grid{g.columns, g.rows, g.westLon, g.dLon, g.northLat, g.dLat, g.global};
-  info.firstYear = opened->time.firstYear;
-  info.firstMonth = opened->time.firstMonth;
-  info.monthCount = opened->time.monthCount;
-  info.variable = opened->variable;
-  info.longName = opened->longName;
-  info.units = opened->units;
-  info.decoding = opened->decoding;
-  info.storage = opened->storageText;
-  info.time = opened->time.description;
+  describe(*opened, info);
   *source = opened.release();
   return true;
 } catch (const std::bad_alloc&) {
@@ -45,7 +96,7 @@ CellReadResult readCells(NcSource* source, const std::vector<CellRowRequest>& ce
                          void* progressArg) try {
   return readNcCells(*source, cells, firstMonth, monthCount, store, progress, progressArg);
 } catch (const std::bad_alloc&) {
-  return {false, "reading " + source->path + kNoMemory, 0};
+  return {false, "reading " + source->path + kNoMemory, 0, 0};
 }
 
 bool writeRegion(const RegionData& region, const RunInfo& info, int deflateLevel, const std::string& path,

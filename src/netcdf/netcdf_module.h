@@ -4,10 +4,14 @@
 // 70-140 ms and some 60 MB of address space.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "grid/cell_request.h"
+#include "grid/cell_values.h"
 #include "grid/grid.h"
+#include "grid/grid_centres.h"
 #include "regions/region_data.h"
 
 // An open netCDF file in the module; the program only holds it.
@@ -17,6 +21,7 @@ struct NcSource;
 // columns west to east), its months, and how its values were decoded (for the manifest).
 struct NetcdfSourceInfo {
   Grid grid;
+  GridCentres centres;  // the file's own coordinates (and bounds, where it has them), in the engine's order
   int32_t firstYear = 0;
   int32_t firstMonth = 1;  // 1..12
   int64_t monthCount = 0;
@@ -28,6 +33,25 @@ struct NetcdfSourceInfo {
   // Opening failed on the file's attributes (values or times that make no sense): the file's maker's
   // to mend, and nothing was read.
   bool attributesRefused = false;
+  // The time axis as the file writes it, for the netCDF files of its regions: its units and calendar
+  // attributes (calendar empty when it has none), and for every month of the years the file touches,
+  // from January of firstYear, a time and its bounds in those units: the file's own time for the months
+  // it holds, the middle of the month for the others.
+  std::string timeUnits, calendar;
+  std::vector<double> monthTimes, monthBounds;
+  // Packed integers are stored as they are and unpacked by `packing` (see ValuePacking); how the values
+  // are held in the file, for the netCDF files of its regions.
+  bool packed = false;
+  ValuePacking packing;
+  NetcdfValueForm valueForm;
+};
+
+// What the user asks of a netCDF file: its variable (empty: the one with time, latitude and longitude),
+// and a value to take as missing that no attribute declares (--missing), compared with the numbers as
+// stored.
+struct NetcdfOpenRequest {
+  std::string variable;
+  std::optional<double> missing;
 };
 
 // The module's entry points, as one table. A module built with another version of this table, or of
@@ -39,8 +63,8 @@ struct NetcdfModule {
                       std::string& error);
   // Opens a netCDF file and its variable (`variable`, or when empty the one with time, latitude and
   // longitude dimensions); see netcdf/source_open.h. False with `error` set (one line naming the file).
-  bool (*openSource)(const std::string& path, const std::string& variable, NcSource** source, NetcdfSourceInfo& info,
-                     std::string& error);
+  bool (*openSource)(const std::string& path, const NetcdfOpenRequest& request, NcSource** source,
+                     NetcdfSourceInfo& info, std::string& error);
   // Reads months firstMonth .. firstMonth + monthCount - 1 (0-based on the file's axis) of the cells
   // asked for into the store; see netcdf/cell_reader.h.
   CellReadResult (*readCells)(NcSource* source, const std::vector<CellRowRequest>& cells, int64_t firstMonth,

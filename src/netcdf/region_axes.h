@@ -26,9 +26,12 @@ inline int32_t cellInRow(const RegionData& region, int32_t j) {
   return j < region.columnCount2 ? region.columnCount1 + j : j - region.columnCount2;
 }
 
-// The longitude of lon axis column j: the cell centre, moved on by 360 for segment 1 of a box across
-// the meridian (179.75 is followed by 180.25, not by -179.75).
+// The longitude of lon axis column j: the cell centre, moved on by 360 where the axis has passed the
+// 180-degree meridian (179.75 is followed by 180.25, not by -179.75): for segment 1 of a box across
+// it, and for the cells of a regional grid that goes on past it.
 inline double axisLon(const RegionData& region, int32_t j) {
-  const double lon = region.cells[cellInRow(region, j)].lon;
-  return region.crossesDateLine && j >= region.columnCount2 ? lon + 360.0 : lon;
+  const double lon = cellLongitude(region, region.cells[cellInRow(region, j)]);
+  if (region.crossesDateLine && j >= region.columnCount2) return lon + 360.0;
+  // In a row west to east, a longitude below the row's first has passed the meridian.
+  return j > 0 && lon < cellLongitude(region, region.cells[cellInRow(region, 0)]) ? lon + 360.0 : lon;
 }

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr float kFill = MISSING_VALUE;  // the data file's missing value, so the file holds its values exactly
-
 // The file's writing failed: it is closed as far as the library still can, the reason is put in the
 // system's words where a write of our own finds them, and the file goes: half of it is no use to anyone.
 bool giveUp(NcFile& file) {
@@ -75,6 +73,22 @@ bool defineGlobals(NcFile& file, const RegionData& region, const RunInfo& info) 
   return putInt(file, NC_GLOBAL, "first_year", region.firstYear) && putInt(file, NC_GLOBAL, "last_year", lastYear);
 }
 
+// The netCDF type of the values: the source's packed integers, or floats.
+nc_type valueType(const RunInfo& info) {
+  return info.valueForm.packed ? static_cast<nc_type>(info.valueForm.type) : NC_FLOAT;
+}
+
+// _FillValue, scale_factor and add_offset as the values are held.
+bool defineValueForm(NcFile& file, const NetcdfValueForm& form, int var) {
+  if (!form.packed) return ok(file, nc_put_att_float(file.id, var, "_FillValue", NC_FLOAT, 1, &form.fill));
+  const nc_type type = static_cast<nc_type>(form.type);
+  return ok(file, nc_put_att_double(file.id, var, "_FillValue", type, 1, &form.packedFill)) &&
+         (!form.hasScale || ok(file, nc_put_att_double(file.id, var, "scale_factor",
+                                                       static_cast<nc_type>(form.scaleType), 1, &form.scale))) &&
+         (!form.hasOffset || ok(file, nc_put_att_double(file.id, var, "add_offset",
+                                                        static_cast<nc_type>(form.offsetType), 1, &form.offset)));
+}
+
 bool define(NcFile& file, const RegionData& region, const RunInfo& info, int deflateLevel, Ids& ids) {
   const size_t months = static_cast<size_t>(region.yearCount) * 12;
   const size_t rows = static_cast<size_t>(region.rowCount);
@@ -84,9 +98,13 @@ bool define(NcFile& file, const RegionData& region, const RunInfo& info, int def
         ok(file, nc_def_dim(file.id, "lat", rows, &latDim)) && ok(file, nc_def_dim(file.id, "lon", columns, &lonDim)) &&
         ok(file, nc_def_dim(file.id, "bnds", 2, &bndsDim))))
     return false;
-  if (!(defineCoordinate(file, "time", timeDim, bndsDim, "days since 1901-01-01 00:00:00", "time", "T", ids.time,
-                         ids.timeBounds) &&
-        putText(file, ids.time, "calendar", "standard") &&
+  // The data file's own time axis where it has one (a netCDF file's units and calendar), else days since
+  // 1901 in the standard calendar.
+  const bool ownTime = !info.times.empty();
+  const std::string timeUnits = ownTime ? info.timeUnits : "days since 1901-01-01 00:00:00";
+  const std::string calendar = ownTime ? info.calendar : "standard";
+  if (!(defineCoordinate(file, "time", timeDim, bndsDim, timeUnits.c_str(), "time", "T", ids.time, ids.timeBounds) &&
+        putText(file, ids.time, "calendar", calendar) &&
         defineCoordinate(file, "lat", latDim, bndsDim, "degrees_north", "latitude", "Y", ids.lat, ids.latBounds) &&
         defineCoordinate(file, "lon", lonDim, bndsDim, "degrees_east", "longitude", "X", ids.lon, ids.lonBounds)))
     return false;
@@ -94,11 +112,11 @@ bool define(NcFile& file, const RegionData& region, const RunInfo& info, int def
   const int dims[3] = {timeDim, latDim, lonDim};
   const ChunkShape shape = chunkShape(months, rows, columns);
   const size_t chunks[3] = {shape.months, shape.rows, shape.columns};
-  if (!(ok(file, nc_def_var(file.id, info.variable.c_str(), NC_FLOAT, 3, dims, &ids.values)) &&
+  if (!(ok(file, nc_def_var(file.id, info.variable.c_str(), valueType(info), 3, dims, &ids.values)) &&
         ok(file, nc_def_var_chunking(file.id, ids.values, NC_CHUNKED, chunks)) &&
         (deflateLevel == 0 || ok(file, nc_def_var_deflate(file.id, ids.values, 1, 1, deflateLevel))) &&
-        ok(file, nc_put_att_float(file.id, ids.values, "_FillValue", NC_FLOAT, 1, &kFill)) &&
-        putText(file, ids.values, "long_name", info.longName) && putText(file, ids.values, "units", info.units) &&
+        defineValueForm(file, info.valueForm, ids.values) && putText(file, ids.values, "long_name", info.longName) &&
+        putText(file, ids.values, "units", info.units) &&
         // Every chunk is written whole, once, so the library has nothing to keep for later: without a
         // cache it compresses each chunk straight out of the caller's block.
         ok(file, nc_set_var_chunk_cache(file.id, ids.values, 0, 1, 1.0f))))
@@ -106,28 +124,35 @@ bool define(NcFile& file, const RegionData& region, const RunInfo& info, int def
   return defineGlobals(file, region, info) && ok(file, nc_enddef(file.id));
 }
 
-bool writeAxes(NcFile& file, const RegionData& region, const Ids& ids) {
+bool writeAxes(NcFile& file, const RegionData& region, const RunInfo& info, const Ids& ids) {
   const int64_t months = int64_t{region.yearCount} * 12;
   const int32_t columns = region.columnCount1 + region.columnCount2;
   std::vector<double> middle(static_cast<size_t>(months));
   std::vector<double> bounds(static_cast<size_t>(months) * 2);
-  for (int64_t k = 0; k < months; ++k) {
-    const MonthBounds m = monthBounds(region.firstYear, k);
-    middle[k] = m.middle;
-    bounds[2 * k] = m.start;
-    bounds[2 * k + 1] = m.end;
+  if (!info.times.empty() && info.times.size() == middle.size() && info.timeBounds.size() == bounds.size()) {
+    middle = info.times;
+    bounds = info.timeBounds;
+  } else {
+    for (int64_t k = 0; k < months; ++k) {
+      const MonthBounds m = monthBounds(region.firstYear, k);
+      middle[k] = m.middle;
+      bounds[2 * k] = m.start;
+      bounds[2 * k + 1] = m.end;
+    }
   }
   if (!(ok(file, nc_put_var_double(file.id, ids.time, middle.data())) &&
         ok(file, nc_put_var_double(file.id, ids.timeBounds, bounds.data()))))
     return false;
 
-  // Latitudes north to south, as the data file and the time-series file give the rows.
+  // Latitudes north to south, as the data file and the time-series file give the rows; the edges of
+  // the data's grid, which neighbouring rows share.
   middle.resize(region.rowCount);
   bounds.resize(2 * static_cast<size_t>(region.rowCount));
   for (int32_t i = 0; i < region.rowCount; ++i) {
-    middle[i] = region.cells[static_cast<size_t>(i) * columns].lat;
-    bounds[2 * i] = middle[i] + region.grid.dLat / 2;
-    bounds[2 * i + 1] = middle[i] - region.grid.dLat / 2;
+    const RegionCell& cell = region.cells[static_cast<size_t>(i) * columns];
+    middle[i] = cellLatitude(region, cell);
+    bounds[2 * i] = region.centres->latEdges[cell.row - 1];
+    bounds[2 * i + 1] = region.centres->latEdges[cell.row];
   }
   if (!(ok(file, nc_put_var_double(file.id, ids.lat, middle.data())) &&
         ok(file, nc_put_var_double(file.id, ids.latBounds, bounds.data()))))
@@ -137,19 +162,43 @@ bool writeAxes(NcFile& file, const RegionData& region, const Ids& ids) {
   bounds.resize(2 * static_cast<size_t>(columns));
   for (int32_t j = 0; j < columns; ++j) {
     middle[j] = axisLon(region, j);
-    bounds[2 * j] = middle[j] - region.grid.dLon / 2;
-    bounds[2 * j + 1] = middle[j] + region.grid.dLon / 2;
+    // The cell's edges moved as its centre was (by whole turns, from the grid's own longitudes).
+    const RegionCell& cell = region.cells[cellInRow(region, j)];
+    const double turn = middle[j] - region.centres->lon[cell.column];
+    bounds[2 * j] = region.centres->lonEdges[cell.column - 1] + turn;
+    bounds[2 * j + 1] = region.centres->lonEdges[cell.column] + turn;
   }
   return ok(file, nc_put_var_double(file.id, ids.lon, middle.data())) &&
          ok(file, nc_put_var_double(file.id, ids.lonBounds, bounds.data()));
 }
+
+// What the file holds of month k of a cell: its value, or the fill for sea and missing months. Floats
+// take the value unpacked; packed integers the number stored, as the data file stores it.
+struct FloatValues {
+  float fill;
+  float operator()(const RegionCell& cell, int64_t k) const {
+    if (!keptCell(cell)) return fill;
+    const double value = seriesValue(cell.series, k);
+    return value == MISSING_VALUE ? fill : static_cast<float>(value);
+  }
+};
+template <typename T>
+struct PackedValues {
+  T fill;
+  T operator()(const RegionCell& cell, int64_t k) const {
+    if (!keptCell(cell)) return fill;
+    const float stored = cell.series.values[k * cell.series.stride];
+    return stored == MISSING_VALUE ? fill : static_cast<T>(stored);
+  }
+};
 
 // The values, one band of chunks at a time (the chunks of one stretch of months and one stretch of
 // rows), gathered month by month, the order the values lie in memory. Each run of neighbouring tiles
 // with land is handed over in one call as whole chunks, so the library compresses every chunk once
 // and keeps nothing back; the writer holds one band, never the region's values. Tiles without land
 // are left unwritten: they read as the fill value.
-bool writeValues(NcFile& file, const RegionData& region, int var) {
+template <typename T, typename Values>
+bool writeValues(NcFile& file, const RegionData& region, int var, Values valueOf) {
   const size_t months = static_cast<size_t>(region.yearCount) * 12;
   const size_t rows = static_cast<size_t>(region.rowCount);
   const size_t columns = static_cast<size_t>(region.columnCount1 + region.columnCount2);
@@ -162,7 +211,7 @@ bool writeValues(NcFile& file, const RegionData& region, int var) {
   };
   std::vector<Run> runs;
   runs.reserve(tiles);
-  std::vector<float> band(shape.months * shape.rows * columns);
+  std::vector<T> band(shape.months * shape.rows * columns);
   std::vector<const RegionCell*> bandCells(shape.rows * columns);  // in file order
   std::vector<uint8_t> tileHasLand(tiles);
   for (size_t row0 = 0; row0 < rows; row0 += shape.rows) {
@@ -195,22 +244,33 @@ bool writeValues(NcFile& file, const RegionData& region, int var) {
         for (size_t r = 0; r < bandRows; ++r) {
           const RegionCell* const* rowCells = &bandCells[r * columns];
           for (const Run& run : runs) {
-            float* out = block(run) + (m * bandRows + r) * run.width;
-            for (size_t c = 0; c < run.width; ++c) {
-              const RegionCell& cell = *rowCells[run.first + c];
-              out[c] = keptCell(cell) ? seriesValue(cell.series, k) : kFill;
-            }
+            T* out = block(run) + (m * bandRows + r) * run.width;
+            for (size_t c = 0; c < run.width; ++c) out[c] = valueOf(*rowCells[run.first + c], k);
           }
         }
       }
       for (const Run& run : runs) {
         const size_t start[3] = {month0, row0, run.first};
         const size_t count[3] = {bandMonths, bandRows, run.width};
-        if (!ok(file, nc_put_vara_float(file.id, var, start, count, block(run)))) return false;
+        if (!ok(file, nc_put_vara(file.id, var, start, count, block(run)))) return false;
       }
     }
   }
   return true;
+}
+
+bool writeAllValues(NcFile& file, const RegionData& region, const RunInfo& info, int var) {
+  const NetcdfValueForm& form = info.valueForm;
+  if (!form.packed) return writeValues<float>(file, region, var, FloatValues{form.fill});
+  switch (form.type) {
+    case NC_BYTE:
+      return writeValues<signed char>(file, region, var,
+                                      PackedValues<signed char>{static_cast<signed char>(form.packedFill)});
+    case NC_SHORT:
+      return writeValues<int16_t>(file, region, var, PackedValues<int16_t>{static_cast<int16_t>(form.packedFill)});
+    default:
+      return writeValues<int32_t>(file, region, var, PackedValues<int32_t>{static_cast<int32_t>(form.packedFill)});
+  }
 }
 
 }  // namespace
@@ -236,8 +296,8 @@ bool writeRegionNetcdf(const RegionData& region, const RunInfo& info, int deflat
     return giveUp(file);
   }
   Ids ids{};
-  if (define(file, region, info, deflateLevel, ids) && writeAxes(file, region, ids) &&
-      writeValues(file, region, ids.values)) {
+  if (define(file, region, info, deflateLevel, ids) && writeAxes(file, region, info, ids) &&
+      writeAllValues(file, region, info, ids.values)) {
     const int closed = nc_close(file.id);
     if (closed == NC_NOERR) return true;
     ok(file, closed);

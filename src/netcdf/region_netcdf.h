@@ -1,6 +1,7 @@
 // A region of `gridsifter extract` as a netCDF-4 file (classic model), written through the netCDF
-// library: one float variable `scpdsi(time, lat, lon)` with CF coordinates and bounds, sea cells and
-// missing months as the fill value -99.99.
+// library: one variable `scpdsi(time, lat, lon)` (or the data file's variable) with CF coordinates and
+// bounds, sea cells and missing months as the fill value: floats with -99.99 from the text file; from a
+// netCDF file its fill value, its packing and its time axis (see RunInfo).
 #pragma once
 
 #include <string>

@@ -170,10 +170,17 @@ NcSlabPlan planSlabs(const NcStorage& storage, std::vector<NcFileRun> runs, size
   std::sort(runs.begin(), runs.end(), [](const NcFileRun& a, const NcFileRun& b) {
     return a.row != b.row ? a.row < b.row : a.column < b.column;
   });
-  if (storage.chunked)
+  if (storage.chunked) {
     planChunked(storage, runs, maxReadBytes, plan);
-  else
+  } else if (storage.axisAt[0] != 0) {
+    NcStorage series = storage;
+    series.chunked = true;
+    series.chunk[0] = std::max<size_t>(storage.months, 1);
+    series.chunk[1] = series.chunk[2] = 1;
+    planChunked(series, runs, maxReadBytes, plan);
+  } else {
     planContiguous(storage, runs, maxReadBytes, plan);
+  }
   for (const NcRect& rect : plan.rects)
     plan.bufferBytes = std::max(
         plan.bufferBytes, static_cast<size_t>(rect.rows * rect.columns) * rect.monthsPerRead * storage.valueBytes);

@@ -8,13 +8,16 @@
 #include <cstdint>
 #include <vector>
 
-// How a (time, lat, lon) variable lies in its file.
+// How a variable of a time, a latitude and a longitude dimension lies in its file. The plan speaks of
+// (time, lat, lon) whatever the order of the variable's dimensions; `axisAt` says where each stands
+// among them, and the reader lays its reads out by it.
 struct NcStorage {
   size_t months = 0, rows = 0, columns = 0;  // its shape
   bool chunked = false;
   size_t chunk[3] = {1, 1, 1};  // time, lat, lon extent of a chunk, when chunked
   bool filtered = false;        // compressed or otherwise filtered: a chunk is read whole, and decoded each time
   size_t valueBytes = 4;
+  int axisAt[3] = {0, 1, 2};  // the places of time, lat and lon among the variable's dimensions
 };
 
 // Wanted cells next to each other in one row of the file: `count` cells from `column` (0-based file
@@ -56,6 +59,8 @@ struct NcSlabPlan {
 //   month by month, one chunked by whole series tile by tile.
 // - contiguous storage: month by month, over the bounds of the wanted cells, or over bands of rows
 //   where the bounds would hold more than twice what is wanted (a band holds at least a few pages).
+//   A variable whose time is not its outermost dimension holds each cell's months closer together
+//   than each month's cells: it is read as if chunked in whole series of single cells.
 // A rect whose block of months exceeds `maxReadBytes` is read in fewer months at a time; a filtered
 // file then needs a chunk cache that holds that rect's chunks (cacheBytes), otherwise none.
 NcSlabPlan planSlabs(const NcStorage& storage, std::vector<NcFileRun> runs, size_t maxReadBytes);

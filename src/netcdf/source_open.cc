@@ -63,9 +63,11 @@ NcNumbers numbers(int ncid, int varid, const char* name) {
   return out;
 }
 
-// The values of the coordinate variable of dimension `dim`, unpacked if packed; for an axis of one
-// value also its spacing from the cell bounds (0 when it has none).
-bool readCoordinate(NcFile& file, int dim, const char* what, std::vector<double>& values, double& singleStep) {
+// The values of the coordinate variable of dimension `dim`, unpacked if packed, and its cell bounds
+// (two a value) when it names a variable of them; for an axis of one value also its spacing from the
+// bounds (0 when it has none).
+bool readCoordinate(NcFile& file, int dim, const char* what, std::vector<double>& values, double& singleStep,
+                    std::vector<double>* cellBounds = nullptr) {
   char name[NC_MAX_NAME + 1] = {};
   size_t length = 0;
   file.context = std::string("its ") + what + " dimension";
@@ -87,13 +89,17 @@ bool readCoordinate(NcFile& file, int dim, const char* what, std::vector<double>
   singleStep = 0;
   const std::string boundsName = ncTextAttribute(file.id, var, "bounds");
   int bounds = -1, boundsDims = 0;
-  if (length == 1 && !boundsName.empty() && nc_inq_varid(file.id, boundsName.c_str(), &bounds) == NC_NOERR &&
-      nc_inq_varndims(file.id, bounds, &boundsDims) == NC_NOERR && boundsDims == 2) {
-    double edges[2] = {0, 0};
-    const size_t start[2] = {0, 0}, count[2] = {1, 2};
-    if (nc_get_vara_double(file.id, bounds, start, count, edges) == NC_NOERR)
-      singleStep = std::fabs(edges[1] - edges[0]);
-  }
+  size_t pair = 0;
+  int dims[2] = {-1, -1};
+  if (boundsName.empty() || nc_inq_varid(file.id, boundsName.c_str(), &bounds) != NC_NOERR ||
+      nc_inq_varndims(file.id, bounds, &boundsDims) != NC_NOERR || boundsDims != 2 ||
+      nc_inq_vardimid(file.id, bounds, dims) != NC_NOERR || dims[0] != dim ||
+      nc_inq_dimlen(file.id, dims[1], &pair) != NC_NOERR || pair != 2)
+    return true;
+  std::vector<double> edges(2 * length);
+  if (length == 0 || nc_get_var_double(file.id, bounds, edges.data()) != NC_NOERR) return true;
+  if (length == 1) singleStep = std::fabs(edges[1] - edges[0]);
+  if (cellBounds != nullptr) *cellBounds = std::move(edges);
   return true;
 }
 
@@ -145,7 +151,8 @@ bool readStorage(NcFile& file, NcSource& source) {
   }
   s.chunked = kind == NC_CHUNKED;
   if (s.chunked) {
-    for (int i = 0; i < 3; ++i) s.chunk[i] = chunks[i];
+    // The plan takes the chunk's extent along time, latitude and longitude, whatever their order.
+    for (int axis = 0; axis < 3; ++axis) s.chunk[axis] = chunks[s.axisAt[axis]];
     source.storageText +=
         ", chunks " + std::to_string(chunks[0]) + " x " + std::to_string(chunks[1]) + " x " + std::to_string(chunks[2]);
   } else {
@@ -160,7 +167,7 @@ bool readStorage(NcFile& file, NcSource& source) {
   return true;
 }
 
-bool openSource(NcFile& file, const std::string& wanted, NcSource& out) {
+bool openSource(NcFile& file, const std::string& wanted, std::optional<double> missing, NcSource& out) {
   NcChosenVariable chosen;
   if (!chooseNcVariable(file.id, wanted, file.path, chosen, file.error)) {
     out.variableUnclear = true;
@@ -170,25 +177,28 @@ bool openSource(NcFile& file, const std::string& wanted, NcSource& out) {
   out.variable = chosen.name;
   out.longName = ncTextAttribute(file.id, chosen.varid, "long_name");
   out.units = ncTextAttribute(file.id, chosen.varid, "units");
+  for (int axis = 0; axis < 3; ++axis) out.storage.axisAt[axis] = chosen.axisAt[axis];
 
-  std::vector<double> lats, lons, times;
+  std::vector<double> lats, lons, latBounds, lonBounds;
   double latStep = 0, lonStep = 0, unused = 0;
   std::string gridNote;
-  if (!(readCoordinate(file, chosen.latDim, "latitude", lats, latStep) &&
-        readCoordinate(file, chosen.lonDim, "longitude", lons, lonStep) &&
+  if (!(readCoordinate(file, chosen.latDim, "latitude", lats, latStep, &latBounds) &&
+        readCoordinate(file, chosen.lonDim, "longitude", lons, lonStep, &lonBounds) &&
         makeNcGrid(lats.data(), lats.size(), latStep, lons.data(), lons.size(), lonStep, file.path, out.grid, out.map,
                    gridNote, file.error) &&
-        readCoordinate(file, chosen.timeDim, "time", times, unused)))
+        readCoordinate(file, chosen.timeDim, "time", out.times, unused)))
     return false;
+  ncGridCentres(out.grid, out.map, lats.data(), lons.data(), latBounds, lonBounds, out.centres);
   char timeName[NC_MAX_NAME + 1] = {};
   int timeVar = -1;
   file.context = "its time axis";
   if (!(ok(file, nc_inq_dimname(file.id, chosen.timeDim, timeName)) &&
         ok(file, nc_inq_varid(file.id, timeName, &timeVar))))
     return false;
-  const std::string calendar = ncTextAttribute(file.id, timeVar, "calendar");
-  if (!decodeMonthlyAxis(times.data(), times.size(), ncTextAttribute(file.id, timeVar, "units"), calendar, file.path,
-                         out.time, file.error))
+  out.calendarAttribute = ncTextAttribute(file.id, timeVar, "calendar");
+  out.timeUnits = ncTextAttribute(file.id, timeVar, "units");
+  if (!decodeMonthlyAxis(out.times.data(), out.times.size(), out.timeUnits, out.calendarAttribute, file.path, out.time,
+                         file.error))
     return false;
   if (!monthsInWrittenYears(out.time, file.path, file.error)) {
     out.attributesRefused = true;
@@ -206,6 +216,9 @@ bool openSource(NcFile& file, const std::string& wanted, NcSource& out) {
   attributes.validRange = numbers(file.id, out.varid, "valid_range");
   attributes.scaleFactor = numbers(file.id, out.varid, "scale_factor");
   attributes.addOffset = numbers(file.id, out.varid, "add_offset");
+  attributes.hasUserMissing = missing.has_value();
+  attributes.userMissing = missing.value_or(0.0);
+  out.attributes = attributes;
   const std::string what = "the variable " + shownText(out.variable) + " of " + shownPath(file.path);
   if (!checkNcValueAttributes(attributes, what, file.error)) {
     out.attributesRefused = true;
@@ -214,6 +227,16 @@ bool openSource(NcFile& file, const std::string& wanted, NcSource& out) {
   if (!makeNcDecoding(attributes, what, out.values, file.error)) return false;
   out.decoding = out.values.description;
   if (!gridNote.empty()) out.decoding += ", " + gridNote;
+  if (chosen.axisAt[0] != 0 || chosen.axisAt[1] != 1) {
+    const char* names[3] = {"time", "lat", "lon"};
+    std::string order;
+    for (int place = 0; place < 3; ++place) {
+      for (int axis = 0; axis < 3; ++axis) {
+        if (chosen.axisAt[axis] == place) order += std::string(order.empty() ? "" : ", ") + names[axis];
+      }
+    }
+    out.decoding += ", dimensions (" + order + ")";
+  }
   out.decoding += ", calendar " + out.time.calendar;
   file.context = "how variable " + shownText(out.variable) + " is stored";
   return readStorage(file, out);
@@ -221,7 +244,8 @@ bool openSource(NcFile& file, const std::string& wanted, NcSource& out) {
 
 }  // namespace
 
-bool openNcSource(const std::string& path, const std::string& variable, NcSource& out, std::string& error) {
+bool openNcSource(const std::string& path, const std::string& variable, NcSource& out, std::string& error,
+                  std::optional<double> missing) {
   error.clear();
   out = NcSource{};
   NcFile file{-1, path, error, "reading", "its header"};
@@ -247,7 +271,7 @@ bool openNcSource(const std::string& path, const std::string& variable, NcSource
   }
   out.ncid = file.id;
   out.path = path;
-  if (openSource(file, variable, out)) return true;
+  if (openSource(file, variable, missing, out)) return true;
   const bool unclear = out.variableUnclear, refused = out.attributesRefused;
   closeNcSource(out);
   out = NcSource{};

@@ -303,6 +303,34 @@ bool parseTimeUnits(const std::string& units, NcTimeUnits& out, std::string& why
   return true;
 }
 
+bool monthTimes(const std::string& units, const std::string& calendar, int32_t firstYear, int64_t months,
+                std::vector<double>& middles, std::vector<double>& bounds) {
+  NcCalendar kind;
+  NcTimeUnits parsed;
+  std::string why;
+  if (!parseCalendar(calendar, kind) || !parseTimeUnits(units, parsed, why)) return false;
+  const int64_t reference = int64_t{parsed.year} * 12 + parsed.month - 1;
+  const int64_t referenceDay = dayNumber(kind, {parsed.year, parsed.month, parsed.day});
+  // The start of month `index` (year * 12 + month - 1) in the axis's units.
+  const auto start = [&](int64_t index) {
+    if (parsed.months) return static_cast<double>(index - reference);
+    const int64_t year = floorDiv(index, 12);
+    const int month = static_cast<int>(index - year * 12) + 1;
+    const double seconds =
+        static_cast<double>(dayNumber(kind, {year, month, 1}) - referenceDay) * 86400.0 - parsed.secondsOfDay;
+    return seconds / parsed.unitSeconds;
+  };
+  middles.resize(static_cast<size_t>(months));
+  bounds.resize(static_cast<size_t>(months) * 2);
+  const int64_t first = int64_t{firstYear} * 12;
+  for (int64_t k = 0; k < months; ++k) {
+    bounds[2 * k] = start(first + k);
+    bounds[2 * k + 1] = start(first + k + 1);
+    middles[k] = (bounds[2 * k] + bounds[2 * k + 1]) / 2;
+  }
+  return true;
+}
+
 bool decodeMonthlyAxis(const double* values, size_t n, const std::string& units, const std::string& calendar,
                        const std::string& fileName, NcTime& out, std::string& error) {
   const std::string axis = "the time axis of " + shownPath(fileName);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The months of a file: month k of the axis (0-based) is month firstMonth + k of firstYear, counted on.
 struct NcTime {
@@ -35,6 +36,12 @@ struct NcTimeUnits {
   double secondsOfDay = 0;
 };
 bool parseTimeUnits(const std::string& units, NcTimeUnits& out, std::string& why);
+
+// The times of `months` months from January of `firstYear` in the axis's own `units` and `calendar`:
+// each month's start and end (`bounds`, two a month) and its middle, halfway between them. False when
+// decodeMonthlyAxis would refuse the units or the calendar.
+bool monthTimes(const std::string& units, const std::string& calendar, int32_t firstYear, int64_t months,
+                std::vector<double>& middles, std::vector<double>& bounds);
 
 // Decodes values[0..n) of a time axis with its `units` and `calendar` attributes (calendar empty when
 // the file gives none). Every value must fall within a month (any day of it) and value k within the

@@ -182,6 +182,10 @@ bool makeNcDecoding(const NcValueAttributes& a, const std::string& what, NcDecod
     }
     add("missing_value " + list);
   }
+  if (a.hasUserMissing) {
+    d.missing[d.missingCount++] = a.userMissing;
+    add("missing " + number(a.userMissing) + " (--missing)");
+  }
 
   const bool packed = a.scaleFactor.present || a.addOffset.present;
   if (a.validRange.present) {
@@ -217,6 +221,7 @@ bool makeNcDecoding(const NcValueAttributes& a, const std::string& what, NcDecod
     if (a.addOffset.present && !a.addOffset.values.empty()) d.offset = a.addOffset.values[0];
     if (a.scaleFactor.present) add("scale_factor " + number(d.scale));
     if (a.addOffset.present) add("add_offset " + number(d.offset));
+    d.keepPacked = d.type != NC_FLOAT && d.type != NC_DOUBLE;
   }
   add(std::string(typeName(d.type)) + " values");
   out = d;

@@ -1,8 +1,9 @@
 // How the stored numbers of a variable become index values or missing months, by the CF attributes:
 // _FillValue and missing_value (a value or a list) mark missing values, valid_min, valid_max and
 // valid_range bound the valid ones, and scale_factor and add_offset unpack them. NaN is missing too.
-// The checks are made on the stored (packed) numbers, as CF says; the unpacking is computed in double
-// and then rounded to float.
+// The checks are made on the stored (packed) numbers, as CF says. Packed integers are kept as stored
+// (single precision holds them exactly) and unpacked in double wherever they are used (see
+// ValuePacking); packed floating-point numbers are unpacked in double and then rounded to float.
 //
 // Values that no attribute declares missing stay values, however large: a file that leaves its fill
 // undeclared (9.97e36 in unwritten parts, or 1e30 written out) yields those numbers. They are counted
@@ -37,6 +38,9 @@ struct NcValueAttributes {
   nc_type type = NC_NAT;      // the variable's type
   bool unsignedFlag = false;  // _Unsigned = "true": a classic file's bytes, shorts or ints are unsigned
   NcNumbers fillValue, missingValue, validMin, validMax, validRange, scaleFactor, addOffset;
+  // A missing value the user declares (--missing) where the file declares none, as stored.
+  bool hasUserMissing = false;
+  double userMissing = 0;
 };
 
 inline constexpr int kNcMaxMissing = 16;
@@ -44,12 +48,13 @@ inline constexpr int kNcMaxMissing = 16;
 struct NcDecoding {
   nc_type type = NC_NAT;  // the type values are read in: the variable's, made unsigned by _Unsigned
   int missingCount = 0;
-  double missing[kNcMaxMissing + 1] = {};  // _FillValue and missing_value, as stored
+  double missing[kNcMaxMissing + 2] = {};  // _FillValue, missing_value and --missing, as stored
   bool hasMin = false, hasMax = false;
   double validMin = 0, validMax = 0;
   bool rangeUnpacked = false;  // valid_* are given in unpacked units (their type is that of scale_factor)
   bool unpack = false;
   double scale = 1, offset = 0;
+  bool keepPacked = false;  // integers unpacked where they are used, not here
   std::string description;  // "_FillValue -99999, scale_factor 0.01, short"
 };
 
@@ -72,11 +77,12 @@ size_t ncTypeBytes(nc_type type);
 template <typename T>
 struct NcTypedDecoding {
   int missingCount = 0;
-  T missing[kNcMaxMissing + 1] = {};
+  T missing[kNcMaxMissing + 2] = {};
   bool packedRange = false, unpackedRange = false;
   double low = -INFINITY, high = INFINITY;
   bool unpack = false;
   double scale = 1, offset = 0;
+  bool keepPacked = false;
 };
 
 template <typename T>
@@ -100,10 +106,12 @@ NcTypedDecoding<T> typedDecoding(const NcDecoding& decoding) {
   typed.unpack = decoding.unpack;
   typed.scale = decoding.scale;
   typed.offset = decoding.offset;
+  typed.keepPacked = decoding.keepPacked;
   return typed;
 }
 
-// The value of stored number `raw`, or false when it is missing.
+// The value of stored number `raw` (with keepPacked: the stored number itself), or false when it is
+// missing.
 template <typename T>
 inline bool decodeValue(const NcTypedDecoding<T>& d, T raw, float& out) {
   if constexpr (std::is_floating_point_v<T>) {
@@ -115,7 +123,7 @@ inline bool decodeValue(const NcTypedDecoding<T>& d, T raw, float& out) {
   if (d.packedRange && !(value >= d.low && value <= d.high)) return false;
   if (d.unpack) value = value * d.scale + d.offset;
   if (d.unpackedRange && !(value >= d.low && value <= d.high)) return false;
-  out = static_cast<float>(value);
+  out = d.keepPacked ? static_cast<float>(raw) : static_cast<float>(value);
   return true;
 }
 

@@ -199,17 +199,27 @@ bool chooseNcVariable(int ncid, const std::string& wanted, const std::string& fi
   }
 
   const auto role = [&](size_t i) { return dimension(dims, chosen->dims[i]).role; };
-  if (chosen->dims.size() != 3 || role(0) != NcAxisRole::Time || role(1) != NcAxisRole::Latitude ||
-      role(2) != NcAxisRole::Longitude) {
-    error = "the variable " + shownText(chosen->name) + " of " + shownPath(fileName) +
-            " has its dimensions in the order " + dimensionList(*chosen, dims) +
-            "; only (time, latitude, longitude) is supported";
+  const NcAxisRole roles[3] = {NcAxisRole::Time, NcAxisRole::Latitude, NcAxisRole::Longitude};
+  bool each = chosen->dims.size() == 3;
+  for (int axis = 0; axis < 3 && each; ++axis) {
+    int found = 0;
+    for (size_t i = 0; i < 3; ++i) {
+      if (role(i) != roles[axis]) continue;
+      out.axisAt[axis] = static_cast<int>(i);
+      ++found;
+    }
+    each = found == 1;
+  }
+  if (!each) {
+    error = "the variable " + shownText(chosen->name) + " of " + shownPath(fileName) + " has the dimensions " +
+            dimensionList(*chosen, dims) +
+            "; a time, a latitude and a longitude dimension are read, each once and no other";
     return false;
   }
   out.varid = chosen->id;
   out.name = chosen->name;
-  out.timeDim = chosen->dims[0];
-  out.latDim = chosen->dims[1];
-  out.lonDim = chosen->dims[2];
+  out.timeDim = chosen->dims[static_cast<size_t>(out.axisAt[0])];
+  out.latDim = chosen->dims[static_cast<size_t>(out.axisAt[1])];
+  out.lonDim = chosen->dims[static_cast<size_t>(out.axisAt[2])];
   return true;
 }

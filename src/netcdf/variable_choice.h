@@ -14,14 +14,15 @@ NcAxisRole ncAxisRole(const std::string& name, const std::string& standardName, 
                       const std::string& axis);
 
 // The variable of the file open as `ncid`: `wanted` when not empty, else the one variable with a time,
-// a latitude and a longitude dimension. Its dimensions must be exactly (time, latitude, longitude);
-// the ids of its dimensions are set. On failure `error` names `fileName` and what was found: the
-// candidates when there are several, the variables when there are none, the order found when it is
-// another.
+// a latitude and a longitude dimension. Its dimensions must be a time, a latitude and a longitude
+// dimension, in any order; the ids of its dimensions and where each stands are set. On failure `error`
+// names `fileName` and what was found: the candidates when there are several, the variables when there
+// are none, the dimensions found when they are others.
 struct NcChosenVariable {
   int varid = -1;
   std::string name;
   int timeDim = -1, latDim = -1, lonDim = -1;
+  int axisAt[3] = {0, 1, 2};  // the places of time, latitude and longitude among its dimensions
 };
 bool chooseNcVariable(int ncid, const std::string& wanted, const std::string& fileName, NcChosenVariable& out,
                       std::string& error);

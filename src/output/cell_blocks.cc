@@ -13,7 +13,7 @@ namespace {
 
 // The cell header line, laid out as "(1x,2f9.3,4x,3a)" with the three tags: every item has a fixed
 // width, so it is put together field by field without the format interpreter.
-void writeHeaderLine(BufferedWriter& file, const LineTags& tags, float longitude, float latitude) {
+void writeHeaderLine(BufferedWriter& file, const LineTags& tags, double longitude, double latitude) {
   char* const line = reserve(file, kMaxRecordLength + 1);
   char* at = placeCellStart(line, longitude, latitude, tags.dataSet);
   at = place(at, tags.lastYear);
@@ -24,13 +24,22 @@ void writeHeaderLine(BufferedWriter& file, const LineTags& tags, float longitude
 
 }  // namespace
 
-void writeCellBlock(BufferedWriter& file, const LineTags& tags, const YearLines& lines, int32_t firstYear,
-                    float longitude, float latitude, const CellSeries& series) {
+int64_t writeCellBlock(BufferedWriter& file, const LineTags& tags, const YearLines& lines, int32_t firstYear,
+                       double longitude, double latitude, const CellSeries& series) {
   writeHeaderLine(file, tags, longitude, latitude);
   if (series.hundredths != nullptr) return writeYearLines(file, lines, series.hundredths, series.stride);
+  int64_t unshown = 0;
   for (int32_t slot = 1; slot <= lines.yearCount; ++slot) {
-    writeYearLine(file, firstYear + slot - 1, series.values + (slot - 1) * 12 * series.stride, series.stride);
+    if (series.packing != nullptr) {
+      double january[12];
+      for (int month = 0; month < 12; ++month) january[month] = cellSeriesValue(series, (slot - 1) * 12 + month);
+      unshown += writeYearLine(file, firstYear + slot - 1, january);
+      continue;
+    }
+    unshown +=
+        writeYearLine(file, firstYear + slot - 1, series.values + (slot - 1) * 12 * series.stride, series.stride);
   }
+  return unshown;
 }
 
 bool writeCellBlocks(const SelectionWindow& window, const GridAxes& axes, const CellValues& values, int32_t firstYear,

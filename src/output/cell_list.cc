@@ -7,7 +7,7 @@
 // The lines are laid out as their format texts say (kListLine, kListLineSegment2, kConsoleCellLine):
 // every item has a fixed width, so they are put together field by field without the format
 // interpreter, since they are written for every land cell.
-void writeListLine(BufferedWriter& file, const LineTags& tags, float longitude, float latitude, bool inSegment2) {
+void writeListLine(BufferedWriter& file, const LineTags& tags, double longitude, double latitude, bool inSegment2) {
   char* const list = reserve(file, kMaxRecordLength + 1);
   char* at = placeCellStart(list, longitude, latitude, tags.dataSet);
   if (!inSegment2) at = blanks(at, 3);

@@ -16,7 +16,7 @@ inline constexpr Format kListLineSegment2 = "(1x,2f9.3,4x,2a)"_fmt;
 inline constexpr Format kConsoleCellLine = "(2x,i6,2f10.3,3x,a,3x,a)"_fmt;
 
 // The cell list line of one land cell in `file`, with the tags.
-void writeListLine(BufferedWriter& file, const LineTags& tags, float longitude, float latitude, bool inSegment2);
+void writeListLine(BufferedWriter& file, const LineTags& tags, double longitude, double latitude, bool inSegment2);
 
 // The console line of saved cell number `number`, written out at once; false when that fails.
 bool writeConsoleCellLine(Console& console, const LineTags& tags, int32_t number, float longitude, float latitude);

@@ -21,7 +21,7 @@ inline char* blanks(char* at, int count) {
 
 // The start that the time-series header line and the cell list line share, "(1x,2f9.3,4x,a": the
 // cell's centre and the data set's tag. Returns the position after it.
-inline char* placeCellStart(char* at, float longitude, float latitude, const FixedText<13>& dataSetTag) {
+inline char* placeCellStart(char* at, double longitude, double latitude, const FixedText<13>& dataSetTag) {
   at = blanks(at, 1);
   formatReal(at, longitude, 9, 3);
   formatReal(at + 9, latitude, 9, 3);

@@ -1,5 +1,6 @@
 #include "pass/read_failure.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "grid/data_file_layout.h"
@@ -91,4 +92,12 @@ std::string describeReadFailure(const ReadOutcome& outcome, const std::string& d
       break;
   }
   return "";
+}
+
+std::string undeclaredHugeText(const CellReadResult& read, const std::string& dataPath) {
+  char example[32];
+  std::snprintf(example, sizeof example, "%g", read.hugeExample);
+  return std::to_string(read.undeclaredHuge) + " values of " + dataPath + " are 1e15 or more (the first " + example +
+         "), and no attribute declares them missing; they are kept as values (--missing " + example +
+         " declares them missing)";
 }

@@ -9,6 +9,7 @@ void chooseCellsWithValues(std::vector<Region>& regions, const PassValues& value
       case RegionKind::Box:
         break;
       case RegionKind::Point:
+        region.landByValues = true;
         choosePointCell(region, [&](GridCell cell) { return hasValues(values, cell.row, cell.column); });
         break;
       case RegionKind::Polygon:
@@ -17,15 +18,17 @@ void chooseCellsWithValues(std::vector<Region>& regions, const PassValues& value
   }
 }
 
-RegionData regionData(const Region& region, const PassValues& values, const Grid& grid, const GridAxes& axes,
+RegionData regionData(const Region& region, const PassValues& values, const Grid& grid, const GridCentres& centres,
                       int32_t firstYear, int32_t yearCount) {
   RegionData data;
   data.name = region.name;
+  data.fileStem = region.fileStem.empty() ? region.name : region.fileStem;
   data.grid = grid;
+  data.centres = &centres;
   data.firstYear = firstYear;
   data.yearCount = yearCount;
   data.cellsDefined = region.cellsDefined;
-  describeRegion(region, grid, data);
+  describeRegion(region, grid, centres, data);
   const SelectionWindow& w = region.frame;
   data.crossesDateLine = w.crossesDateLine;
   data.rowCount = w.rowCount;
@@ -36,8 +39,6 @@ RegionData regionData(const Region& region, const PassValues& values, const Grid
     RegionCell cell;
     cell.row = row;
     cell.column = column;
-    cell.lon = outputLongitude(axes.lon[column]);
-    cell.lat = axes.lat[row];
     cell.inSegment2 = inSegment2;
     cell.land = hasValues(values, row, column);
     if (cell.land) cell.series = seriesOfCell(values, row, column);

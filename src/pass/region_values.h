@@ -16,7 +16,7 @@
 void chooseCellsWithValues(std::vector<Region>& regions, const PassValues& values);
 
 // What the writers see of one region after the pass.
-RegionData regionData(const Region& region, const PassValues& values, const Grid& grid, const GridAxes& axes,
+RegionData regionData(const Region& region, const PassValues& values, const Grid& grid, const GridCentres& centres,
                       int32_t firstYear, int32_t yearCount);
 
 // A region's own copy of its land cells' series.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 // The covers come from Green's theorem in grid units (u eastwards, v southwards, one unit a cell).
 // The area of a ring inside the cell [j, j+1] x [i, i+1] is, up to the ring's orientation, the
@@ -25,6 +26,10 @@ struct Window {
   // Differences down each column: row k (0 = r0) at k * width; one row more than the window, so the
   // last row's stretches have somewhere to put their end.
   std::vector<double> sums;
+  // The cells an edge passes through (not merely along their sides): only their covers are fractions.
+  // Every other cell lies wholly inside or wholly outside, and its sum, an integer but for rounding,
+  // is taken as that integer.
+  std::vector<uint8_t> crossed;
 };
 
 // Adds one stretch of an edge lying within column `column` (0-based in the window), from depth va to
@@ -33,6 +38,7 @@ void addStretch(Window& w, int32_t column, double dx, double va, double vb) {
   const int32_t width = w.width();
   double* sums = w.sums.data() + column;
   const double lo = std::min(va, vb), hi = std::max(va, vb);
+  uint8_t* crossed = w.crossed.data() + column;
   if (hi == lo) {
     // A stretch along a row: the row below takes all of it, the row it lies in nothing.
     if (lo < w.r0) {
@@ -42,6 +48,8 @@ void addStretch(Window& w, int32_t column, double dx, double va, double vb) {
       const double t = lo - k;
       sums[size_t(k - w.r0) * width] += dx * (t - 1);
       sums[size_t(k - w.r0 + 1) * width] -= dx * t;
+      // Along the cell's north side it cuts nothing off.
+      if (t > 0) crossed[size_t(k - w.r0) * width] = 1;
     }
     return;
   }
@@ -57,6 +65,21 @@ void addStretch(Window& w, int32_t column, double dx, double va, double vb) {
     const double t = (y1 + y2) / 2 - k;
     sums[size_t(k - w.r0) * width] += part * (t - 1);
     sums[size_t(k - w.r0 + 1) * width] -= part * t;
+    crossed[size_t(k - w.r0) * width] = 1;
+  }
+}
+
+// Marks the cells an edge along longitude `u` from depth `lo` to `hi` runs through, where it lies
+// inside a column rather than on a column's side.
+void markColumnCrossing(Window& w, double u, double lo, double hi) {
+  const double column = std::floor(u);
+  if (column == u || column < w.c0 || column >= w.c1 || !(hi > lo)) return;
+  const auto first = static_cast<int32_t>(std::floor(std::clamp(lo, double(w.r0), double(w.r1))));
+  const auto last = static_cast<int32_t>(std::ceil(std::clamp(hi, double(w.r0), double(w.r1)))) - 1;
+  for (int32_t k = first; k <= last; ++k) {
+    if (std::min(hi, double(k + 1)) > std::max(lo, double(k))) {
+      w.crossed[size_t(k - w.r0) * w.width() + size_t(static_cast<int32_t>(column) - w.c0)] = 1;
+    }
   }
 }
 
@@ -74,7 +97,12 @@ void addRing(Window& w, const std::vector<GridPoint>& p, double sign) {
   for (size_t i = 0; i < n; ++i) {
     const GridPoint& from = p[i];
     const GridPoint& to = p[i + 1 == n ? 0 : i + 1];
-    if (from.u == to.u) continue;  // along a column: no area on either side changes
+    if (from.u == to.u) {
+      // Along a column no area on either side changes; but inside a column, not on its side, it cuts
+      // the cells it runs through.
+      markColumnCrossing(w, from.u, std::min(from.v, to.v), std::max(from.v, to.v));
+      continue;
+    }
     const bool eastwards = to.u > from.u;
     const GridPoint& a = eastwards ? from : to;
     const GridPoint& b = eastwards ? to : from;
@@ -126,6 +154,7 @@ bool addPiece(const Polygon& piece, const CoverGrid& grid, double shift, Window&
   w.r1 = clampedIndex(std::ceil(vMax), grid.rows);
   if (w.c0 >= w.c1 || w.r0 >= w.r1) return false;
   w.sums.assign(size_t(w.r1 - w.r0 + 1) * w.width(), 0.0);
+  w.crossed.assign(size_t(w.r1 - w.r0 + 1) * w.width(), 0);
 
   toGrid(piece.outer, grid, shift, scratch);
   addRing(w, scratch, 1);
@@ -143,8 +172,14 @@ bool addPiece(const Polygon& piece, const CoverGrid& grid, double shift, Window&
       const double* above = row - width;
       for (int32_t c = 0; c < width; ++c) row[c] += above[c];
     }
+    const uint8_t* crossed = w.crossed.data() + size_t(k) * width;
     for (int32_t c = 0; c < width; ++c) {
-      if (row[c] > kMinCover) out.push_back({w.r0 + k + 1, w.c0 + c + 1, std::min(row[c], 1.0)});
+      // A cell crossed only at a corner keeps its whole cover: a share short of 1 by less than what is
+      // dropped near 0 is rounding (an edge through the corner of a cell computed a hair inside it).
+      const double cover = !crossed[c]                ? std::clamp(std::round(row[c]), 0.0, 1.0)
+                           : row[c] > 1.0 - kMinCover ? 1.0
+                                                      : row[c];
+      if (cover > kMinCover) out.push_back({w.r0 + k + 1, w.c0 + c + 1, cover});
     }
   }
   return out.size() > before;

@@ -40,7 +40,8 @@ inline constexpr double kMinCover = 1e-10;
 
 // Every cell the shape overlaps with a positive area, rows north to south and within a row columns
 // west to east, with the share of the cell inside the shape: holes subtract, pieces add and the sum is
-// capped at 1. A cell the shape only touches along an edge or at a corner is not among them. The
+// capped at 1. A cell no edge of the shape passes through lies wholly inside (cover exactly 1) or
+// wholly outside. A cell the shape only touches along an edge or at a corner is not among them. The
 // shape should have passed checkShape; a shape that did not still gives covers within (0, 1].
 //
 // Time: each ring's edges are cut once at the grid lines they cross, and each piece's covers are then

@@ -138,12 +138,18 @@ bool readFeature(const Json& value, size_t number, const std::string& nameField,
   if (const std::string* nameText = textOf(name)) {
     feature.hasName = true;
     feature.name = *nameText;
+  } else if (name && name->is_number()) {
+    // A number names the feature by its text: an id of 17 gives "17", one of 3.5 gives "3.5".
+    feature.hasName = true;
+    feature.name = name->is_number_float()      ? name->dump()
+                   : name->is_number_unsigned() ? std::to_string(name->get<uint64_t>())
+                                                : std::to_string(name->get<int64_t>());
   } else if (name) {
     feature.nameProblem = std::string("its property '") + shownText(nameField) + "' is " +
                           (name->is_null()                         ? std::string("null")
                            : name->is_array() || name->is_object() ? std::string("an ") + name->type_name()
                                                                    : std::string("a ") + name->type_name()) +
-                          ", not text";
+                          ", not text or a number";
   } else {
     feature.nameProblem = "has no property '" + shownText(nameField) + "'";
   }

@@ -11,10 +11,10 @@
 
 struct GeoJsonFeature {
   size_t number = 0;        // the feature's place in the file, counting from 1
-  bool hasName = false;     // the name property is there and is text
-  std::string name;         // its text, as written (UTF-8)
+  bool hasName = false;     // the name property is there and is text or a number
+  std::string name;         // its text, as written (UTF-8), or the number's
   std::string nameProblem;  // otherwise why there is none: "has no property 'name'",
-                            // "its property 'name' is a number, not text"
+                            // "its property 'name' is null, not text or a number"
   bool bare = false;        // a bare geometry, not a Feature: it has no properties
   Shape shape;              // passed checkShape
 };
@@ -31,7 +31,7 @@ std::string featureLabel(const GeoJsonFeature& feature);
 // - a feature: "feature 3 ('alps'; features count from 1): the outer ring of polygon 1 crosses
 //   itself near 12.5,45.25", or "feature 3 (features count from 1): a Point, not a Polygon or
 //   MultiPolygon", or for a bare geometry "the geometry: ...".
-// A missing name or a name that is not text is no error here: the feature comes back with hasName
+// A missing name or a name that is neither text nor a number is no error here: the feature comes back with hasName
 // false and the reason in nameProblem, for the caller to judge along with its other rules for names.
 // A bare geometry has no properties and so no name; it comes back with `bare` set.
 // Rings may repeat their first corner at the end (GeoJSON does) or not; a third number in a position

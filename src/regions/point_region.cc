@@ -29,7 +29,9 @@ void resolvePoint(Region& region, const Grid& grid) {
   // Off a grid that does not cover the whole globe, the point has no cell of its own.
   const bool homeInside = home.column >= 1 && home.column <= grid.columns &&
                           std::fabs(region.pointLat - cellLat(grid, row)) <= grid.dLat / 2;
+  region.homeInside = homeInside;
   region.cellsDefined = homeInside ? 1 : 0;
+  region.outsideShare = homeInside ? 0.0 : 1.0;
 
   // Rows within reach lie at most the reach away in latitude; along a row, the reach in longitude
   // widens towards the poles, so near them every column of the row is looked at.
@@ -63,57 +65,95 @@ void resolvePoint(Region& region, const Grid& grid) {
       {home, distanceKm(region.pointLat, region.pointLon, cellLat(grid, home.row), cellLon(grid, home.column))});
 }
 
-std::string pointResolutionText(const Region& region, const GridAxes& axes) {
-  if (region.cellsDefined == 0) {
-    return region.name + ": point " + shortNumber(region.pointLat) + "," + shortNumber(region.pointLon) +
-           ": outside the data's grid; the nearest land of " + std::to_string(region.candidates.size()) +
-           " cells within 111 km (decided when the data are read)";
+std::string pointResolutionText(const Region& region, const GridCentres& centres) {
+  const std::string head = region.name + ": point " + shortNumber(region.pointLat) + "," + shortNumber(region.pointLon);
+  if (!region.homeInside) {
+    return head + ": outside the data's grid; the nearest land of " + std::to_string(region.candidates.size()) +
+           " cells " + kPointReachText + " (decided when the data are read)";
   }
   const PointCandidate& home = region.candidates.front();
-  return region.name + ": point " + shortNumber(region.pointLat) + "," + shortNumber(region.pointLon) + ": cell row " +
-         std::to_string(home.cell.row) + ", column " + std::to_string(home.cell.column) + " (" +
-         shortNumber(axes.lon[home.cell.column]) + ", " + shortNumber(axes.lat[home.cell.row]) + "), " +
-         shortNumber(std::round(home.distanceKm * 10) / 10) + " km away; if it is sea, the nearest land of " +
+  return head + ": cell row " + std::to_string(home.cell.row) + ", column " + std::to_string(home.cell.column) + " (" +
+         shortNumber(outputLongitude(centres.lon[home.cell.column])) + ", " + shortNumber(centres.lat[home.cell.row]) +
+         "), " + shortNumber(std::round(home.distanceKm * 10) / 10) + " km away; if it is sea, the nearest land of " +
          std::to_string(region.candidates.size() - 1) + " cells " + kPointReachText +
          " (decided when the data are read)";
 }
 
-void describePoint(const Region& region, const Grid& grid, RegionData& data) {
+namespace {
+
+// "1901-1905", or "1901" for a span of one year.
+std::string spanText(const RegionData& data) {
+  const int32_t last = data.firstYear + data.yearCount - 1;
+  return std::to_string(data.firstYear) + (last == data.firstYear ? "" : "-" + std::to_string(last));
+}
+
+// What the summary line says of where the point's cell lies, and what the warning and the map say of
+// a point without one. In the text file a sea marker tells sea from land; in a netCDF file a cell is
+// land when it has a value in the span, so the words speak of values there.
+struct PointWords {
+  std::string summary, without;
+};
+
+PointWords pointWords(const Region& region, const RegionData& data, const std::string& cellText) {
+  const std::string reach = kPointReachText;
+  const std::string span = spanText(data);
+  PointWords words;
+  if (region.hasCell) {
+    // The first candidate is the cell the point lies in, when it lies in one.
+    const bool moved = !region.homeInside ||
+                       (!region.candidates.empty() && (region.candidates.front().cell.row != region.chosen.row ||
+                                                       region.candidates.front().cell.column != region.chosen.column));
+    if (!moved) {
+      words.summary = "its cell: " + cellText;
+    } else if (!region.homeInside) {
+      words.summary = std::string("outside the data's grid: moved to the nearest ") +
+                      (region.landByValues ? "cell with values in " + span : std::string("land cell")) + ", " +
+                      cellText;
+    } else if (region.landByValues) {
+      words.summary = "its cell has no value in " + span + ": moved to the nearest cell with values, " + cellText;
+    } else {
+      words.summary = "its cell is sea: moved to the nearest land cell, " + cellText;
+    }
+    return words;
+  }
+  if (region.landByValues) {
+    words.without = region.homeInside ? "no value in " + span + " in its cell or any cell " + reach + " of the point"
+                                      : "no cell with a value in " + span + " " + reach + " of the point";
+  } else {
+    words.without = "no land cell " + reach + " of the point";
+  }
+  words.summary = (region.homeInside ? "" : "outside the data's grid, and ") + words.without;
+  return words;
+}
+
+}  // namespace
+
+void describePoint(const Region& region, const GridCentres& centres, RegionData& data) {
   data.kind = "point";
   data.place = "point " + latitudeLabel(region.pointLat) + ", " + longitudeLabel(region.pointLon);
+  std::string cellText;
   if (region.hasCell) {
-    data.place.append(" (cell ")
-        .append(latitudeLabel(cellLat(grid, region.chosen.row)))
-        .append(", ")
-        .append(longitudeLabel(cellLon(grid, region.chosen.column)))
-        .append(", ");
+    const double lon = outputLongitude(centres.lon[region.chosen.column]);
+    const double lat = centres.lat[region.chosen.row];
+    data.place.append(" (cell ").append(latitudeLabel(lat)).append(", ").append(longitudeLabel(lon)).append(", ");
     appendNumber(data.place, region.distanceKm, 1);
     data.place.append(" km away)");
+    cellText = latitudeLabel(lat) + " " + longitudeLabel(lon) + ", ";
+    appendNumber(cellText, region.distanceKm, 1);
+    cellText += " km from the point";
+    data.chosen = ChosenCell{region.chosen.row, region.chosen.column, lon, lat, region.distanceKm};
   }
   data.input = {{"lat", region.pointLat, false}, {"lon", region.pointLon, false}};
   data.netcdfAttributes = {{"region_point_lat", region.pointLat, false}, {"region_point_lon", region.pointLon, false}};
+  if (region.hasCell) data.netcdfAttributes.push_back({"region_point_distance_km", region.distanceKm, false});
   data.choosesCell = true;
-  const std::string noLand = std::string("no land cell ") + kPointReachText + " of the point";
-  if (region.hasCell) {
-    data.netcdfAttributes.push_back({"region_point_distance_km", region.distanceKm, false});
-    data.chosen =
-        ChosenCell{region.chosen.row, region.chosen.column, static_cast<float>(cellLon(grid, region.chosen.column)),
-                   static_cast<float>(cellLat(grid, region.chosen.row)), region.distanceKm};
-    // The first candidate is the cell the point lies in.
-    const bool moved = !region.candidates.empty() && (region.candidates.front().cell.row != region.chosen.row ||
-                                                      region.candidates.front().cell.column != region.chosen.column);
-    data.summaryNote = moved ? "its cell is sea: moved to the nearest land cell, " : "its cell: ";
-    data.summaryNote.append(latitudeLabel(cellLat(grid, region.chosen.row)))
-        .append(" ")
-        .append(longitudeLabel(cellLon(grid, region.chosen.column)))
-        .append(", ");
-    appendNumber(data.summaryNote, region.distanceKm, 1);
-    data.summaryNote.append(" km from the point");
-  } else {
-    data.summaryNote = noLand;
-  }
+  const PointWords words = pointWords(region, data, cellText);
+  data.summaryNote = words.summary;
   data.marker = LonLat{region.pointLon, region.pointLat};
   data.mapMargin = 2.0;
-  data.emptyNote = noLand;
-  data.noLandWarning = "has " + noLand;
+  if (!region.hasCell) {
+    const std::string outside = region.homeInside ? "" : "lies outside the data's grid, and ";
+    data.emptyNote = words.without;
+    data.noLandWarning = outside + "has " + words.without;
+  }
 }

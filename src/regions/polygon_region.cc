@@ -66,6 +66,18 @@ std::string sourceText(const PolygonSource& source) {
   return "feature " + std::to_string(source.feature) + " of " + source.file;
 }
 
+// Whether a stretch of the globe reaches into the grid's cells (round the globe for longitudes).
+bool overlapsGrid(const LonLatBox& bounds, const CoverGrid& cells, bool global) {
+  const double north = cells.north, south = cells.north - cells.rows * cells.dLat;
+  if (bounds.north <= south || bounds.south >= north) return false;
+  if (global) return true;
+  const double west = cells.west, east = cells.west + cells.columns * cells.dLon;
+  for (const double turn : {-360.0, 0.0, 360.0}) {
+    if (bounds.west + turn < east && bounds.east + turn > west) return true;
+  }
+  return false;
+}
+
 bool before(const CellCover& c, int32_t row, int32_t column) {
   return c.row < row || (c.row == row && c.column < column);
 }
@@ -73,20 +85,33 @@ bool before(const CellCover& c, int32_t row, int32_t column) {
 }  // namespace
 
 bool resolvePolygon(Region& region, const Grid& grid, std::string& problem) {
-  region.covers = cellCovers(region.shape, coverGridOf(grid));
+  const CoverGrid cells = coverGridOf(grid);
+  region.covers = cellCovers(region.shape, cells);
   region.cellsDefined = static_cast<int32_t>(region.covers.size());
   if (region.covers.empty()) {
+    // Off a regional grid it is a region without a cell; on the grid it is too small to cover any.
+    region.outsideShare = 1.0;
+    if (!overlapsGrid(shapeBounds(region.shape), cells, grid.global)) return true;
     problem = region.origin + " " + region.name + ": the polygon overlaps no cell of the data's grid";
     return false;
   }
+  // What of its area the grid's cells hold, against its whole area: the rest lies outside the grid.
+  double inside = 0;
+  for (const CellCover& c : region.covers) inside += c.cover;
+  inside *= cells.dLon * cells.dLat;
+  const double area = shapeArea(region.shape);
+  const double outside = area > 0 ? std::clamp(1.0 - inside / area, 0.0, 1.0) : 0.0;
+  // Below this the shares differ by the rounding of the covers' sum alone.
+  constexpr double kRounding = 1e-9;
+  region.outsideShare = outside < kRounding ? 0.0 : outside;
   region.frame = frameOf(region.covers, grid);
   return true;
 }
 
-std::string polygonResolutionText(const Region& region, const GridAxes& axes) {
+std::string polygonResolutionText(const Region& region, const GridCentres& centres) {
   const auto partly =
       std::count_if(region.covers.begin(), region.covers.end(), [](const CellCover& c) { return c.cover < 1.0; });
-  return region.name + ": polygon, " + sourceText(region.source) + ": " + windowText(region.frame, axes) + ", " +
+  return region.name + ": polygon, " + sourceText(region.source) + ": " + windowText(region.frame, centres) + ", " +
          std::to_string(region.cellsDefined) + " cells defined (" + std::to_string(partly) + " partly covered)" +
          (region.frame.crossesDateLine ? ", crosses the 180-degree meridian" : "");
 }

@@ -1,10 +1,12 @@
 #include "regions/region.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
 #include "regions/region_kinds.h"
+#include "text/number_text.h"
 
 double distanceKm(double lat1, double lon1, double lat2, double lon2) {
   // The haversine form keeps its precision for the short distances that decide between neighbours.
@@ -31,30 +33,50 @@ std::string shortNumber(double value) {
 
 bool cellsOnBothSides(const SelectionWindow& w) { return w.crossesDateLine && w.colCount1 > 0 && w.colCount2 > 0; }
 
-std::string windowText(const SelectionWindow& w, const GridAxes& axes) {
-  const float* const lon = axes.lon;
-  const float* const lat = axes.lat;
-  if (w.rowCount == 0) return "no cell";
+std::string exactNumber(double value) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value == 0 ? 0.0 : value);
+  return std::string(text, result.ptr);
+}
+
+std::string windowText(const SelectionWindow& w, const GridCentres& centres) {
+  const std::vector<double>& lon = centres.lon;
+  const std::vector<double>& lat = centres.lat;
+  if (w.rowCount == 0 || windowCells(w) == 0) return "no cell";
   std::string text = "rows " + std::to_string(w.rowFirst) + "-" + std::to_string(w.rowLast) + " (" +
                      shortNumber(lat[w.rowFirst]) + " to " + shortNumber(lat[w.rowLast]) + "), columns ";
   const int32_t last1 = w.colFirst + w.colCount1 - 1;
   const int32_t last2 = w.colFirst2 + w.colCount2 - 1;
   const auto range = [](int32_t first, int32_t last) { return std::to_string(first) + "-" + std::to_string(last); };
+  const auto longitude = [&](int32_t column) { return shortNumber(outputLongitude(lon[column])); };
   if (cellsOnBothSides(w)) {
-    return text + range(w.colFirst, last1) + " and " + range(w.colFirst2, last2) + " (" +
-           shortNumber(lon[w.colFirst2]) + " across the 180-degree meridian to " + shortNumber(lon[last1]) + ")";
+    return text + range(w.colFirst, last1) + " and " + range(w.colFirst2, last2) + " (" + longitude(w.colFirst2) +
+           " across the 180-degree meridian to " + longitude(last1) + ")";
   }
   // One side only: the columns of the side that has any.
   const bool second = w.crossesDateLine && w.colCount1 == 0;
   const int32_t first = second ? w.colFirst2 : w.colFirst;
   const int32_t last = second ? last2 : last1;
-  return text + range(first, last) + " (" + shortNumber(lon[first]) + " to " + shortNumber(lon[last]) + ")";
+  return text + range(first, last) + " (" + longitude(first) + " to " + longitude(last) + ")";
 }
 
-bool resolveRegion(Region& region, const Grid& grid, const GridAxes& axes, std::string& problem) {
+std::string outsideText(const Region& region) {
+  if (!(region.outsideShare > 0)) return {};
+  const char* const what = region.kind == RegionKind::Box     ? "the box"
+                           : region.kind == RegionKind::Point ? "the point"
+                                                              : "the polygon";
+  if (region.outsideShare >= 1) return std::string(what) + " lies outside the data's grid";
+  std::string share;
+  appendNumber(share, region.outsideShare * 100, 1);
+  if (share == "0") share = "less than 0.1";
+  if (share == "100") share = "more than 99.9";
+  return share + "% of " + what + " lies outside the data's grid";
+}
+
+bool resolveRegion(Region& region, const Grid& grid, const GridCentres& centres, std::string& problem) {
   switch (region.kind) {
     case RegionKind::Box:
-      return resolveBox(region, axes, problem);
+      return resolveBox(region, grid, centres, problem);
     case RegionKind::Point:
       resolvePoint(region, grid);
       return true;
@@ -142,25 +164,43 @@ void chooseKeptCells(std::vector<Region>& regions, const CellValues& cells, std:
   }
 }
 
-std::string resolutionText(const Region& region, const Grid&, const GridAxes& axes) {
+std::string resolutionText(const Region& region, const Grid&, const GridCentres& centres) {
+  std::string text;
   switch (region.kind) {
     case RegionKind::Box:
-      return boxResolutionText(region, axes);
+      text = boxResolutionText(region, centres);
+      break;
     case RegionKind::Point:
-      return pointResolutionText(region, axes);
+      text = pointResolutionText(region, centres);
+      break;
     case RegionKind::Polygon:
-      return polygonResolutionText(region, axes);
+      text = polygonResolutionText(region, centres);
+      break;
   }
-  return {};
+  // A point says where it lies itself.
+  if (const std::string outside = outsideText(region); !outside.empty() && region.kind != RegionKind::Point) {
+    text += "; " + outside;
+  }
+  return text;
 }
 
-void describeRegion(const Region& region, const Grid& grid, RegionData& data) {
+void describeRegion(const Region& region, const Grid&, const GridCentres& centres, RegionData& data) {
   switch (region.kind) {
     case RegionKind::Box:
-      return describeBox(region, data);
+      describeBox(region, data);
+      break;
     case RegionKind::Point:
-      return describePoint(region, grid, data);
+      describePoint(region, centres, data);
+      break;
     case RegionKind::Polygon:
-      return describePolygon(region, data);
+      describePolygon(region, data);
+      break;
+  }
+  data.outsideShare = region.outsideShare;
+  if (region.outsideShare >= 1 && region.kind != RegionKind::Point) {
+    data.noLandWarning = "has no cell: " + outsideText(region);
+    data.emptyNote = "outside the data's grid";
+  } else if (region.outsideShare > 0 && region.kind != RegionKind::Point) {
+    data.outsideWarning = "region " + region.name + ": " + outsideText(region) + "; its files hold the part inside";
   }
 }

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "grid/area_selection.h"
 #include "grid/grid.h"
+#include "grid/grid_centres.h"
 #include "grid/selection_window.h"
 #include "polygon/cell_covers.h"
 #include "polygon/shape.h"
@@ -38,12 +38,22 @@ struct PolygonSource {
   std::string fullName;   // and its name: "Russian-Arctic"
 };
 
+// A box's bounds as the command line or a regions file gives them, read in double precision.
+struct BoxBounds {
+  double latMax = 0;  // north
+  double latMin = 0;  // south
+  double lonMax = 0;  // east
+  double lonMin = 0;  // west; above east, the box crosses the 180-degree meridian
+};
+
 struct Region {
-  std::string name;
+  std::string name;      // as the user wrote it: any text
+  std::string fileStem;  // the start of its files' names, made from the name (see cli/file_stems.h)
   RegionKind kind = RegionKind::Box;
   std::string origin;  // where it was given, for messages: "--box", "--point", "FILE:LINE", "FILE feature N"
   // As the user gave it.
-  AreaSelection box;                  // north (latMax), south (latMin), east (lonMax), west (lonMin), as read
+  BoxBounds box;
+
   double pointLat = 0, pointLon = 0;  // a point
   Shape shape;                        // a polygon, checked
   PolygonSource source;
@@ -52,33 +62,44 @@ struct Region {
   // out (a point's is its chosen cell, known after the first month).
   SelectionWindow frame;
   int32_t cellsDefined = 0;
+  // The share of the region's area (in longitude-latitude degrees) that lies outside the data's grid: 0
+  // on a grid round the globe, 1 for a region wholly outside a regional grid (a point: 0 or 1).
+  double outsideShare = 0;
   // A point: the cell whose square holds it, then every cell within reach, nearest first.
   std::vector<PointCandidate> candidates;
   // A polygon: every cell it overlaps, rows north to south and columns west to east, with the share
   // of the cell inside it.
   std::vector<CellCover> covers;
 
+  bool homeInside = false;  // a point: it lies in a cell of the grid
+
   // After the first month.
   bool hasCell = false;  // a point: a cell was chosen (the home cell, or the nearest land)
+  // A point in a file where a cell's values over the span decide whether it is land (netCDF), not a sea
+  // marker (the text file): its messages speak of values in the span.
+  bool landByValues = false;
   GridCell chosen;
   double distanceKm = 0;
   int32_t cellsSaved = 0;
 };
 
-// A sea point takes the nearest land cell whose centre lies within one degree of arc of it (about
-// 111 km), on any grid.
+// A sea point takes the nearest land cell whose centre lies within one degree of arc of it (111.19
+// km), on any grid.
 inline constexpr double kEarthRadiusKm = 6371.0;
 inline constexpr double kPointReachDegrees = 1.0;
 inline constexpr double kPointReachKm = kPointReachDegrees * 3.14159265358979323846 / 180.0 * kEarthRadiusKm;
-// How far a point's reach is, in the one wording the help, the dry run, the warning and the map share.
-inline constexpr const char* kPointReachText = "within 111 km";
+// How far a point's reach is, in the one wording the help, the dry run, the warning and the map share:
+// the reach above to one decimal, as every distance of a point is shown.
+inline constexpr const char* kPointReachText = "within 111.2 km";
 
 // Great-circle distance between two points in degrees.
 double distanceKm(double lat1, double lon1, double lat2, double lon2);
 
-// Lays the region on the grid. False with `problem` set when it cannot be extracted at all (a box
-// that holds no cell centre, a polygon that overlaps no cell of the grid).
-bool resolveRegion(Region& region, const Grid& grid, const GridAxes& axes, std::string& problem);
+// Lays the region on the grid, whose cells have the centres `centres`. False with `problem` set when
+// it cannot be extracted at all: a box on the grid that holds no cell centre, a polygon on it too small
+// to cover any cell. A region wholly outside a regional grid has no cell, and is written as a region
+// without land.
+bool resolveRegion(Region& region, const Grid& grid, const GridCentres& centres, std::string& problem);
 
 // The cells one pass reads for all regions, each column of a row once however many regions share it.
 ReadLayout layoutForRegions(const std::vector<Region>& regions, const Grid& grid);
@@ -93,13 +114,14 @@ bool regionReads(const Region& region, int32_t row, int32_t column);
 void chooseKeptCells(std::vector<Region>& regions, const CellValues& cells, std::vector<LaterMonths>& later);
 
 // What the region is on the grid, before any value is read, as `--dry-run` shows it: one line.
-std::string resolutionText(const Region& region, const Grid& grid, const GridAxes& axes);
+std::string resolutionText(const Region& region, const Grid& grid, const GridCentres& centres);
 
 // What the region says of itself in titles, outlines, attributes and the manifest, into `data`.
-void describeRegion(const Region& region, const Grid& grid, RegionData& data);
+void describeRegion(const Region& region, const Grid& grid, const GridCentres& centres, RegionData& data);
 
-// Outputs give longitudes in -180..180, also for a grid whose columns go on past 180.
-inline float outputLongitude(float lon) { return lon > 180.0f ? lon - 360.0f : lon; }
+// What the summary line and the warnings say of a region partly outside the data's grid: "79.2% of
+// the box lies outside the data's grid"; empty when none of it does.
+std::string outsideText(const Region& region);
 
 // Calls `cell(row, column, inSegment2)` for every cell of a window, row by row, segment 1 then
 // segment 2.

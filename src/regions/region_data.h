@@ -13,14 +13,15 @@
 
 #include "grid/cell_values.h"
 #include "grid/grid.h"
+#include "grid/grid_centres.h"
 #include "grid/hundredths.h"
 #include "polygon/shape.h"
 
+// A cell of a region's frame; its centre is the grid's (see cellLongitude), kept once for the grid
+// rather than in each of a whole globe's cells.
 struct RegionCell {
-  int32_t row = 0;     // grid row, from 1, north to south
-  int32_t column = 0;  // grid column, from 1, west to east
-  float lon = 0.0f;    // the cell centre, as the time-series file prints it
-  float lat = 0.0f;
+  int32_t row = 0;          // grid row, from 1, north to south
+  int32_t column = 0;       // grid column, from 1, west to east
   double cover = 1.0;       // the share of the cell's area inside the region; 0: the cell only fills the frame
   bool land = false;        // the cell has values (in the text file: January of the span's first year is not -99.99)
   bool inSegment2 = false;  // across the 180-degree meridian: the part west of it, listed as the dialog lists it
@@ -30,17 +31,12 @@ struct RegionCell {
 // A cell of the region proper: it has values, and some of its area lies inside the region.
 inline bool keptCell(const RegionCell& cell) { return cell.land && cell.cover > 0.0; }
 
-// What a cell counts for in the region's means and shares of area: the area of its part inside the
-// region, as its cover times the cosine of its centre's latitude (on a regular latitude-longitude
-// grid a cell's area is proportional to that cosine).
-inline double cellWeight(const RegionCell& cell) {
-  return std::cos(static_cast<double>(cell.lat) * std::numbers::pi / 180.0) * cell.cover;
-}
+// Outputs give longitudes in -180..180, also for a grid whose columns go on past 180 (the difference of
+// whole turns is exact for every longitude of a grid).
+inline double outputLongitude(double lon) { return lon > 180.0 ? lon - 360.0 : lon; }
 
 // Month k (0-based) of the span of a land cell; -99.99 marks a missing month.
-inline float seriesValue(const CellSeries& s, int64_t k) {
-  return s.hundredths != nullptr ? fromHundredths(s.hundredths[k * s.stride]) : s.values[k * s.stride];
-}
+inline double seriesValue(const CellSeries& s, int64_t k) { return cellSeriesValue(s, k); }
 
 // A number the region records of itself, under a name (a manifest member, a netCDF attribute).
 struct NamedNumber {
@@ -59,13 +55,14 @@ struct NamedText {
 struct ChosenCell {
   int32_t row = 0;
   int32_t column = 0;
-  float lon = 0;
-  float lat = 0;
+  double lon = 0;
+  double lat = 0;
   double distanceKm = 0;
 };
 
 struct RegionData {
-  std::string name;
+  std::string name;                    // as given: any text
+  std::string fileStem;                // its files are fileStem + suffix
   std::string kind;                    // "box", "point", ...
   std::string place;                   // for titles: "box 50°N to 40°N, 10°W to 5°E"
   std::vector<NamedText> inputTexts;   // as the user gave it, for the manifest: texts first,
@@ -84,12 +81,18 @@ struct RegionData {
   double mapMargin = 0;       // degrees of map around the region's extent; 0: a share of the extent
   std::string emptyNote;      // said on the map of a region without any land cell
   std::string noLandWarning;  // the warning for a region without a land cell: "holds no land cell"
+  // The share of its area outside the data's grid (see Region::outsideShare), and the warning that says
+  // so when some of it lies inside ("region NAME: 75% of the box lies outside the data's grid; ...").
+  double outsideShare = 0;
+  std::string outsideWarning;
   // Added to the region's line on standard output: where a point's cell lies ("its cell is sea: moved
   // to the nearest land cell, 43.25°N 5.25°E, 77.0 km from the point"); empty for a box.
   std::string summaryNote;
   Grid grid;
+  const GridCentres* centres = nullptr;  // the grid's centres and edges: its cells' coordinates and bounds
   // The values are the text file's hundredths: the CSV prints them with the .TSF's digits. Otherwise
-  // (a netCDF file) it prints the shortest decimal that reads back as the same single-precision value.
+  // (a netCDF file) it prints the shortest decimal that reads back as the same value (a float, or a
+  // packed value as its unpacking in double precision gives it).
   bool hundredths = true;
   int32_t firstYear = 0;
   int32_t yearCount = 0;
@@ -105,10 +108,37 @@ struct RegionData {
   std::vector<RegionCell> cells;  // rowCount * (columnCount1 + columnCount2), land and sea
 };
 
+// The centre of a region's cell as the data's axes give it, its longitude in -180..180.
+inline double cellLongitude(const RegionData& region, const RegionCell& cell) {
+  return outputLongitude(region.centres->lon[cell.column]);
+}
+inline double cellLatitude(const RegionData& region, const RegionCell& cell) { return region.centres->lat[cell.row]; }
+
+// What a cell counts for in the region's means and shares of area: the area of its part inside the
+// region, as its cover times the cosine of its centre's latitude (on a regular latitude-longitude
+// grid a cell's area is proportional to that cosine).
+inline double cellWeight(const RegionData& region, const RegionCell& cell) {
+  return std::cos(cellLatitude(region, cell) * std::numbers::pi / 180.0) * cell.cover;
+}
+
 // The whole grid's land (1) and sea (0) from the data's first month, row-major: rows x columns of the
 // grid, index (row - 1) * columns + (column - 1).
 struct GridLandMask {
   std::vector<uint8_t> land;
+};
+
+// How a region's netCDF file holds its values, after the data file's variable: as floats with the fill
+// value `fill`, or (`packed`) as the packed integers of the data file, of its netCDF type (an nc_type)
+// with its scale_factor and add_offset (each of its own type) and its fill value as stored, so that
+// every reader unpacks them as it unpacks the data file's.
+struct NetcdfValueForm {
+  float fill = -99.99f;
+  bool packed = false;
+  int type = 0;
+  double packedFill = 0;
+  bool hasScale = false, hasOffset = false;
+  int scaleType = 0, offsetType = 0;
+  double scale = 1, offset = 0;
 };
 
 // What the files of a run say about where they came from.
@@ -123,4 +153,10 @@ struct RunInfo {
   std::string longName = "self-calibrating Palmer Drought Severity Index";
   std::string units = "1";
   std::string title = "Self-calibrating Palmer Drought Severity Index";
+  // The time axis of the netCDF files: its units and calendar, and the time and bounds (two a month) of
+  // every month of the span in those units; none: the middle of each month in days since 1901-01-01 of
+  // the standard calendar, as for the text file.
+  std::string timeUnits{}, calendar{};
+  std::vector<double> times{}, timeBounds{};
+  NetcdfValueForm valueForm{};
 };

@@ -19,17 +19,22 @@ bool cellsOnBothSides(const SelectionWindow& w);
 
 // A frame's rows and columns with the centres they run between, for the lines of a dry run: "rows
 // 81-110 (49.75 to 35.25), columns 341-400 (-9.75 to 19.75)", or "no cell".
-std::string windowText(const SelectionWindow& w, const GridAxes& axes);
+std::string windowText(const SelectionWindow& w, const GridCentres& centres);
 
-// A box: its window and the cells it holds, from the bounds exactly as given.
-bool resolveBox(Region& region, const GridAxes& axes, std::string& problem);
-std::string boxResolutionText(const Region& region, const GridAxes& axes);
+// A coordinate as the lines of a dry run and the hints show it: the fewest digits that read back as it.
+std::string exactNumber(double value);
+
+// A box: the cells whose centres it holds, its edges included (a centre within a millionth of the
+// spacing of an edge lies on it); on a grid round the globe a box given across the 180-degree meridian
+// is listed as the dialog lists it, the part east of the meridian first.
+bool resolveBox(Region& region, const Grid& grid, const GridCentres& centres, std::string& problem);
+std::string boxResolutionText(const Region& region, const GridCentres& centres);
 void describeBox(const Region& region, RegionData& data);
 
 // A point: its home cell (a point on an edge between cells belongs to the northern, then the western
 // one) and the cells within reach, nearest first (ties: north, then west).
 void resolvePoint(Region& region, const Grid& grid);
-std::string pointResolutionText(const Region& region, const GridAxes& axes);
+std::string pointResolutionText(const Region& region, const GridCentres& centres);
 // The point takes the first of its candidates `usable` accepts (the home cell first); its frame is that
 // cell. Without land within reach it is the cell the point lies in, as a box at sea is its cells: its
 // files are laid out alike (a netCDF file of fill values, a time series without any block); a point off
@@ -44,6 +49,8 @@ void choosePointCell(Region& region, Usable usable) {
     region.distanceKm = candidate.distanceKm;
     break;
   }
+  // A point outside a regional grid that found land within reach holds that one cell.
+  region.cellsDefined = region.hasCell || region.homeInside ? 1 : 0;
   SelectionWindow& w = region.frame;
   w = SelectionWindow{};
   if (!region.hasCell && region.cellsDefined == 0) return;
@@ -52,12 +59,14 @@ void choosePointCell(Region& region, Usable usable) {
   w.colFirst = w.colLast = cell.column;
   w.rowCount = w.colCount1 = 1;
 }
-void describePoint(const Region& region, const Grid& grid, RegionData& data);
+void describePoint(const Region& region, const GridCentres& centres, RegionData& data);
 
 // A polygon: every cell it overlaps with its cover, and the frame of rows and columns that holds
 // them, the shorter way round the globe (across the 180-degree meridian as two segments, like a box).
+// One wholly outside a regional grid has no cell; one on the grid too small to cover any share of a
+// cell worth counting is a problem.
 bool resolvePolygon(Region& region, const Grid& grid, std::string& problem);
-std::string polygonResolutionText(const Region& region, const GridAxes& axes);
+std::string polygonResolutionText(const Region& region, const GridCentres& centres);
 // Calls `run(row, firstColumn, count)` for every run of neighbouring cells the polygon overlaps.
 template <typename Run>
 void forEachCoverRun(const Region& region, Run run) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 struct ExtractOptions {
   std::string dataFile;                 // empty: the default (looked for in the current folder, then the program's)
   std::string variable;                 // --var: the netCDF variable; empty: the one with time, latitude and longitude
+  std::optional<double> missing;        // --missing: a value a netCDF file leaves undeclared, as stored
   int32_t firstYear = 0, lastYear = 0;  // 0: every year of the data file
   std::string yearsGiven;               // --years as given, for messages; empty when not given
   std::vector<Region> regions;          // in the order given: --box/--point/--regions/--polygons/--ar6 as they come

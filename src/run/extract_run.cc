@@ -33,6 +33,7 @@
 #include "textfile/data_reader.h"
 #include "writers/manifest.h"
 #include "writers/run_tables.h"
+#include "writers/unshown_values.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ std::vector<std::string> plannedNames(const ExtractOptions& options, const std::
   for (const Region& region : regions) {
     for (size_t f = 0; f < kOutputFormats.size(); ++f) {
       if (options.formats[f] && kOutputFormats[f].scope == FormatScope::Region) {
-        names.push_back(region.name + std::string(kOutputFormats[f].suffix));
+        names.push_back(region.fileStem + std::string(kOutputFormats[f].suffix));
       }
     }
   }
@@ -220,7 +221,7 @@ int extract(const ExtractOptions& options) {
   std::string dataPath, error;
   if (!findDataFile(options.dataFile, dataPath, error)) return runFailure(error);
   DataSource source;
-  if (!openDataSource(dataPath, options.variable, options.dryRun, source, error)) {
+  if (!openDataSource(dataPath, {options.variable, options.missing}, options.dryRun, source, error)) {
     // Which variable to read is the user's to say: that is a usage error. Attributes that make no
     // sense end the run the same way, before anything is read.
     if (source.info.attributesRefused) return refusedInput(error);
@@ -232,17 +233,16 @@ int extract(const ExtractOptions& options) {
 
   // The regions on the data's grid; a box without any cell centre is the user's to fix.
   const Grid grid = source.grid;
-  const OwnedGridAxes axes = gridAxes(grid);
   std::vector<Region> regions = options.regions;
   for (Region& region : regions) {
-    if (!resolveRegion(region, grid, axes.view(), error)) return usageFailure(error);
+    if (!resolveRegion(region, grid, source.centres, error)) return usageFailure(error);
   }
 
   // A dry run stops after the checks, and so fails wherever the run would before reading a value.
   if (!checkBeforeReading(options, error)) return runFailure(error);
   if (options.dryRun) {
     std::string text;
-    for (const Region& region : regions) text += resolutionText(region, grid, axes.view()) + "\n";
+    for (const Region& region : regions) text += resolutionText(region, grid, source.centres) + "\n";
     error = say(1, text);
     return error.empty() ? 0 : runFailure(error);
   }
@@ -297,14 +297,14 @@ int extract(const ExtractOptions& options) {
     }
     values.text = &cells;
   } else {
+    if (source.info.packed) series.packing = &source.info.packing;
     const CellReadResult read = passOverNetcdf(source, layout, firstYear, yearCount, series, progress);
     endProgress(progress);
     if (!read.ok) return runFailure(read.error);
     values.series = &series;
     chooseCellsWithValues(regions, values);
     if (read.undeclaredHuge > 0) {
-      error = say(2, "gridsifter extract: warning: " + std::to_string(read.undeclaredHuge) + " values of " + dataPath +
-                         " are 1e15 or more, and no attribute declares them missing; they are kept as values\n");
+      error = say(2, "gridsifter extract: warning: " + undeclaredHugeText(read, dataPath) + "\n");
       if (!error.empty()) return runFailure(error);
     }
   }
@@ -316,12 +316,7 @@ int extract(const ExtractOptions& options) {
   info.dataFile = source.description;
   info.dataFileSize = source.status.st_size;
   info.createdUtc = isoUtc(std::time(nullptr));
-  if (source.kind == DataFileKind::Netcdf) {
-    info.variable = source.info.variable;
-    info.longName = source.info.longName.empty() ? source.info.variable : source.info.longName;
-    info.units = source.info.units.empty() ? "1" : source.info.units;
-    info.title = info.longName;
-  }
+  describeForOutputs(source, firstYear, yearCount, info);
   Manifest manifest = manifestHead(options, source, firstYear, lastYear);
   const YearLines lines = prepareYearLines(firstYear, yearCount);
   std::vector<RegionData> pictured;
@@ -329,17 +324,19 @@ int extract(const ExtractOptions& options) {
   RegionSeries own;                  // the region's values, when the run keeps them in a file
   std::string summary;
   for (Region& region : regions) {
-    RegionData data = regionData(region, values, grid, axes.view(), firstYear, yearCount);
+    RegionData data = regionData(region, values, grid, source.centres, firstYear, yearCount);
     if (values.text != nullptr && cells.spilled) takeRegionSeries(data, cells, own);
     data.hundredths = source.hundredths;
     region.cellsSaved = static_cast<int32_t>(std::count_if(data.cells.begin(), data.cells.end(), keptCell));
     ManifestRegion entry = manifestRegion(data, region.cellsSaved);
     std::optional<RegionMean> mean;
     std::vector<std::string> warnings;
-    const RegionOutput out{data, info, source.tags, lines, mask, options.ncDeflate, &mean, &warnings};
+    if (!data.outsideWarning.empty()) warnings.push_back(data.outsideWarning);
+    UnshownValues unshown;
+    const RegionOutput out{data, info, source.tags, lines, mask, options.ncDeflate, &mean, &warnings, &unshown};
     for (size_t f = 0; f < kOutputFormats.size(); ++f) {
       if (!options.formats[f] || kOutputFormats[f].scope != FormatScope::Region) continue;
-      const std::string name = region.name + std::string(kOutputFormats[f].suffix);
+      const std::string name = data.fileStem + std::string(kOutputFormats[f].suffix);
       if (!kOutputFormats[f].write(out, stagedPath(staged, name), error)) return runFailure(error);
       // A format may write nothing for a region (netCDF for a region without any cell).
       if (const int64_t size = fileSize(stagedPath(staged, name)); size >= 0) {
@@ -348,8 +345,9 @@ int extract(const ExtractOptions& options) {
       }
     }
     if (!addRegionToTables(tables, out, error)) return runFailure(error);
+    if (unshown.count > 0) warnings.push_back(unshownValuesWarning(data, unshown, options.formats));
     if (region.cellsSaved == 0) {
-      const std::string files = withoutLandText(options.formats, region.name);
+      const std::string files = withoutLandText(options.formats, data.fileStem, !data.cells.empty());
       entry.warning =
           region.name + " " + data.noLandWarning + (files.empty() ? "" : "; written without values: " + files);
       warnings.push_back("region " + entry.warning);

@@ -62,7 +62,7 @@ void formatInteger(char* out, int32_t value, int width) {
   std::memcpy(out + width - length, start, static_cast<size_t>(length));
 }
 
-void formatRealGeneral(char* out, float value, int width, int decimals) {
+void formatRealGeneral(char* out, double value, int width, int decimals) {
   const bool signBit = std::signbit(value);
   if (!std::isfinite(value)) {
     const char* letters = std::isnan(value) ? "NaN" : "INF";
@@ -75,13 +75,17 @@ void formatRealGeneral(char* out, float value, int width, int decimals) {
     return;
   }
   if (decimals > 12) decimals = 12;
-  // A single-precision significand has 24 bits and 10^d = 2^d * 5^d with 5^d below 2^29 for d <= 12,
-  // so this product is the exact decimal value scaled by 10^d: no rounding happens before ours.
-  const double scaled = std::fabs(static_cast<double>(value)) * kPowersOfTen[decimals];
+  const double magnitude = std::fabs(value);
+  const double power = kPowersOfTen[decimals];
+  const double scaled = magnitude * power;
   if (scaled >= 1e18) return fillAsterisks(out, width);
+  // The product may be rounded (a double's 53 bits times 5^d do not fit 53), and with it the integer
+  // part: the exact product, taken against the half between two whole numbers by one fused
+  // multiply-add, decides. A single-precision value's product is exact anyway; from 2^52 on a double
+  // holds no halves, and the product is taken as it is.
   unsigned long long units = static_cast<unsigned long long>(scaled);
-  if (scaled - static_cast<double>(units) >= 0.5) ++units;  // half away from zero
-  const bool minus = signBit && units != 0;                 // a value that rounds to zero shows no sign
+  if (scaled < 0x1p52 && std::fma(magnitude, power, -(static_cast<double>(units) + 0.5)) >= 0) ++units;
+  const bool minus = signBit && units != 0;  // a value that rounds to zero shows no sign
   // Digits of the rounded value, padded with zeros so that one digit stands before the point.
   char digits[40];
   char* const end = digits + sizeof digits;

@@ -10,9 +10,12 @@
 void formatInteger(char* out, int32_t value, int width);
 
 // Fixed point with `decimals` decimals in `width` columns, rounded half away from zero on the exact
-// decimal value of the single-precision number; asterisks when too wide; NaN and INF spelled out;
-// no minus sign on a value that rounds to zero.
-void formatRealGeneral(char* out, float value, int width, int decimals);
+// decimal value of the number; asterisks when too wide; NaN and INF spelled out; no minus sign on a
+// value that rounds to zero. A float gives what its exact value in double precision gives.
+void formatRealGeneral(char* out, double value, int width, int decimals);
+inline void formatRealGeneral(char* out, float value, int width, int decimals) {
+  formatRealGeneral(out, static_cast<double>(value), width, decimals);
+}
 
 namespace field_format_detail {
 // The integer part 0..999 of an f6.2 field right-justified in three columns, and the column of its
@@ -32,15 +35,10 @@ void fillAsterisks(char* out, int width);
 // path writes the values of a run that hundredths cannot hold. The whole globe of a file with one
 // such value in the box, so that every value is written here: 2.33 s of user CPU time, 3.84 s with
 // the general path alone (median of 3 alternated runs; the small box shows no difference).
-inline void formatReal(char* out, float value, int width, int decimals) {
-  using namespace field_format_detail;
-  const float magnitude = std::fabs(value);
-  if (width != 6 || decimals != 2 || !(magnitude < 1000.0f)) return formatRealGeneral(out, value, width, decimals);
-  // Exact: a 24-bit significand times 100 fits a double's 53 bits, so only our rounding happens.
-  const double scaled = static_cast<double>(magnitude) * 100.0;
-  unsigned units = static_cast<unsigned>(scaled);
-  units += scaled - static_cast<double>(units) >= 0.5 ? 1u : 0u;  // half away from zero
-  const bool minus = std::signbit(value) && units != 0;           // no sign on a value that rounds to zero
+namespace field_format_detail {
+// The six characters of an f6.2 field of `units` hundredths (below 100000), with a minus sign when
+// `minus`; asterisks when they do not fit.
+inline void placeHundredths(char* out, unsigned units, bool minus) {
   if (units >= 100000) return fillAsterisks(out, 6);
   const IntegerPart& integer = kIntegerParts[units / 100];
   if (minus && integer.firstDigit == 0) return fillAsterisks(out, 6);
@@ -58,4 +56,34 @@ inline void formatReal(char* out, float value, int width, int decimals) {
   std::memcpy(out, &field, 4);
   const uint16_t tail = static_cast<uint16_t>(field >> 32);
   std::memcpy(out + 4, &tail, 2);
+}
+}  // namespace field_format_detail
+
+inline void formatReal(char* out, float value, int width, int decimals) {
+  using namespace field_format_detail;
+  const float magnitude = std::fabs(value);
+  if (width != 6 || decimals != 2 || !(magnitude < 1000.0f)) return formatRealGeneral(out, value, width, decimals);
+  // Exact: a 24-bit significand times 100 fits a double's 53 bits, so only our rounding happens.
+  const double scaled = static_cast<double>(magnitude) * 100.0;
+  unsigned units = static_cast<unsigned>(scaled);
+  units += scaled - static_cast<double>(units) >= 0.5 ? 1u : 0u;   // half away from zero
+  placeHundredths(out, units, std::signbit(value) && units != 0);  // no sign on a value that rounds to zero
+}
+
+// A value in double precision (a packed value unpacked, a coordinate from a file's axis) in the same
+// edit. Its product by 100 may be rounded, so near a half the exact product decides, as in
+// formatRealGeneral; the year lines of a packed file's whole globe take the general path 1.5 times as
+// long (user time) as this one.
+inline void formatReal(char* out, double value, int width, int decimals) {
+  using namespace field_format_detail;
+  const double magnitude = std::fabs(value);
+  if (width != 6 || decimals != 2 || !(magnitude < 1000.0)) return formatRealGeneral(out, value, width, decimals);
+  const double scaled = magnitude * 100.0;
+  unsigned units = static_cast<unsigned>(scaled);
+  const double fraction = scaled - static_cast<double>(units);
+  const bool up = std::fabs(fraction - 0.5) > 1e-6
+                      ? fraction > 0.5
+                      : std::fma(magnitude, 100.0, -(static_cast<double>(units) + 0.5)) >= 0;
+  units += up ? 1u : 0u;
+  placeHundredths(out, units, std::signbit(value) && units != 0);
 }

@@ -82,39 +82,23 @@ const ValueTable& valueTable() {
   return table;
 }
 
-// A coordinate as the time-series file's header line prints it (f9.3), without its leading blanks.
-size_t placeCoordinate(char* at, float value) {
-  char field[9];
-  formatReal(field, value, 9, 3);
-  int first = 0;
-  while (first < 8 && field[first] == ' ') ++first;
-  std::memcpy(at, field + first, static_cast<size_t>(9 - first));
-  return static_cast<size_t>(9 - first);
-}
-
 // "1," .. "12," in four bytes each, and their lengths.
 constexpr char kMonthTexts[12][4] = {"1,", "2,", "3,", "4,", "5,", "6,", "7,", "8,", "9,", "10,", "11,", "12,"};
 
-// The longest row: "-179.750,-89.750," (17), a year of up to 11 characters and its comma, "12,", the
-// widest value, the line feed; and eight bytes of slack for the fixed-size copies. A row of the run's
-// table starts with its region's name and a comma as well.
-constexpr size_t kMaxRow = 17 + 12 + 3 + kWidestValue + 1;
+// A row after its head ("lon,lat,year,"): "12,", the widest value, the line feed.
+constexpr size_t kMaxRowTail = 3 + kWidestValue + 1;
 
-// Writes the cell's rows, each after `prefix`; returns how many of its values the time-series file
-// cannot show. Each row copies the head of its row whole, `Room` bytes: a fixed size copies fastest,
-// and the head of a row without a prefix fits 32.
+// Writes the cell's rows, each after `head` ("PREFIX" "lon,lat,", `headLength` characters); returns how
+// many of its values the time-series file cannot show (counted when `count`). Each row copies the head of
+// its row whole, `Room` bytes: a fixed size copies fastest, and the head of a row of the usual grids
+// without a prefix fits 32.
 template <size_t Room>
-int64_t writeCell(BufferedWriter& file, const RegionData& region, const RegionCell& cell, std::string_view prefix) {
-  // "lon,lat," once per cell, and "lon,lat,year," once per year: each row then copies it whole.
+int64_t writeCell(BufferedWriter& file, const RegionData& region, const RegionCell& cell, const char* cellHead,
+                  size_t cellHeadLength, bool count) {
+  // "lon,lat,year," once per year: each row then copies it whole.
   char head[Room + 16] = {};
-  if (!prefix.empty()) std::memcpy(head, prefix.data(), prefix.size());  // an empty view may hold no pointer
-  size_t place = prefix.size();
-  place += placeCoordinate(head + place, cell.lon);
-  head[place++] = ',';
-  place += placeCoordinate(head + place, cell.lat);
-  head[place++] = ',';
-  const size_t cellHeadLength = place;
-  const size_t yearRoom = 12 * (kMaxRow + prefix.size()) + Room;
+  std::memcpy(head, cellHead, cellHeadLength);
+  const size_t yearRoom = 12 * (cellHeadLength + 12 + kMaxRowTail) + Room;
 
   const ValueTable& table = valueTable();
   const CellSeries& series = cell.series;
@@ -134,12 +118,17 @@ int64_t writeCell(BufferedWriter& file, const RegionData& region, const RegionCe
       std::memcpy(at, kMonthTexts[month], 4);
       at += month < 9 ? 2 : 3;
       if (!region.hundredths) {
-        // Values of a netCDF file keep their precision: the shortest text that reads back as the value.
-        const float v = series.values[(january + month) * series.stride];
-        if (!std::isfinite(v)) {
-          ++unshown;
-        } else if (v != MISSING_VALUE) {
-          at = std::to_chars(at, at + kWidestValue, v).ptr;
+        // Values of a netCDF file keep their precision: the shortest text that reads back as the value
+        // (a packed value as its unpacking in double precision gives it).
+        const int64_t k = january + month;
+        if (series.packing != nullptr) {
+          const double v = cellSeriesValue(series, k);
+          if (count && !tsfShowsNumber(v)) ++unshown;
+          if (v != MISSING_VALUE) at = std::to_chars(at, at + kWidestValue, v).ptr;
+        } else {
+          const float v = series.values[k * series.stride];
+          if (count && !tsfShowsNumber(v)) ++unshown;
+          if (std::isfinite(v) && v != MISSING_VALUE) at = std::to_chars(at, at + kWidestValue, v).ptr;
         }
         *at++ = '\n';
         continue;
@@ -173,53 +162,60 @@ int64_t writeCell(BufferedWriter& file, const RegionData& region, const RegionCe
     }
     commit(file, static_cast<size_t>(at - start));
   }
-  return unshown;
+  return count ? unshown : 0;
+}
+
+// The cell's rows after `prefix`, through the writer whose room fits the head of its rows.
+int64_t writeCellRows(BufferedWriter& file, const RegionData& region, const RegionCell& cell, std::string_view prefix,
+                      bool count) {
+  char head[kMaxCsvRowPrefix + 2 * kMaxCoordinateText + 2];
+  if (!prefix.empty()) std::memcpy(head, prefix.data(), prefix.size());  // an empty view may hold no pointer
+  char* at = placeCoordinateText(head + prefix.size(), cellLongitude(region, cell));
+  *at++ = ',';
+  at = placeCoordinateText(at, cellLatitude(region, cell));
+  *at++ = ',';
+  const size_t length = static_cast<size_t>(at - head);
+  // The head, a year of up to 11 characters and its comma.
+  if (length + 12 <= 32) return writeCell<32>(file, region, cell, head, length, count);
+  if (length + 12 <= 128) return writeCell<128>(file, region, cell, head, length, count);
+  return writeCell<kMaxCsvRowPrefix + 128>(file, region, cell, head, length, count);
 }
 
 }  // namespace
 
+char* placeCoordinateText(char* at, double value) {
+  if (value == 0) value = 0;  // no "-0.000"
+  char* const end = std::to_chars(at, at + kMaxCoordinateText, value, std::chars_format::fixed, 3).ptr;
+  double back = 0;
+  std::from_chars(at, end, back);
+  if (back == value) return end;
+  return std::to_chars(at, at + kMaxCoordinateText, value, std::chars_format::fixed).ptr;
+}
+
 void writeRegionCsvRows(BufferedWriter& file, const RegionData& region, std::string_view rowPrefix) {
   for (const RegionCell& cell : region.cells) {
-    if (!keptCell(cell)) continue;
-    if (rowPrefix.empty()) {
-      writeCell<32>(file, region, cell, rowPrefix);
-    } else {
-      writeCell<kMaxCsvRowPrefix + 32>(file, region, cell, rowPrefix);
-    }
+    if (keptCell(cell)) writeCellRows(file, region, cell, rowPrefix, false);
   }
 }
 
 bool writeRegionCsv(const RegionData& region, const std::string& path, std::string& error, UnshownValues* unshown) {
   BufferedWriter file;
+  const bool count = unshown != nullptr && !unshown->counted;
   if (createWriter(file, path)) {
     append(file, "lon,lat,year,month,value\n");
     for (const RegionCell& cell : region.cells) {
       if (!keptCell(cell)) continue;
-      const int64_t count = writeCell<32>(file, region, cell, {});
-      if (count > 0 && unshown != nullptr) {
-        unshown->count += count;
+      const int64_t values = writeCellRows(file, region, cell, {}, count);
+      if (values > 0) {
+        unshown->count += values;
         unshown->cells.push_back(&cell);
       }
     }
+    if (count) unshown->counted = true;
   }
   if (closeWriter(file)) return true;
   error = writerError(file);
   return false;
-}
-
-std::string unshownValuesWarning(const RegionData& region, const UnshownValues& unshown) {
-  constexpr size_t kListed = 10;
-  std::string cells;
-  for (size_t i = 0; i < unshown.cells.size() && i < kListed; ++i) {
-    char place[64];
-    std::snprintf(place, sizeof place, "%s%.3f %.3f", i > 0 ? ", " : "", unshown.cells[i]->lon, unshown.cells[i]->lat);
-    cells += place;
-  }
-  if (unshown.cells.size() > kListed) cells += " and " + std::to_string(unshown.cells.size() - kListed) + " more";
-  return "region " + region.name + ": " + std::to_string(unshown.count) + " value(s) in " +
-         std::to_string(unshown.cells.size()) +
-         " cell(s) do not fit the .TSF's six characters (it shows ******): " + region.name +
-         ".csv gives them as numbers, and leaves NaN and INF empty; cells (lon lat): " + cells;
 }
 
 void writeRegionCellsRows(BufferedWriter& file, const RegionData& region, std::string_view rowPrefix) {
@@ -227,15 +223,15 @@ void writeRegionCellsRows(BufferedWriter& file, const RegionData& region, std::s
   for (const RegionCell& cell : region.cells) {
     if (cell.cover <= 0.0) continue;
     row.append(rowPrefix);
-    char head[32];
-    size_t place = placeCoordinate(head, cell.lon);
-    head[place++] = ',';
-    place += placeCoordinate(head + place, cell.lat);
-    head[place++] = ',';
-    row.append(head, place);
+    char head[2 * kMaxCoordinateText + 2];
+    char* at = placeCoordinateText(head, cellLongitude(region, cell));
+    *at++ = ',';
+    at = placeCoordinateText(at, cellLatitude(region, cell));
+    *at++ = ',';
+    row.append(head, static_cast<size_t>(at - head));
     appendShortest(row, cell.cover);
     row.push_back(',');
-    appendShortest(row, cellWeight(cell));
+    appendShortest(row, cellWeight(region, cell));
     row.push_back('\n');
     append(file, row);
     row.clear();

@@ -133,6 +133,7 @@ void files(std::string& out, int depth, const std::vector<ManifestFile>& list, b
 void region(std::string& out, const ManifestRegion& r, bool last) {
   out += "    {\n";
   member(out, 3, "name", r.name);
+  member(out, 3, "file_stem", r.fileStem);
   member(out, 3, "kind", std::string_view(r.kind));
   openBlock(out, 3, "input", '{');
   for (size_t i = 0; i < r.inputTexts.size(); ++i) {
@@ -159,6 +160,7 @@ void region(std::string& out, const ManifestRegion& r, bool last) {
   closeBlock(out, 3, '}');
   member(out, 3, "cells_defined", r.cellsDefined);
   member(out, 3, "cells_saved", r.cellsSaved);
+  if (r.outsideShare > 0) member(out, 3, "outside_share", r.outsideShare);
   if (r.choosesCell) {
     if (r.chosen) {
       openBlock(out, 3, "cell", '{');
@@ -183,6 +185,7 @@ void region(std::string& out, const ManifestRegion& r, bool last) {
 ManifestRegion manifestRegion(const RegionData& region, int64_t cellsSaved) {
   ManifestRegion m;
   m.name = region.name;
+  m.fileStem = region.fileStem;
   m.kind = region.kind;
   m.inputTexts = region.inputTexts;
   m.input = region.input;
@@ -206,6 +209,7 @@ ManifestRegion manifestRegion(const RegionData& region, int64_t cellsSaved) {
   m.crossesDateLine = region.crossesDateLine;
   m.cellsDefined = region.cellsDefined;
   m.cellsSaved = cellsSaved;
+  m.outsideShare = region.outsideShare;
   m.choosesCell = region.choosesCell;
   m.chosen = region.chosen;
   m.credit = region.credit;

@@ -15,8 +15,9 @@ struct ManifestFile {
 };
 
 struct ManifestRegion {
-  std::string name;
-  std::string kind;  // "box", "point", "polygon"
+  std::string name;      // as given
+  std::string fileStem;  // its files' names start with it
+  std::string kind;      // "box", "point", "polygon"
   // As given: a polygon's file or AR6 acronym (texts); a box's bounds as read (single precision), a
   // point's coordinates, a polygon's feature (numbers).
   std::vector<NamedText> inputTexts;
@@ -27,6 +28,7 @@ struct ManifestRegion {
   bool crossesDateLine = false;
   int64_t cellsDefined = 0;
   int64_t cellsSaved = 0;
+  double outsideShare = 0;  // the share of its area outside the data's grid; listed when above 0
   // A region resolved to one chosen cell lists it ("cell"), or null when none was found.
   bool choosesCell = false;
   std::optional<ChosenCell> chosen;

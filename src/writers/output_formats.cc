@@ -12,7 +12,7 @@ namespace {
 
 bool writeTimeSeries(const RegionOutput& out, const std::string& path, std::string& error) {
   BufferedWriter file;
-  if (createWriter(file, path)) writeRegionTimeSeries(file, out.tags, out.yearLines, out.region);
+  if (createWriter(file, path)) writeRegionTimeSeries(file, out.tags, out.yearLines, out.region, out.unshown);
   if (closeWriter(file)) return true;
   error = writerError(file);
   return false;
@@ -27,10 +27,7 @@ bool writeCellList(const RegionOutput& out, const std::string& path, std::string
 }
 
 bool writeCsv(const RegionOutput& out, const std::string& path, std::string& error) {
-  UnshownValues unshown;
-  if (!writeRegionCsv(out.region, path, error, &unshown)) return false;
-  if (unshown.count > 0) out.warnings->push_back(unshownValuesWarning(out.region, unshown));
-  return true;
+  return writeRegionCsv(out.region, path, error, out.unshown);
 }
 
 void writeCsvRows(const RegionOutput& out, BufferedWriter& file, std::string_view rowPrefix) {
@@ -142,13 +139,37 @@ std::string defaultFormatNames() {
   return names;
 }
 
-std::string withoutLandText(const FormatSet& formats, const std::string& regionName) {
+std::string withoutLandText(const FormatSet& formats, const std::string& regionName, bool anyCell) {
   std::string text;
   for (size_t f = 0; f < kOutputFormats.size(); ++f) {
     const OutputFormat& format = kOutputFormats[f];
     if (!formats[f] || format.scope != FormatScope::Region) continue;
+    if (!anyCell && f == kNetcdfFormat) continue;  // no grid to lay its values on: not written
     text.append(text.empty() ? "" : ", ").append(regionName).append(format.suffix);
     text.append(" (").append(format.withoutLand).append(")");
   }
   return text;
+}
+
+std::string unshownValuesWarning(const RegionData& region, const UnshownValues& unshown, const FormatSet& formats) {
+  constexpr size_t kListed = 10;
+  std::string cells;
+  for (size_t i = 0; i < unshown.cells.size() && i < kListed; ++i) {
+    char place[2 * kMaxCoordinateText + 4];
+    char* at = place;
+    if (i > 0) *at++ = ',', *at++ = ' ';
+    at = placeCoordinateText(at, cellLongitude(region, *unshown.cells[i]));
+    *at++ = ' ';
+    at = placeCoordinateText(at, cellLatitude(region, *unshown.cells[i]));
+    cells.append(place, at);
+  }
+  if (unshown.cells.size() > kListed) cells += " and " + std::to_string(unshown.cells.size() - kListed) + " more";
+  std::string how;
+  if (formats[kTsfFormat]) how = region.fileStem + ".TSF shows them as ****** (NaN and INF as such)";
+  if (formats[kCsvFormat]) {
+    how += (how.empty() ? "" : ", ") + region.fileStem + ".csv gives them as numbers and leaves NaN and INF empty";
+  }
+  return "region " + region.name + ": " + std::to_string(unshown.count) + " value(s) in " +
+         std::to_string(unshown.cells.size()) + " cell(s) do not fit the .TSF's six characters: " + how +
+         "; cells (lon lat): " + cells;
 }

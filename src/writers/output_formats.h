@@ -18,6 +18,7 @@
 
 struct BufferedWriter;
 struct RegionMean;
+struct UnshownValues;
 
 // What a region's writers are handed: the region, the run, and what several formats share.
 struct RegionOutput {
@@ -31,6 +32,8 @@ struct RegionOutput {
   std::optional<RegionMean>* mean;
   // What a writer has to warn of about the region's values, one warning each.
   std::vector<std::string>* warnings;
+  // The values the .TSF cannot show as numbers, counted by the first of its writer and the CSV's.
+  UnshownValues* unshown;
 };
 
 // Whether a format writes a file per region (NAME + suffix) or files for the whole run.
@@ -69,11 +72,17 @@ std::string formatNames();
 std::string defaultFormatNames();
 
 // What a region without any land cell was written as, for its warning and its manifest entry:
-// "NAME.TSF (empty), NAME.csv (header only), NAME.nc (fill values only)".
-std::string withoutLandText(const FormatSet& formats, const std::string& regionName);
+// "NAME.TSF (empty), NAME.csv (header only), NAME.nc (fill values only)"; a region without any cell at
+// all (off a regional grid) has no netCDF file.
+std::string withoutLandText(const FormatSet& formats, const std::string& regionName, bool anyCell = true);
+
+// The warning about the values the .TSF cannot show as numbers: how many, in which cells, and how the
+// formats written give them.
+std::string unshownValuesWarning(const RegionData& region, const UnshownValues& unshown, const FormatSet& formats);
 
 // The formats that need more than their writer: netCDF its module, the pictures the run's overview
 // and the land of the whole grid, the run's tables every region's rows as the regions are written.
+inline constexpr size_t kTsfFormat = 0;
 inline constexpr size_t kCsvFormat = 2;
 inline constexpr size_t kNetcdfFormat = 3;
 inline constexpr size_t kSvgFormat = 4;

@@ -3,17 +3,26 @@
 #include "output/cell_blocks.h"
 #include "output/cell_list.h"
 
-void writeRegionTimeSeries(BufferedWriter& file, const LineTags& tags, const YearLines& lines,
-                           const RegionData& region) {
+void writeRegionTimeSeries(BufferedWriter& file, const LineTags& tags, const YearLines& lines, const RegionData& region,
+                           UnshownValues* unshown) {
   if (region.yearCount < 1) return;
+  const bool count = unshown != nullptr && !unshown->counted;
   for (const RegionCell& cell : region.cells) {
-    if (keptCell(cell)) writeCellBlock(file, tags, lines, region.firstYear, cell.lon, cell.lat, cell.series);
+    if (!keptCell(cell)) continue;
+    const int64_t values = writeCellBlock(file, tags, lines, region.firstYear, cellLongitude(region, cell),
+                                          cellLatitude(region, cell), cell.series);
+    if (count && values > 0) {
+      unshown->count += values;
+      unshown->cells.push_back(&cell);
+    }
   }
+  if (count) unshown->counted = true;
 }
 
 void writeRegionCellList(BufferedWriter& file, const LineTags& tags, const RegionData& region) {
   if (region.yearCount < 1) return;
   for (const RegionCell& cell : region.cells) {
-    if (keptCell(cell)) writeListLine(file, tags, cell.lon, cell.lat, cell.inSegment2);
+    if (keptCell(cell))
+      writeListLine(file, tags, cellLongitude(region, cell), cellLatitude(region, cell), cell.inSegment2);
   }
 }

@@ -6,10 +6,13 @@
 #include "output/year_line.h"
 #include "regions/region_data.h"
 #include "text/buffered_writer.h"
+#include "writers/unshown_values.h"
 
-// The blocks of the region's cells, in the region's order. A failed write is kept by `file`.
-void writeRegionTimeSeries(BufferedWriter& file, const LineTags& tags, const YearLines& lines,
-                           const RegionData& region);
+// The blocks of the region's cells, in the region's order. A failed write is kept by `file`. The
+// values the lines cannot show as numbers are counted into `unshown` when it is given and not yet
+// counted.
+void writeRegionTimeSeries(BufferedWriter& file, const LineTags& tags, const YearLines& lines, const RegionData& region,
+                           UnshownValues* unshown = nullptr);
 
 // The cell list lines of the region's cells; segment 2 of a region across the 180-degree meridian is
 // listed as the dialog lists it.

@@ -4,10 +4,21 @@ namespace {
 
 constexpr std::string_view kTableName = "table";
 
-// Whether the run's tables hold the rows of `format`: table.csv always, the other CSV formats when
-// the run writes them.
+// Whether the run's tables hold the rows of `format`: a CSV format the run writes.
 bool inTables(const FormatSet& formats, size_t format) {
-  return kOutputFormats[format].writeRows != nullptr && (format == kCsvFormat || formats[format]);
+  return kOutputFormats[format].writeRows != nullptr && formats[format];
+}
+
+// A region's name as a CSV field: in quotes, a quote inside doubled, when it holds a comma, a quote or
+// a line break.
+std::string csvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string field = "\"";
+  for (const char c : text) {
+    if (c == '"') field.push_back('"');
+    field.push_back(c);
+  }
+  return field + "\"";
 }
 
 }  // namespace
@@ -41,7 +52,7 @@ bool openRunTables(RunTables& tables, const FormatSet& formats, const StagedFile
 }
 
 bool addRegionToTables(RunTables& tables, const RegionOutput& out, std::string& error) {
-  const std::string prefix = out.region.name + ",";
+  const std::string prefix = csvField(out.region.name) + ",";
   for (const std::unique_ptr<RunTable>& table : tables.tables) {
     kOutputFormats[table->format].writeRows(out, table->file, prefix);
     if (failed(table->file)) {
@@ -64,15 +75,23 @@ bool closeRunTables(RunTables& tables, std::vector<ManifestFile>& files, std::st
 }
 
 std::string runTablesHelp() {
-  std::string text = std::string(kTableName) + std::string(kOutputFormats[kCsvFormat].suffix) + " with " +
-                     std::string(kOutputFormats[kTableFormat].name) + " (every region's rows after a region column";
+  std::string text = "with " + std::string(kOutputFormats[kTableFormat].name) + " the table of each CSV format chosen";
+  const char* separator = " (";
   for (size_t f = 0; f < kOutputFormats.size(); ++f) {
-    if (f == kCsvFormat || kOutputFormats[f].writeRows == nullptr) continue;
-    text.append("; with ")
-        .append(kOutputFormats[f].name)
-        .append(" also ")
-        .append(kTableName)
-        .append(kOutputFormats[f].suffix);
+    if (kOutputFormats[f].writeRows == nullptr) continue;
+    text.append(separator).append(kTableName).append(kOutputFormats[f].suffix);
+    separator = ", ";
   }
-  return text + ")";
+  return text + ": every region's rows after a region column)";
+}
+
+std::string tablesWithoutRows(const FormatSet& formats) {
+  if (!formats[kTableFormat]) return {};
+  std::string names;
+  for (size_t f = 0; f < kOutputFormats.size(); ++f) {
+    if (kOutputFormats[f].writeRows == nullptr) continue;
+    if (formats[f]) return {};
+    names.append(names.empty() ? "" : ", ").append(kOutputFormats[f].name);
+  }
+  return "table writes the run's tables of the CSV formats chosen; choose one of " + names + " too (e.g. csv,table)";
 }

@@ -75,7 +75,7 @@ void checkRead(const Read& r, std::string_view text) {
         fail("a point off the globe", region.name);
       }
     } else if (region.kind == RegionKind::Box) {
-      const AreaSelection& b = region.box;
+      const BoxBounds& b = region.box;
       if (!(b.latMin >= -90 && b.latMax <= 90 && b.latMin <= b.latMax && b.lonMin >= -180 && b.lonMin <= 180 &&
             b.lonMax >= -180 && b.lonMax <= 180)) {
         fail("a box off the globe or upside down", region.name);
