@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
   region.firstYear = 1901;
   region.yearCount = kYears;
   region.rowCount = kRows;
-  region.columnCount1 = kColumns;
+  region.colCount1 = kColumns;
   region.cells.resize(kRows * kColumns);
   int64_t slot = 0;
   for (int r = 0; r < kRows; ++r) {

@@ -93,12 +93,11 @@ ReadOutcome readBox(const std::string& path, const BoxBounds& box, bool keep) {
   store.months = source.time.monthCount;
   store.block.reset(new float[static_cast<size_t>(out.cells * store.months)]);
   store.made.assign(static_cast<size_t>(out.cells), 0);
-  const NcReadResult r = readNcCells(source, request, 0, store.months, {seriesOf, &store}, nullptr, nullptr);
+  int64_t huge = 0;
+  const bool read =
+      readNcCells(source, request, 0, store.months, {seriesOf, &store}, nullptr, nullptr, huge, out.error);
   closeNcSource(source);
-  if (!r.ok) {
-    out.error = r.error;
-    return out;
-  }
+  if (!read) return out;
   out.ok = true;
   out.huge = r.undeclaredHuge;
   for (int64_t c = 0; c < out.cells; ++c) {

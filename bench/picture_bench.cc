@@ -48,7 +48,7 @@ const Globe& globe() {
     r.firstYear = 1901;
     r.yearCount = kYears;
     r.rowCount = 360;
-    r.columnCount1 = 720;
+    r.colCount1 = 720;
     g->mask.land.resize(360 * 720);
     std::vector<size_t> land;
     for (int32_t row = 1; row <= 360; ++row)

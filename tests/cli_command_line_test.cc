@@ -65,8 +65,8 @@ TEST(CommandLine, ExtractDefaults) {
   EXPECT_EQ(CommandKind::Extract, p.command.kind);
   EXPECT_EQ("", o.dataFile);
   // Every year of the data file: which those are is known once the file is opened.
-  EXPECT_EQ(0, o.firstYear);
-  EXPECT_EQ(0, o.lastYear);
+  EXPECT_EQ(0, o.yrmin);
+  EXPECT_EQ(0, o.yrmax);
   EXPECT_EQ("", o.yearsGiven);
   EXPECT_EQ(".", o.outDir);
   EXPECT_TRUE(o.formats[0] && o.formats[1] && o.formats[2]);
@@ -137,8 +137,8 @@ TEST(CommandLine, EveryOptionInBothSpellings) {
   ASSERT_TRUE(p.ok) << p.error;
   const ExtractOptions& o = p.command.options;
   EXPECT_EQ("/d/scpdsi.dat", o.dataFile);
-  EXPECT_EQ(1950, o.firstYear);
-  EXPECT_EQ(1950, o.lastYear);
+  EXPECT_EQ(1950, o.yrmin);
+  EXPECT_EQ(1950, o.yrmax);
   EXPECT_EQ("res", o.outDir);
   EXPECT_FALSE(o.formats[0] || o.formats[1]);
   EXPECT_TRUE(o.formats[2] && o.formats[3] && o.formats[4] && o.formats[5] && o.dryRun && o.quiet);
@@ -161,7 +161,7 @@ TEST(CommandLine, EveryOptionInBothSpellings) {
 
   const Parsed years = parse({"extract", "--years=1901-2016", "--point", "p=90,-180", "--box", "b=-90,-90,180,180"});
   ASSERT_TRUE(years.ok) << years.error;  // the limits themselves are in range
-  EXPECT_EQ(2016, years.command.options.lastYear);
+  EXPECT_EQ(2016, years.command.options.yrmax);
   std::remove(file.c_str());
 }
 

@@ -28,11 +28,11 @@ SyntheticRegion makeRegion(const std::string& name, const Box& box, int32_t firs
   SyntheticRegion s;
   RegionData& r = s.region;
   r.name = name;
-  r.firstYear = firstYear;
+  r.yrmin = firstYear;
   r.yearCount = yearCount;
   r.rowCount = box.rowCount;
-  r.columnCount1 = box.colCount1;
-  r.columnCount2 = box.colCount2;
+  r.colCount1 = box.colCount1;
+  r.colCount2 = box.colCount2;
   r.crossesDateLine = box.colCount2 > 0;
   r.grid = kDataFileGrid;
   const bool point = box.rowCount == 1 && box.colCount1 + box.colCount2 == 1;

@@ -49,9 +49,11 @@ class SampleLayouts : public testing::Test {
     TestStore store{count, {}, {}};
     std::vector<double> progress;
     const auto record = [](void* arg, double fraction) { static_cast<std::vector<double>*>(arg)->push_back(fraction); };
-    const NcReadResult r = readNcCells(source, request, first, count, storeOf(store), record, &progress);
-    ASSERT_TRUE(r.ok) << layout.name << ": " << r.error;
-    EXPECT_EQ(r.undeclaredHuge, 0) << layout.name;
+    int64_t huge = 0;
+    std::string error;
+    ASSERT_TRUE(readNcCells(source, request, first, count, storeOf(store), record, &progress, huge, error))
+        << layout.name << ": " << error;
+    EXPECT_EQ(huge, 0) << layout.name;
     ASSERT_FALSE(progress.empty()) << layout.name;
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end())) << layout.name;
     EXPECT_DOUBLE_EQ(progress.back(), 1.0) << layout.name;
@@ -128,9 +130,10 @@ TEST(SampleLayoutsLater, YearsAfter2016GoOnFromTheSameSeries) {
 
   const int64_t first = 115 * 12;  // January 2016
   TestStore store{36, {}, {}};
-  const NcReadResult r =
-      readNcCells(source, rowsRequest(1, 72, {{1, 144}}), first, 36, storeOf(store), nullptr, nullptr);
-  ASSERT_TRUE(r.ok) << r.error;
+  int64_t huge = 0;
+  ASSERT_TRUE(
+      readNcCells(source, rowsRequest(1, 72, {{1, 144}}), first, 36, storeOf(store), nullptr, nullptr, huge, error))
+      << error;
   closeNcSource(source);
 
   sample::Grid grid = sample::makeGrid(1);

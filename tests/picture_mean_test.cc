@@ -236,7 +236,7 @@ TEST(RegionMean, RegionWithoutLand) {
 
 TEST(RegionMean, RunningMeanIsCentredAndNeedsNineMonths) {
   RegionMean m;
-  m.firstYear = 2000;
+  m.yrmin = 2000;
   m.monthCount = 36;
   for (int k = 0; k < 36; ++k) m.mean.push_back(k);
   for (const int k : {20, 21, 22, 23}) m.mean[k] = NAN;

@@ -196,7 +196,7 @@ TEST(PolygonRegion, EveryFrameCellComesWithItsCover) {
       regionData(regions[0], PassValues{&layout, &values.cells, nullptr}, kDataFileGrid, axes.view(), 1901, 1);
   EXPECT_EQ(data.kind, "polygon");
   EXPECT_TRUE(data.crossesDateLine);
-  ASSERT_EQ(data.cells.size(), static_cast<size_t>(data.rowCount) * (data.columnCount1 + data.columnCount2));
+  ASSERT_EQ(data.cells.size(), static_cast<size_t>(data.rowCount) * (data.colCount1 + data.colCount2));
   size_t covered = 0;
   double coverSum = 0;
   for (const RegionCell& cell : data.cells) {

@@ -41,10 +41,10 @@ TEST(CsvFile, TinyRegionGivesTheExpectedBytes) {
                                      5.0f,   6.0f,    7.0f,   8.0f,    9.0f,    10.0f,    11.0f, 12.0f};
   RegionData region;
   region.name = "tiny";
-  region.firstYear = 2015;
+  region.yrmin = 2015;
   region.yearCount = 2;
   region.rowCount = 1;
-  region.columnCount1 = 3;
+  region.colCount1 = 3;
   region.cells.push_back(landCell(-6.25f, 44.75f, {hundredths.data(), nullptr, 2}));
   RegionCell sea;
   sea.lon = -5.75f;
@@ -105,7 +105,7 @@ void expectRowsMatch(const RegionData& region, const std::string& text, int64_t&
       if (valueText[0] == '*') valueText = trimmed(referenceFixed(value, 24, 2));
       unshown += value != -99.99f && (!std::isfinite(value) || valueText.size() > 6) ? 1 : 0;
       const std::string expected =
-          lonLat + std::to_string(region.firstYear + k / 12) + "," + std::to_string(k % 12 + 1) + "," + valueText;
+          lonLat + std::to_string(region.yrmin + k / 12) + "," + std::to_string(k % 12 + 1) + "," + valueText;
       ASSERT_EQ(expected, line) << "row " << rows;
       ++rows;
     }
@@ -128,7 +128,7 @@ TEST(CsvFile, EveryHundredthsAndManyValuesAsTheExactEditPrintsThem) {
     scattered.push_back(i % 97 == 0 ? -99.99f : value);
   }
   RegionData region;
-  region.firstYear = 1901;
+  region.yrmin = 1901;
   region.yearCount = yearCount;
   region.cells.push_back(landCell(179.75f, 89.75f, {all.data(), nullptr, 1}));
   region.cells.push_back(landCell(0.25f, -0.25f, {nullptr, scattered.data(), 1}));
@@ -151,7 +151,7 @@ TEST(CsvFile, EveryHundredthsAndManyValuesAsTheExactEditPrintsThem) {
 
 TEST(CsvFile, RegionWithoutLandHasTheHeaderOnly) {
   RegionData region;
-  region.firstYear = 1901;
+  region.yrmin = 1901;
   region.yearCount = 116;
   region.cells.resize(4);  // all sea
   const std::string path = tempPath("sea.csv");

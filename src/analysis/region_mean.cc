@@ -152,7 +152,7 @@ void sumAnySeries(const RegionData& region, const std::vector<int64_t>& land, co
 RegionMean computeRegionMean(const RegionData& region) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   RegionMean out;
-  out.firstYear = region.firstYear;
+  out.yrmin = region.yrmin;
   out.monthCount = static_cast<int64_t>(region.yearCount) * 12;
   out.mean.assign(out.monthCount, kNaN);
   out.cells.assign(out.monthCount, 0);

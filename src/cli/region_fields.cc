@@ -1,6 +1,6 @@
 #include "cli/region_fields.h"
 
-#include "text/shown_text.h"
+#include "text/ascii.h"
 #include "writers/output_formats.h"
 
 #include <cstdlib>
@@ -8,25 +8,6 @@
 #include <string>
 
 namespace {
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lowerCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = lower(c);
-  return out;
-}
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 // The run's own files: overview.svg, manifest.json, and table.csv with its companions.
 constexpr std::string_view kReservedNames[] = {"overview", "manifest", "table"};
@@ -44,20 +25,8 @@ bool isDecimal(std::string_view text) {
   return digits > 0 && at == text.size();
 }
 
-// A name or a number as given, in quotes, fit for the terminal: a control character in it (a line
-// break in a quoted field of a regions file) escaped, so that a message stays one line, and a text of
-// thousands of characters cut.
-std::string quoted(std::string_view text) { return "'" + shownText(text) + "'"; }
-
-}  // namespace
-
-std::string_view trimField(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-std::string checkRegionName(std::string_view name) {
+// What is wrong with a region's name, or nothing.
+std::string nameProblem(std::string_view name) {
   if (name.empty()) return "the region has no name";
   for (char c : name) {
     if (!isLetter(c) && !isDigit(c) && c != '_' && c != '-' && c != '.') {
@@ -93,6 +62,13 @@ std::string checkRegionName(std::string_view name) {
   return {};
 }
 
+}  // namespace
+
+bool checkRegionName(std::string_view name, std::string& problem) {
+  problem = nameProblem(name);
+  return problem.empty();
+}
+
 std::string reservedRegionNames() {
   std::string names;
   for (size_t i = 0; i < std::size(kReservedNames); ++i) {
@@ -123,29 +99,35 @@ std::string notANumber(std::string_view text) {
   return quoted(text) + " is not a number (digits with or without a decimal point, e.g. 45 or -6.25)";
 }
 
-std::string checkLatitude(std::string_view text, double value) {
-  if (value >= -90.0 && value <= 90.0) return {};
-  return quoted(text) + " is not within -90..90 (south negative)";
+bool checkLatitude(std::string_view text, double value, std::string& problem) {
+  if (value >= -90.0 && value <= 90.0) return true;
+  problem = quoted(text) + " is not within -90..90 (south negative)";
+  return false;
 }
 
-std::string checkLongitude(std::string_view text, double value) {
-  if (value >= -180.0 && value <= 180.0) return {};
-  std::string problem = quoted(text) + " is not within -180..180 (west negative)";
+bool checkLongitude(std::string_view text, double value, std::string& problem) {
+  if (value >= -180.0 && value <= 180.0) return true;
+  problem = quoted(text) + " is not within -180..180 (west negative)";
   if (value > 180.0 && value <= 360.0) problem += "; for a longitude given as 0..360, subtract 360";
-  return problem;
+  return false;
 }
 
-std::string claimRegionName(RegionNames& names, const std::string& name, const std::string& where) {
+bool claimRegionName(RegionNames& names, const std::string& name, const std::string& where, std::string& problem) {
   const auto [it, added] = names.emplace(lowerCase(name), FirstUse{name, where});
-  if (added) return {};
+  if (added) return true;
   const FirstUse& first = it->second;
-  if (first.name == name) return "name " + quoted(name) + " is given twice: first at " + first.where;
-  return "name " + quoted(name) + " is given twice: first as " + quoted(first.name) + " at " + first.where +
-         " (names must differ in more than letter case: some file systems take " + quoted(name + ".csv") + " and " +
-         quoted(first.name + ".csv") + " for one file)";
+  if (first.name == name) {
+    problem = "name " + quoted(name) + " is given twice: first at " + first.where;
+  } else {
+    problem = "name " + quoted(name) + " is given twice: first as " + quoted(first.name) + " at " + first.where +
+              " (names must differ in more than letter case: some file systems take " + quoted(name + ".csv") +
+              " and " + quoted(first.name + ".csv") + " for one file)";
+  }
+  return false;
 }
 
-std::string readBoxBounds(const std::string_view texts[4], const char* const labels[4], Region& region, int& badField) {
+bool readBoxBounds(const std::string_view texts[4], const char* const labels[4], Region& region, int& badField,
+                   std::string& problem) {
   float* const bounds[4] = {&region.box.latMax, &region.box.latMin, &region.box.lonMax, &region.box.lonMin};
   for (int i = 0; i < 4; ++i) {
     badField = i;
@@ -153,37 +135,46 @@ std::string readBoxBounds(const std::string_view texts[4], const char* const lab
     // rounds to 90 in single precision.
     double written = 0;
     if (!readDecimal(texts[i], written) || !readDecimal(texts[i], *bounds[i])) {
-      return std::string(labels[i]) + " " + notANumber(texts[i]);
+      problem = std::string(labels[i]) + " " + notANumber(texts[i]);
+      return false;
     }
-    const std::string problem = i < 2 ? checkLatitude(texts[i], written) : checkLongitude(texts[i], written);
-    if (!problem.empty()) return std::string(labels[i]) + " " + problem;
+    if (!(i < 2 ? checkLatitude(texts[i], written, problem) : checkLongitude(texts[i], written, problem))) {
+      problem = std::string(labels[i]) + " " + problem;
+      return false;
+    }
   }
   if (region.box.latMax < region.box.latMin) {
     badField = 0;
-    return std::string(labels[0]) + " " + quoted(texts[0]) + " is below " + labels[1] + " " + quoted(texts[1]) + "; " +
-           labels[0] + " is the top latitude";
+    problem = std::string(labels[0]) + " " + quoted(texts[0]) + " is below " + labels[1] + " " + quoted(texts[1]) +
+              "; " + labels[0] + " is the top latitude";
+    return false;
   }
-  return {};
+  return true;
 }
 
-std::string readPointCoordinates(const std::string_view texts[2], const char* const labels[2], Region& region,
-                                 int& badField) {
+bool readPointCoordinates(const std::string_view texts[2], const char* const labels[2], Region& region, int& badField,
+                          std::string& problem) {
   double* const coordinates[2] = {&region.pointLat, &region.pointLon};
   for (int i = 0; i < 2; ++i) {
     badField = i;
-    if (!readDecimal(texts[i], *coordinates[i])) return std::string(labels[i]) + " " + notANumber(texts[i]);
+    if (!readDecimal(texts[i], *coordinates[i])) {
+      problem = std::string(labels[i]) + " " + notANumber(texts[i]);
+      return false;
+    }
   }
   badField = 0;
-  if (std::string problem = checkLatitude(texts[0], region.pointLat); !problem.empty()) {
+  if (!checkLatitude(texts[0], region.pointLat, problem)) {
     // A latitude beyond 90 with a second number that would be one is most likely a swapped pair.
     if (region.pointLat >= -180.0 && region.pointLat <= 180.0 && region.pointLon >= -90.0 && region.pointLon <= 90.0) {
       problem += "; the latitude comes first";
     }
-    return std::string(labels[0]) + " " + problem;
+    problem = std::string(labels[0]) + " " + problem;
+    return false;
   }
   badField = 1;
-  if (const std::string problem = checkLongitude(texts[1], region.pointLon); !problem.empty()) {
-    return std::string(labels[1]) + " " + problem;
+  if (!checkLongitude(texts[1], region.pointLon, problem)) {
+    problem = std::string(labels[1]) + " " + problem;
+    return false;
   }
-  return {};
+  return true;
 }

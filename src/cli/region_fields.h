@@ -1,5 +1,5 @@
 // The pieces of a region as written on the command line or in a regions file: its name and its
-// coordinates. Each check returns what is wrong, or an empty text when all is well.
+// coordinates. Each check returns false with `problem` saying what is wrong.
 #pragma once
 
 #include <string>
@@ -19,7 +19,7 @@ inline constexpr size_t kMostRegions = 10000000;
 // look like an option), not ending in ".mean", ".stats" or ".cells" (NAME.csv would clash with
 // another's NAME.mean.csv, NAME.stats.csv or NAME.cells.csv), and not one of the run's own files
 // (overview, manifest, table; in any letter case, since some file systems do not tell them apart).
-std::string checkRegionName(std::string_view name);
+bool checkRegionName(std::string_view name, std::string& problem);
 
 // The names of the run's own files, which no region may take: "overview, manifest and table".
 std::string reservedRegionNames();
@@ -31,8 +31,9 @@ bool readDecimal(std::string_view text, float& value);
 
 // A latitude within -90..90 or a longitude within -180..180, as read by readDecimal; the problem
 // names the text, the accepted range and, for a longitude of 180..360, how to convert it.
-std::string checkLatitude(std::string_view text, double value);
-std::string checkLongitude(std::string_view text, double value);
+bool checkLatitude(std::string_view text, double value, std::string& problem);
+bool checkLongitude(std::string_view text, double value, std::string& problem);
+// What follows a field's label when its text is not a number: "is missing", "'x' is not a number (...)".
 std::string notANumber(std::string_view text);
 
 // The names given so far, each under its lower-case form, with its first spelling and where it was
@@ -44,15 +45,13 @@ struct FirstUse {
 };
 using RegionNames = std::unordered_map<std::string, FirstUse>;
 
-// Records `name` as given at `where`; when it was given before, returns what to say about it.
-std::string claimRegionName(RegionNames& names, const std::string& name, const std::string& where);
+// Records `name` as given at `where`; false when it was given before, with `problem` saying where.
+bool claimRegionName(RegionNames& names, const std::string& name, const std::string& where, std::string& problem);
 
 // The bounds of a box (NORTH, SOUTH, EAST, WEST) or the coordinates of a point (LAT, LON) into
 // `region`. On a problem, `badField` is the index of the field it is about, and the problem starts
 // with that field's label (from `labels`).
-std::string readBoxBounds(const std::string_view texts[4], const char* const labels[4], Region& region, int& badField);
-std::string readPointCoordinates(const std::string_view texts[2], const char* const labels[2], Region& region,
-                                 int& badField);
-
-// Blanks and tabs around a field are not part of it.
-std::string_view trimField(std::string_view text);
+bool readBoxBounds(const std::string_view texts[4], const char* const labels[4], Region& region, int& badField,
+                   std::string& problem);
+bool readPointCoordinates(const std::string_view texts[2], const char* const labels[2], Region& region, int& badField,
+                          std::string& problem);

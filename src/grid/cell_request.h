@@ -26,9 +26,3 @@ struct SeriesStoreRef {
   float* (*seriesOf)(void* store, int64_t cell) = nullptr;
   void* store = nullptr;
 };
-
-struct CellReadResult {
-  bool ok = true;
-  std::string error;           // one line naming the file, when not ok
-  int64_t undeclaredHuge = 0;  // huge values no attribute declares missing, stored as values
-};

@@ -24,8 +24,8 @@ bool openSource(const std::string& path, const std::string& variable, NcSource**
   }
   const NcGrid& g = opened->grid;
   info.grid = Grid{g.columns, g.rows, g.westLon, g.dLon, g.northLat, g.dLat, g.global};
-  info.firstYear = opened->time.firstYear;
-  info.firstMonth = opened->time.firstMonth;
+  info.firstDataYear = opened->time.firstYear;
+  info.firstDataMonth = opened->time.firstMonth;
   info.monthCount = opened->time.monthCount;
   info.variable = opened->variable;
   info.longName = opened->longName;
@@ -40,12 +40,13 @@ bool openSource(const std::string& path, const std::string& variable, NcSource**
   return false;
 }
 
-CellReadResult readCells(NcSource* source, const std::vector<CellRowRequest>& cells, int64_t firstMonth,
-                         int64_t monthCount, const SeriesStoreRef& store, void (*progress)(void*, double),
-                         void* progressArg) try {
-  return readNcCells(*source, cells, firstMonth, monthCount, store, progress, progressArg);
+bool readCells(NcSource* source, const std::vector<CellRowRequest>& cells, int64_t firstMonth, int64_t monthCount,
+               const SeriesStoreRef& store, void (*progress)(void*, double), void* progressArg, int64_t& undeclaredHuge,
+               std::string& error) try {
+  return readNcCells(*source, cells, firstMonth, monthCount, store, progress, progressArg, undeclaredHuge, error);
 } catch (const std::bad_alloc&) {
-  return {false, "reading " + source->path + kNoMemory, 0};
+  error = "reading " + source->path + kNoMemory;
+  return false;
 }
 
 bool writeRegion(const RegionData& region, const RunInfo& info, int deflateLevel, const std::string& path,

@@ -17,8 +17,8 @@ struct NcSource;
 // columns west to east), its months, and how its values were decoded (for the manifest).
 struct NetcdfSourceInfo {
   Grid grid;
-  int32_t firstYear = 0;
-  int32_t firstMonth = 1;  // 1..12
+  int32_t firstDataYear = 0;
+  int32_t firstDataMonth = 1;  // 1..12
   int64_t monthCount = 0;
   std::string variable, longName, units;
   std::string decoding;          // fill values, packing, turned rows or columns, calendar
@@ -42,10 +42,10 @@ struct NetcdfModule {
   bool (*openSource)(const std::string& path, const std::string& variable, NcSource** source, NetcdfSourceInfo& info,
                      std::string& error);
   // Reads months firstMonth .. firstMonth + monthCount - 1 (0-based on the file's axis) of the cells
-  // asked for into the store; see netcdf/cell_reader.h.
-  CellReadResult (*readCells)(NcSource* source, const std::vector<CellRowRequest>& cells, int64_t firstMonth,
-                              int64_t monthCount, const SeriesStoreRef& store, void (*progress)(void*, double),
-                              void* progressArg);
+  // asked for into the store; see netcdf/cell_reader.h. False with `error` set.
+  bool (*readCells)(NcSource* source, const std::vector<CellRowRequest>& cells, int64_t firstMonth, int64_t monthCount,
+                    const SeriesStoreRef& store, void (*progress)(void*, double), void* progressArg,
+                    int64_t& undeclaredHuge, std::string& error);
   void (*closeSource)(NcSource* source);
 };
 inline constexpr int kNetcdfModuleTableVersion = 3;

@@ -9,26 +9,26 @@
 // Whole days from 1901-01-01 to the first day of `month` (1..12) of `year`, proleptic Gregorian.
 int64_t daysSince1901(int32_t year, int32_t month);
 
-// Month k (0-based) of a span that starts in January of `firstYear`: its bounds in days since
+// Month k (0-based) of a span that starts in January of `yrmin`: its bounds in days since
 // 1901-01-01 and its middle, halfway between them (January 1901: 0, 31 and 15.5).
 struct MonthBounds {
   double start;
   double end;
   double middle;
 };
-MonthBounds monthBounds(int32_t firstYear, int64_t k);
+MonthBounds monthBounds(int32_t yrmin, int64_t k);
 
 // Lon axis column j of a region, as a place within one of its rows of cells. Longitudes must
 // increase along the axis, so a box across the 180-degree meridian puts its western part (segment
 // 2, up to 179.75) first and continues with segment 1 past 180.
 inline int32_t cellInRow(const RegionData& region, int32_t j) {
   if (!region.crossesDateLine) return j;
-  return j < region.columnCount2 ? region.columnCount1 + j : j - region.columnCount2;
+  return j < region.colCount2 ? region.colCount1 + j : j - region.colCount2;
 }
 
 // The longitude of lon axis column j: the cell centre, moved on by 360 for segment 1 of a box across
 // the meridian (179.75 is followed by 180.25, not by -179.75).
 inline double axisLon(const RegionData& region, int32_t j) {
   const double lon = region.cells[cellInRow(region, j)].lon;
-  return region.crossesDateLine && j >= region.columnCount2 ? lon + 360.0 : lon;
+  return region.crossesDateLine && j >= region.colCount2 ? lon + 360.0 : lon;
 }

@@ -5,12 +5,12 @@
 bool hasValues(const PassValues& values, int32_t row, int32_t column) {
   const int64_t at = valueIndex(*values.layout, row, column);
   if (at < 0) return false;
-  if (values.text != nullptr) return values.text->firstMonth[at] != MISSING_VALUE;
-  return values.series->series[static_cast<size_t>(at)] != nullptr;
+  if (values.cellValues != nullptr) return values.cellValues->firstMonth[at] != MISSING_VALUE;
+  return values.seriesStore->series[static_cast<size_t>(at)] != nullptr;
 }
 
 CellSeries seriesOfCell(const PassValues& values, int32_t row, int32_t column) {
   const int64_t at = valueIndex(*values.layout, row, column);
-  if (values.text != nullptr) return seriesAt(*values.text, at);
-  return storedSeries(*values.series, at);
+  if (values.cellValues != nullptr) return seriesAt(*values.cellValues, at);
+  return storedSeries(*values.seriesStore, at);
 }

@@ -10,8 +10,8 @@
 
 struct PassValues {
   const ReadLayout* layout = nullptr;
-  const CellValues* text = nullptr;     // the text file's pass
-  const SeriesStore* series = nullptr;  // a netCDF file's pass, one series per value of the layout
+  const CellValues* cellValues = nullptr;    // the text file's pass, month by month
+  const SeriesStore* seriesStore = nullptr;  // a netCDF file's pass, one series per value of the layout
 };
 
 // Whether cell (row, column) of the layout has values. In the text file the first month of the span

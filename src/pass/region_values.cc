@@ -18,20 +18,20 @@ void chooseCellsWithValues(std::vector<Region>& regions, const PassValues& value
 }
 
 RegionData regionData(const Region& region, const PassValues& values, const Grid& grid, const GridAxes& axes,
-                      int32_t firstYear, int32_t yearCount) {
+                      int32_t yrmin, int32_t yearCount) {
   RegionData data;
   data.name = region.name;
   data.grid = grid;
-  data.firstYear = firstYear;
+  data.yrmin = yrmin;
   data.yearCount = yearCount;
   data.cellsDefined = region.cellsDefined;
   describeRegion(region, grid, data);
   const SelectionWindow& w = region.frame;
   data.crossesDateLine = w.crossesDateLine;
   data.rowCount = w.rowCount;
-  data.columnCount1 = w.colCount1;
-  data.columnCount2 = w.crossesDateLine ? w.colCount2 : 0;
-  data.cells.reserve(static_cast<size_t>(w.rowCount) * static_cast<size_t>(data.columnCount1 + data.columnCount2));
+  data.colCount1 = w.colCount1;
+  data.colCount2 = w.crossesDateLine ? w.colCount2 : 0;
+  data.cells.reserve(static_cast<size_t>(w.rowCount) * static_cast<size_t>(data.colCount1 + data.colCount2));
   forEachWindowCell(w, [&](int32_t row, int32_t column, bool inSegment2) {
     RegionCell cell;
     cell.row = row;

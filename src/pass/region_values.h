@@ -17,7 +17,7 @@ void chooseCellsWithValues(std::vector<Region>& regions, const PassValues& value
 
 // What the writers see of one region after the pass.
 RegionData regionData(const Region& region, const PassValues& values, const Grid& grid, const GridAxes& axes,
-                      int32_t firstYear, int32_t yearCount);
+                      int32_t yrmin, int32_t yearCount);
 
 // A region's own copy of its land cells' series.
 struct RegionSeries {

@@ -228,11 +228,13 @@ std::string checkPolygon(size_t polygon, const Polygon& piece) {
 
 }  // namespace
 
-std::string checkShape(const Shape& shape) {
-  if (shape.pieces.empty()) return "the shape has no polygons";
-  for (size_t i = 0; i < shape.pieces.size(); ++i) {
-    std::string problem = checkPolygon(i, shape.pieces[i]);
-    if (!problem.empty()) return problem;
+bool checkShape(const Shape& shape, std::string& problem) {
+  if (shape.pieces.empty()) {
+    problem = "the shape has no polygons";
+    return false;
   }
-  return {};
+  for (size_t i = 0; i < shape.pieces.size(); ++i) {
+    if (problem = checkPolygon(i, shape.pieces[i]); !problem.empty()) return false;
+  }
+  return true;
 }

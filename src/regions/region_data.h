@@ -91,7 +91,7 @@ struct RegionData {
   // The values are the text file's hundredths: the CSV prints them with the .TSF's digits. Otherwise
   // (a netCDF file) it prints the shortest decimal that reads back as the same single-precision value.
   bool hundredths = true;
-  int32_t firstYear = 0;
+  int32_t yrmin = 0;  // the span: its first year and how many years
   int32_t yearCount = 0;
   int64_t cellsDefined = 0;
   // The frame: rows from north to south, and within each row segment 1 first (the region's columns,
@@ -100,9 +100,9 @@ struct RegionData {
   // region without any cell has none.
   bool crossesDateLine = false;
   int32_t rowCount = 0;
-  int32_t columnCount1 = 0;
-  int32_t columnCount2 = 0;
-  std::vector<RegionCell> cells;  // rowCount * (columnCount1 + columnCount2), land and sea
+  int32_t colCount1 = 0;
+  int32_t colCount2 = 0;
+  std::vector<RegionCell> cells;  // rowCount * (colCount1 + colCount2), land and sea
 };
 
 // The whole grid's land (1) and sea (0) from the data's first month, row-major: rows x columns of the

@@ -30,6 +30,7 @@
 #include "source/data_source.h"
 #include "text/buffered_writer.h"
 #include "text/shown_text.h"
+#include "text/console_streams.h"
 #include "textfile/data_reader.h"
 #include "writers/manifest.h"
 #include "writers/run_tables.h"
@@ -98,7 +99,7 @@ int64_t fileSize(const std::string& path) {
   return stat(path.c_str(), &status) == 0 ? status.st_size : -1;
 }
 
-Manifest manifestHead(const ExtractOptions& options, const DataSource& source, int32_t firstYear, int32_t lastYear) {
+Manifest manifestHead(const ExtractOptions& options, const DataSource& source, int32_t yrmin, int32_t yrmax) {
   Manifest manifest;
   manifest.version = kProgramVersion;
   manifest.commandLine = options.commandLine;
@@ -109,20 +110,20 @@ Manifest manifestHead(const ExtractOptions& options, const DataSource& source, i
     manifest.dataVariable = source.info.variable;
     manifest.dataDecoding = source.description;
   }
-  manifest.firstYear = firstYear;
-  manifest.lastYear = lastYear;
+  manifest.yrmin = yrmin;
+  manifest.yrmax = yrmax;
   return manifest;
 }
 
 // The span: every year of the data file, or the years asked for when the file holds them.
-bool chooseSpan(const ExtractOptions& options, const DataSource& source, int32_t& firstYear, int32_t& lastYear,
+bool chooseSpan(const ExtractOptions& options, const DataSource& source, int32_t& yrmin, int32_t& yrmax,
                 std::string& problem) {
-  firstYear = options.yearsGiven.empty() ? source.firstYear : options.firstYear;
-  lastYear = options.yearsGiven.empty() ? source.lastYear : options.lastYear;
-  for (const int32_t year : {firstYear, lastYear}) {
-    if (year < source.firstYear || year > source.lastYear) {
+  yrmin = options.yearsGiven.empty() ? source.firstDataYear : options.yrmin;
+  yrmax = options.yearsGiven.empty() ? source.lastDataYear : options.yrmax;
+  for (const int32_t year : {yrmin, yrmax}) {
+    if (year < source.firstDataYear || year > source.lastDataYear) {
       problem = "--years '" + options.yearsGiven + "': the year " + std::to_string(year) + " is not within " +
-                std::to_string(source.firstYear) + "-" + std::to_string(source.lastYear) +
+                std::to_string(source.firstDataYear) + "-" + std::to_string(source.lastDataYear) +
                 ", the years of the data file";
       return false;
     }
@@ -133,7 +134,7 @@ bool chooseSpan(const ExtractOptions& options, const DataSource& source, int32_t
 // The land of a netCDF file's first month of the span over its whole grid, for the pictures: one more
 // read, of one month, made only for runs that draw. A file chunked in long series of small tiles gives
 // its first month only with all its chunks.
-bool readNetcdfLand(const DataSource& source, int32_t firstYear, GridLandMask& mask, std::string& error) {
+bool readNetcdfLand(const DataSource& source, int32_t yrmin, GridLandMask& mask, std::string& error) {
   const Grid& grid = source.grid;
   const std::vector<CellRowRequest> whole = [&] {
     std::vector<CellRowRequest> rows;
@@ -141,13 +142,11 @@ bool readNetcdfLand(const DataSource& source, int32_t firstYear, GridLandMask& m
     return rows;
   }();
   const int64_t fileStart = firstFileMonth(source);
-  const int64_t month = std::max<int64_t>(0, int64_t{firstYear} * 12 - fileStart);
+  const int64_t month = std::max<int64_t>(0, int64_t{yrmin} * 12 - fileStart);
   SeriesStore land;
   startSeriesStore(land, int64_t{grid.rows} * grid.columns, 1);
-  const CellReadResult read =
-      source.module->readCells(source.netcdf, whole, month, 1, storeRef(land), nullptr, nullptr);
-  if (!read.ok) {
-    error = read.error;
+  int64_t huge = 0;
+  if (!source.module->readCells(source.netcdf, whole, month, 1, storeRef(land), nullptr, nullptr, huge, error)) {
     return false;
   }
   mask.land.resize(land.series.size());
@@ -159,9 +158,9 @@ bool readNetcdfLand(const DataSource& source, int32_t firstYear, GridLandMask& m
 // decides land and the points' cells, later months read the kept cells only. The file's first month
 // gives the pictures' land on the way (`extras`), so that a pipe is read once.
 ReadOutcome passOverTextFile(const DataSource& source, std::vector<Region>& regions, const ReadLayout& layout,
-                             int32_t firstYear, int32_t yearCount, CellValues& cells, const PassExtras& extras,
+                             int32_t yrmin, int32_t yearCount, CellValues& cells, const PassExtras& extras,
                              Progress& progress) {
-  const int64_t recordsToSkip = int64_t{firstYear - kFirstDataYear} * kRecordsPerYear;
+  const int64_t recordsToSkip = int64_t{yrmin - kFirstDataYear} * kRecordsPerYear;
   progress.total = std::max<int64_t>(
       1,
       std::min<int64_t>(source.status.st_size, (recordsToSkip + int64_t{yearCount} * kRecordsPerYear) * kRecordLength));
@@ -173,8 +172,8 @@ ReadOutcome passOverTextFile(const DataSource& source, std::vector<Region>& regi
 
 // The pass over a netCDF file: every month of every cell the layout holds, chunk by chunk in the file's
 // own order; the points choose their cells afterwards.
-CellReadResult passOverNetcdf(const DataSource& source, const ReadLayout& layout, int32_t firstYear, int32_t yearCount,
-                              SeriesStore& store, Progress& progress) {
+bool passOverNetcdf(const DataSource& source, const ReadLayout& layout, int32_t yrmin, int32_t yearCount,
+                    SeriesStore& store, Progress& progress, int64_t& undeclaredHuge, std::string& error) {
   std::vector<CellRowRequest> request;
   for (const ReadRow& row : layout.rows) {
     CellRowRequest& wanted = request.emplace_back();
@@ -182,7 +181,7 @@ CellReadResult passOverNetcdf(const DataSource& source, const ReadLayout& layout
     for (const ColumnRange& range : layout.reads[row.read].columns) wanted.ranges.push_back({range.first, range.count});
   }
   // The span's months that the file holds, and where the first of them lies in the span.
-  const int64_t spanStart = int64_t{firstYear} * 12;
+  const int64_t spanStart = int64_t{yrmin} * 12;
   const int64_t fileStart = firstFileMonth(source);
   const int64_t first = std::max(spanStart, fileStart);
   const int64_t end = std::min(spanStart + int64_t{yearCount} * 12, fileStart + source.monthCount);
@@ -203,7 +202,7 @@ CellReadResult passOverNetcdf(const DataSource& source, const ReadLayout& layout
         Progress& p = *static_cast<Progress*>(shown);
         reportProgress(p, static_cast<int64_t>(fraction * 1e6));
       },
-      &progress);
+      &progress, undeclaredHuge, error);
 }
 
 // The files the run reads, which no file it writes or removes may be.
@@ -226,9 +225,9 @@ int extract(const ExtractOptions& options) {
     if (source.info.attributesRefused) return refusedInput(error);
     return source.info.variableUnclear ? usageFailure(error) : runFailure(error);
   }
-  int32_t firstYear = 0, lastYear = 0;
-  if (!chooseSpan(options, source, firstYear, lastYear, error)) return usageFailure(error);
-  const int32_t yearCount = lastYear - firstYear + 1;
+  int32_t yrmin = 0, yrmax = 0;
+  if (!chooseSpan(options, source, yrmin, yrmax, error)) return usageFailure(error);
+  const int32_t yearCount = yrmax - yrmin + 1;
 
   // The regions on the data's grid; a box without any cell centre is the user's to fix.
   const Grid grid = source.grid;
@@ -265,7 +264,7 @@ int extract(const ExtractOptions& options) {
   extras.alreadyRead = source.pipeHead;
   if (options.formats[kSvgFormat] && source.kind == DataFileKind::Text) extras.firstMonthLand = &mask.land;
   if (options.formats[kSvgFormat] && source.kind == DataFileKind::Netcdf &&
-      !readNetcdfLand(source, firstYear, mask, error)) {
+      !readNetcdfLand(source, yrmin, mask, error)) {
     return runFailure(error);
   }
 
@@ -288,22 +287,22 @@ int extract(const ExtractOptions& options) {
         spillPays(regions, layout) ? open(staged.stageDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
     cells.spillFolder = stageFd;
     cells.spillAbove = kSpillAbove;
-    const ReadOutcome outcome =
-        passOverTextFile(source, regions, layout, firstYear, yearCount, cells, extras, progress);
+    const ReadOutcome outcome = passOverTextFile(source, regions, layout, yrmin, yearCount, cells, extras, progress);
     endProgress(progress);
     if (stageFd >= 0) close(stageFd);
     if (outcome.kind != ReadOutcome::Kind::Done) {
       return runFailure(describeReadFailure(outcome, dataPath, regions, extras.recordLimit));
     }
-    values.text = &cells;
+    values.cellValues = &cells;
   } else {
-    const CellReadResult read = passOverNetcdf(source, layout, firstYear, yearCount, series, progress);
+    int64_t undeclaredHuge = 0;
+    const bool read = passOverNetcdf(source, layout, yrmin, yearCount, series, progress, undeclaredHuge, error);
     endProgress(progress);
-    if (!read.ok) return runFailure(read.error);
-    values.series = &series;
+    if (!read) return runFailure(error);
+    values.seriesStore = &series;
     chooseCellsWithValues(regions, values);
-    if (read.undeclaredHuge > 0) {
-      error = say(2, "gridsifter extract: warning: " + std::to_string(read.undeclaredHuge) + " values of " + dataPath +
+    if (undeclaredHuge > 0) {
+      error = say(2, "gridsifter extract: warning: " + std::to_string(undeclaredHuge) + " values of " + dataPath +
                          " are 1e15 or more, and no attribute declares them missing; they are kept as values\n");
       if (!error.empty()) return runFailure(error);
     }
@@ -322,15 +321,15 @@ int extract(const ExtractOptions& options) {
     info.units = source.info.units.empty() ? "1" : source.info.units;
     info.title = info.longName;
   }
-  Manifest manifest = manifestHead(options, source, firstYear, lastYear);
-  const YearLines lines = prepareYearLines(firstYear, yearCount);
+  Manifest manifest = manifestHead(options, source, yrmin, yrmax);
+  const YearLines lines = prepareYearLines(yrmin, yearCount);
   std::vector<RegionData> pictured;
   std::vector<std::string> written;  // the files the run has made in the stage, which the commit moves
   RegionSeries own;                  // the region's values, when the run keeps them in a file
   std::string summary;
   for (Region& region : regions) {
-    RegionData data = regionData(region, values, grid, axes.view(), firstYear, yearCount);
-    if (values.text != nullptr && cells.spilled) takeRegionSeries(data, cells, own);
+    RegionData data = regionData(region, values, grid, axes.view(), yrmin, yearCount);
+    if (values.cellValues != nullptr && cells.spilled) takeRegionSeries(data, cells, own);
     data.hundredths = source.hundredths;
     region.cellsSaved = static_cast<int32_t>(std::count_if(data.cells.begin(), data.cells.end(), keptCell));
     ManifestRegion entry = manifestRegion(data, region.cellsSaved);
@@ -383,23 +382,16 @@ int extract(const ExtractOptions& options) {
   return 0;
 }
 
-// A console stream the run was started without keeps its number taken, so that no file the run opens
-// gets that number and is written as standard output or error. The stand-in is open the other way
-// round, so that a write to it fails as the write to the missing stream would.
-void holdMissingConsoleStreams() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    const int standIn = open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
-    if (standIn >= 0 && standIn != fd) close(standIn);
-  }
-}
-
 }  // namespace
 
 int runExtract(const ExtractOptions& options) {
   // A failed allocation anywhere ends the run like any failure: the stage folder goes as the run
   // unwinds, and one line says why.
-  holdMissingConsoleStreams();
+  int stream = 0;
+  std::string reason;
+  if (!holdMissingConsoleStreams(stream, reason)) {
+    return runFailure("cannot open a stand-in for console stream " + std::to_string(stream) + ": " + reason);
+  }
   try {
     return extract(options);
   } catch (const std::bad_alloc&) {

@@ -14,16 +14,16 @@ namespace {
 
 // The tags of the text file's lines: its data set and its last year.
 void textFileTags(LineTags& tags) {
-  assign(tags.dataSet, "scPDSI.dat.");
-  assign(tags.lastYear, std::to_string(kLastDataYear));
-  assign(tags.recordFormat, "RFMT=(1x,i4,12f6.2)");
+  assign(tags.dataSetTag, "scPDSI.dat.");
+  assign(tags.lastYearTag, std::to_string(kLastDataYear));
+  assign(tags.recordFormatTag, "RFMT=(1x,i4,12f6.2)");
 }
 
 // A netCDF file's lines name its variable and its last year instead.
 void netcdfTags(const DataSource& source, LineTags& tags) {
-  assign(tags.dataSet, source.info.variable);
-  assign(tags.lastYear, std::to_string(source.lastYear));
-  assign(tags.recordFormat, "RFMT=(1x,i4,12f6.2)");
+  assign(tags.dataSetTag, source.info.variable);
+  assign(tags.lastYearTag, std::to_string(source.lastDataYear));
+  assign(tags.recordFormatTag, "RFMT=(1x,i4,12f6.2)");
 }
 
 // The kind of the file by its first bytes: a regular file's (or a device's) read without moving its
@@ -53,10 +53,10 @@ bool openNetcdf(DataSource& source, const std::string& variable, std::string& er
   if (!source.module->openSource(source.path, variable, &source.netcdf, source.info, error)) return false;
   const NetcdfSourceInfo& info = source.info;
   source.grid = info.grid;
-  source.firstYear = info.firstYear;
-  source.firstMonth = info.firstMonth;
+  source.firstDataYear = info.firstDataYear;
+  source.firstDataMonth = info.firstDataMonth;
   source.monthCount = info.monthCount;
-  source.lastYear = info.firstYear + static_cast<int32_t>((info.firstMonth - 1 + info.monthCount - 1) / 12);
+  source.lastDataYear = info.firstDataYear + static_cast<int32_t>((info.firstDataMonth - 1 + info.monthCount - 1) / 12);
   source.hundredths = false;
   netcdfTags(source, source.tags);
   source.description = source.path + ": variable " + info.variable +
@@ -113,8 +113,8 @@ bool openDataSource(const std::string& path, const std::string& variable, bool c
     return false;
   }
   source.grid = kDataFileGrid;
-  source.firstYear = kFirstDataYear;
-  source.lastYear = kLastDataYear;
+  source.firstDataYear = kFirstDataYear;
+  source.lastDataYear = kLastDataYear;
   source.monthCount = int64_t{kLastDataYear - kFirstDataYear + 1} * 12;
   textFileTags(source.tags);
   source.description = path;

@@ -23,7 +23,7 @@ struct DataSource {
   NetcdfSourceInfo info;       // what the netCDF file offers
   Grid grid;
   // The years the file's months touch, and its first month (1..12) and number of months.
-  int32_t firstYear = 0, lastYear = 0, firstMonth = 1;
+  int32_t firstDataYear = 0, lastDataYear = 0, firstDataMonth = 1;
   int64_t monthCount = 0;
   LineTags tags;            // of the .TSF header and .XY lines
   bool hundredths = true;   // values are the text file's hundredths: the CSV prints them with the .TSF's digits
@@ -37,7 +37,7 @@ struct DataSource {
 
 // The file's first month, counted in months from January of year 0.
 inline int64_t firstFileMonth(const DataSource& source) {
-  return int64_t{source.firstYear} * 12 + source.firstMonth - 1;
+  return int64_t{source.firstDataYear} * 12 + source.firstDataMonth - 1;
 }
 
 // Opens the data file at `path`: the text file is opened for reading (of a FIFO or a pipe its first

@@ -7,7 +7,7 @@ void writeRegionTimeSeries(BufferedWriter& file, const LineTags& tags, const Yea
                            const RegionData& region) {
   if (region.yearCount < 1) return;
   for (const RegionCell& cell : region.cells) {
-    if (keptCell(cell)) writeCellBlock(file, tags, lines, region.firstYear, cell.lon, cell.lat, cell.series);
+    if (keptCell(cell)) writeCellBlock(file, tags, lines, region.yrmin, cell.lon, cell.lat, cell.series);
   }
 }
 
