@@ -1,29 +1,15 @@
 #include "pass/region_values.h"
 
-#include "regions/region_kinds.h"
 #include "textfile/data_reader.h"
 
-void chooseCellsWithValues(std::vector<Region>& regions, const PassValues& values) {
-  for (Region& region : regions) {
-    switch (region.kind) {
-      case RegionKind::Box:
-        break;
-      case RegionKind::Point:
-        choosePointCell(region, [&](GridCell cell) { return hasValues(values, cell.row, cell.column); });
-        break;
-      case RegionKind::Polygon:
-        break;  // its covered cells with values are its land
-    }
-  }
-}
-
 RegionData regionData(const Region& region, const PassValues& values, const Grid& grid, const GridAxes& axes,
-                      int32_t yrmin, int32_t yearCount) {
+                      RegionSeries& own) {
   RegionData data;
   data.name = region.name;
   data.grid = grid;
-  data.yrmin = yrmin;
-  data.yearCount = yearCount;
+  data.hundredths = values.hundredths;
+  data.yrmin = values.yrmin;
+  data.yearCount = values.yearCount;
   data.cellsDefined = region.cellsDefined;
   describeRegion(region, grid, data);
   const SelectionWindow& w = region.frame;
@@ -43,14 +29,8 @@ RegionData regionData(const Region& region, const PassValues& values, const Grid
     if (cell.land) cell.series = seriesOfCell(values, row, column);
     data.cells.push_back(cell);
   });
-  switch (region.kind) {
-    case RegionKind::Box:
-    case RegionKind::Point:
-      break;  // every cell of the frame lies wholly inside the region
-    case RegionKind::Polygon:
-      coverPolygonCells(region, data.cells);
-      break;
-  }
+  coverFrameCells(region, data.cells);
+  if (valuesInFile(values)) takeRegionSeries(data, *values.cellValues, own);
   return data;
 }
 

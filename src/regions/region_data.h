@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "grid/cell_values.h"
+#include "grid/data_file_layout.h"
 #include "grid/grid.h"
 #include "grid/hundredths.h"
 #include "polygon/shape.h"
@@ -118,9 +119,10 @@ struct RunInfo {
   std::string dataFile;     // as given, and for a netCDF file what was read of it and how
   int64_t dataFileSize = 0;
   std::string createdUtc;  // ISO 8601, e.g. "2026-12-17T05:30:00Z"
-  // The variable the values are of, as the netCDF files name and describe it.
-  std::string variable = "scpdsi";
-  std::string longName = "self-calibrating Palmer Drought Severity Index";
-  std::string units = "1";
-  std::string title = "Self-calibrating Palmer Drought Severity Index";
+  // The variable the values are of, as the netCDF files name and describe it (by default, the text
+  // data file's).
+  std::string variable = kDataVariable;
+  std::string longName = kDataLongName;
+  std::string units = kDataUnits;
+  std::string title = kDataTitle;
 };

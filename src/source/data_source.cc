@@ -1,3 +1,4 @@
+// Which kind a data file is, told from its first bytes, and the kind's own source opened for it.
 #include "source/data_source.h"
 
 #include <fcntl.h>
@@ -6,25 +7,14 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <utility>
 
-#include "grid/data_file_layout.h"
+#include "grid/data_file_kind.h"
+#include "source/netcdf_source.h"
+#include "source/text_source.h"
 #include "text/shown_text.h"
 
 namespace {
-
-// The tags of the text file's lines: its data set and its last year.
-void textFileTags(LineTags& tags) {
-  assign(tags.dataSetTag, "scPDSI.dat.");
-  assign(tags.lastYearTag, std::to_string(kLastDataYear));
-  assign(tags.recordFormatTag, "RFMT=(1x,i4,12f6.2)");
-}
-
-// A netCDF file's lines name its variable and its last year instead.
-void netcdfTags(const DataSource& source, LineTags& tags) {
-  assign(tags.dataSetTag, source.info.variable);
-  assign(tags.lastYearTag, std::to_string(source.lastDataYear));
-  assign(tags.recordFormatTag, "RFMT=(1x,i4,12f6.2)");
-}
 
 // The kind of the file by its first bytes: a regular file's (or a device's) read without moving its
 // position; a pipe's read and kept in `pipeHead`, which the pass then reads first, since what is read of
@@ -47,29 +37,22 @@ DataFileKind kindOf(int fd, const struct stat& status, std::string& pipeHead) {
   return sniffDataFile(reinterpret_cast<const unsigned char*>(pipeHead.data()), n);
 }
 
-bool openNetcdf(DataSource& source, const std::string& variable, std::string& error) {
-  source.module = loadNetcdfModule(error);
-  if (source.module == nullptr) return false;
-  if (!source.module->openSource(source.path, variable, &source.netcdf, source.info, error)) return false;
-  const NetcdfSourceInfo& info = source.info;
-  source.grid = info.grid;
-  source.firstDataYear = info.firstDataYear;
-  source.firstDataMonth = info.firstDataMonth;
-  source.monthCount = info.monthCount;
-  source.lastDataYear = info.firstDataYear + static_cast<int32_t>((info.firstDataMonth - 1 + info.monthCount - 1) / 12);
-  source.hundredths = false;
-  netcdfTags(source, source.tags);
-  source.description = source.path + ": variable " + info.variable +
-                       (info.longName.empty() ? "" : " (" + info.longName + ")") + "; " + info.time + "; " +
-                       info.decoding + "; " + info.storage;
-  return true;
+// Why the file at `path` (open as `fd`, -1 when a dry run leaves a FIFO unopened) cannot be read as
+// either kind, or nothing; `kind` and `pipeHead` say what its first bytes told.
+const char* kindProblem(int fd, const struct stat& status, DataFileKind& kind, std::string& pipeHead) {
+  if (S_ISDIR(status.st_mode)) return "is a folder";
+  kind = fd >= 0 ? kindOf(fd, status, pipeHead) : DataFileKind::Text;
+  if (const char* problem = dataFileKindProblem(kind)) return problem;
+  if (kind == DataFileKind::Netcdf && (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode))) {
+    return "is a netCDF file coming through a pipe; netCDF files are read from a file: save it to one first";
+  }
+  return nullptr;
 }
 
 }  // namespace
 
 DataSource::~DataSource() {
-  if (netcdf != nullptr) module->closeSource(netcdf);
-  if (fd >= 0) close(fd);
+  if (operations != nullptr) operations->close(*this);
 }
 
 bool openDataSource(const std::string& path, const std::string& variable, bool checkOnly, DataSource& source,
@@ -77,46 +60,28 @@ bool openDataSource(const std::string& path, const std::string& variable, bool c
   source.path = path;
   const bool stream =
       stat(path.c_str(), &source.status) == 0 && (S_ISFIFO(source.status.st_mode) || S_ISSOCK(source.status.st_mode));
+  int fd = -1;
   if (!(stream && checkOnly)) {
-    source.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (source.fd < 0 || fstat(source.fd, &source.status) != 0) {
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || fstat(fd, &source.status) != 0) {
       error = "cannot open the data file " + shownPath(path) + ": " + std::strerror(errno);
+      if (fd >= 0) close(fd);
       return false;
     }
   } else if (access(path.c_str(), R_OK) != 0) {
     error = "cannot open the data file " + shownPath(path) + ": " + std::strerror(errno);
     return false;
   }
-  if (S_ISDIR(source.status.st_mode)) {
-    error = "the data file " + shownPath(path) + " is a folder";
-    return false;
-  }
-  source.kind = source.fd >= 0 ? kindOf(source.fd, source.status, source.pipeHead) : DataFileKind::Text;
-  if (const char* problem = dataFileKindProblem(source.kind)) {
+  DataFileKind kind = DataFileKind::Text;
+  std::string pipeHead;
+  if (const char* problem = kindProblem(fd, source.status, kind, pipeHead)) {
+    if (fd >= 0) close(fd);
     error = "the data file " + shownPath(path) + " " + problem;
     return false;
   }
-  if (source.kind == DataFileKind::Netcdf && (S_ISFIFO(source.status.st_mode) || S_ISSOCK(source.status.st_mode))) {
-    error = "the data file " + shownPath(path) +
-            " is a netCDF file coming through a pipe; netCDF files are read from a file: save it to one first";
-    return false;
+  if (kind == DataFileKind::Netcdf) {
+    close(fd);  // the library opens the file by its name
+    return openNetcdfSource(source, variable, error);
   }
-  if (source.kind == DataFileKind::Netcdf) {
-    // The library opens the file by its name; the descriptor is not needed.
-    close(source.fd);
-    source.fd = -1;
-    return openNetcdf(source, variable, error);
-  }
-  if (!variable.empty()) {
-    error = "--var " + shownText(variable) + ": the data file " + shownPath(path) +
-            " is the fixed-width text file, which holds one variable";
-    return false;
-  }
-  source.grid = kDataFileGrid;
-  source.firstDataYear = kFirstDataYear;
-  source.lastDataYear = kLastDataYear;
-  source.monthCount = int64_t{kLastDataYear - kFirstDataYear + 1} * 12;
-  textFileTags(source.tags);
-  source.description = path;
-  return true;
+  return openTextSource(source, fd, std::move(pipeHead), variable, error);
 }

@@ -1,4 +1,4 @@
-#include "pass/pass_values.h"
+#include "source/pass_values.h"
 
 #include "grid/missing_value.h"
 
@@ -14,3 +14,5 @@ CellSeries seriesOfCell(const PassValues& values, int32_t row, int32_t column) {
   if (values.cellValues != nullptr) return seriesAt(*values.cellValues, at);
   return storedSeries(*values.seriesStore, at);
 }
+
+bool valuesInFile(const PassValues& values) { return values.cellValues != nullptr && values.cellValues->spilled; }

@@ -1,0 +1,11 @@
+// The fixed-width text file as a data source.
+#pragma once
+
+#include <string>
+
+#include "source/data_source.h"
+
+// Makes `source` the text file open as `fd` (-1: a FIFO a dry run does not open), which it then owns;
+// `pipeHead` is what was read of a pipe to tell its kind, which the pass reads first. False with
+// `error` set when a variable is asked for: the text file holds one.
+bool openTextSource(DataSource& source, int fd, std::string pipeHead, const std::string& variable, std::string& error);
