@@ -389,11 +389,19 @@ int runExtract(const ExtractOptions& options) {
   if (!holdMissingConsoleStreams(stream, reason)) {
     return stopped({Stop::Kind::Failure, "cannot open a stand-in for console stream " + std::to_string(stream) + ": " + reason});
   }
-  // A failed allocation anywhere ends the run like any failure: the stage folder goes as the run
+  return extract(options);
+}
+
+int withExtractEnding(const std::function<int()>& work) {
+  // Any failure ends the run as the failures it expects do: the stage folder goes as the run
   // unwinds, and one line says why.
   try {
-    return extract(options);
+    return work();
   } catch (const std::bad_alloc&) {
     return stopped({Stop::Kind::Failure, "out of memory (Cannot allocate memory)"});
+  } catch (const std::exception& failure) {
+    return stopped({Stop::Kind::Failure, std::string("unexpected failure: ") + failure.what()});
+  } catch (...) {
+    return stopped({Stop::Kind::Failure, "unexpected failure"});
   }
 }
