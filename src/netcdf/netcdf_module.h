@@ -1,7 +1,6 @@
 // The netCDF module: everything that needs the netCDF library lives in a module of its own, which the
 // program loads on first use, so that a run that neither reads nor writes netCDF never loads the
-// library and the dozens of libraries it brings (HDF5, curl, TLS, ...). Loading them takes a busy host
-// 70-140 ms and some 60 MB of address space.
+// library and the dozens of libraries it brings (HDF5, curl, TLS, ...): 70-140 ms (bench/NOTES.md).
 #pragma once
 
 #include <string>
@@ -50,10 +49,8 @@ struct NetcdfModule {
 };
 inline constexpr int kNetcdfModuleTableVersion = 3;
 
-// Deflate level (with shuffle) when the user names none; 0 writes the values uncompressed. Sea is never
-// written at any level, so uncompressed a whole globe over 1901-2016 takes about 600 MB instead of
-// 1.4 GB. Deflate saves about half of the rest, but even level 1 compresses at some 50 MB/s, seven
-// times as long as the whole extraction takes, see bench/netcdf_bench.cc; so the user asks for it.
+// Deflate level (with shuffle) when the user names none; 0 writes the values uncompressed (sea is never
+// written). Level 1 halves a whole globe's 600 MB but takes seven times the extraction (bench/NOTES.md).
 inline constexpr int kDefaultNetcdfDeflate = 0;
 
 // The module's file name, and the one function it exports.

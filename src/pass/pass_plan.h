@@ -17,8 +17,7 @@ ReadLayout layoutForRegions(const std::vector<Region>& regions, const Grid& grid
 
 // Whether keeping the pass's values in a file makes the run smaller: each region's writers then take
 // a copy of its own values, so it pays only when the largest region reads less than half of the
-// pass's cells. The whole globe alone would copy all of them for the same peak: as TSF and XY over
-// 1901-2016 it takes 1.35 s so, 2.2 s through the file (medians of 6 alternated rounds).
+// pass's cells. The whole globe alone, TSF and XY: 1.35 s in memory, 2.2 s through the file.
 bool keepingValuesInFilePays(const std::vector<Region>& regions, const ReadLayout& layout);
 
 // Once the pass shows which values of `layout` have values: each point takes its home cell when it

@@ -19,6 +19,5 @@
 // Pieces of a shape may overlap each other (their covers add, capped at 1).
 //
 // Time: edges are sorted into latitude strips and compared only with those whose longitudes overlap
-// theirs within a strip. A wrinkled ring of 20,000 corners takes 5 ms so, 875 ms comparing every two
-// edges (200,000 corners: 67 ms; bench/polygon_bench).
+// theirs within a strip. A ring of 20,000 corners: 5 ms so, 875 ms comparing every two edges.
 bool checkShape(const Shape& shape, std::string& problem);
