@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "cli/input_file.h"
-#include "text/shown_text.h"
 #include "text/ascii.h"
+#include "text/shown_text.h"
 
 namespace {
 

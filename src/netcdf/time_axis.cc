@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "text/shown_text.h"
 #include "text/ascii.h"
+#include "text/shown_text.h"
 
 namespace {
 

@@ -387,7 +387,8 @@ int runExtract(const ExtractOptions& options) {
   int stream = 0;
   std::string reason;
   if (!holdMissingConsoleStreams(stream, reason)) {
-    return stopped({Stop::Kind::Failure, "cannot open a stand-in for console stream " + std::to_string(stream) + ": " + reason});
+    return stopped(
+        {Stop::Kind::Failure, "cannot open a stand-in for console stream " + std::to_string(stream) + ": " + reason});
   }
   return extract(options);
 }

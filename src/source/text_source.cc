@@ -83,8 +83,7 @@ void textFileTags(LineTags& tags) {
 
 }  // namespace
 
-bool openTextSource(DataSource& source, int fd, std::string pipeHead, const std::string& variable,
-                    std::string& error) {
+bool openTextSource(DataSource& source, int fd, std::string pipeHead, const std::string& variable, std::string& error) {
   source.state = new TextFile{fd, std::move(pipeHead), {}};
   source.operations = &kTextFile;
   if (!variable.empty()) {
