@@ -47,7 +47,7 @@ struct NetcdfModule {
                     int64_t& undeclaredHuge, std::string& error);
   void (*closeSource)(NcSource* source);
 };
-inline constexpr int kNetcdfModuleTableVersion = 3;
+inline constexpr int kNetcdfModuleTableVersion = 4;
 
 // Deflate level (with shuffle) when the user names none; 0 writes the values uncompressed (sea is never
 // written). Level 1 halves a whole globe's 600 MB but takes seven times the extraction (bench/NOTES.md).
