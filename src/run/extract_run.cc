@@ -201,7 +201,6 @@ RunInfo runInfo(const ExtractOptions& options, const DataSource& source) {
   info.commandLine = options.commandLine;
   info.dataFile = source.description;
   info.dataFileSize = source.status.st_size;
-  info.createdUtc = isoUtc(std::time(nullptr));
   info.variable = source.variable;
   info.longName = source.longName;
   info.units = source.units;
@@ -324,8 +323,10 @@ bool writeRegion(Extraction& run, Region& region, const YearLines& lines, Region
   return true;
 }
 
-// Every region's files, from the values in memory.
+// Every region's files, from the values in memory. Their time of making is taken once the values are
+// read, not when the run started.
 bool writeRegionFiles(Extraction& run) {
+  run.info.createdUtc = isoUtc(std::time(nullptr));
   const YearLines lines = prepareYearLines(run.yrmin, yearCount(run));
   RegionSeries own;  // the region's values, when the pass keeps them in a file
   for (Region& region : run.regions) {
