@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   }
   RegionData region;
   region.name = "csv_bench";
-  region.firstYear = 1901;
+  region.yrmin = 1901;
   region.yearCount = years;
   region.rowCount = 1;
   region.colCount1 = cells;

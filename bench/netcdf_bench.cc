@@ -49,7 +49,8 @@ long statusKib(const char* field) {
 double cpuSeconds() {
   struct rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 void resetPeak() {
@@ -156,7 +157,7 @@ int main(int argc, char** argv) {
   region.name = "globe";
   region.grid = kDataFileGrid;
   region.netcdfAttributes = {{"region_north", 90}, {"region_south", -90}, {"region_west", -180}, {"region_east", 180}};
-  region.firstYear = 1901;
+  region.yrmin = 1901;
   region.yearCount = kYears;
   region.rowCount = kRows;
   region.colCount1 = kColumns;
@@ -167,8 +168,8 @@ int main(int argc, char** argv) {
       RegionCell& cell = region.cells[r * kColumns + c];
       cell.row = r + 1;
       cell.column = c + 1;
-      cell.lat = 89.75f - 0.5f * r;
-      cell.lon = -179.75f + 0.5f * c;
+      cell.lat = 89.75f - 0.5f * static_cast<float>(r);
+      cell.lon = -179.75f + 0.5f * static_cast<float>(c);
       cell.land = land[r * kColumns + c] != 0;
       if (cell.land) cell.series = {values.data() + slot++, nullptr, kLandCells};
     }
@@ -196,8 +197,8 @@ int main(int argc, char** argv) {
     const long peak = statusKib("VmHWM");
     struct stat st {};
     stat(path.c_str(), &st);
-    std::printf("%5d %10.1f %8.2f %8.2f %14.1f %14.1f\n", level, st.st_size / 1e6, seconds, cpu, peak / 1024.0,
-                (peak - before) / 1024.0);
+    std::printf("%5d %10.1f %8.2f %8.2f %14.1f %14.1f\n", level, static_cast<double>(st.st_size) / 1e6, seconds, cpu,
+                static_cast<double>(peak) / 1024.0, static_cast<double>(peak - before) / 1024.0);
     std::fflush(stdout);
     if (std::getenv("NETCDF_BENCH_READ") != nullptr) timeReading(path, land);
   }

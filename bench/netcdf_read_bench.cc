@@ -99,7 +99,7 @@ ReadOutcome readBox(const std::string& path, const BoxBounds& box, bool keep) {
   closeNcSource(source);
   if (!read) return out;
   out.ok = true;
-  out.huge = r.undeclaredHuge;
+  out.huge = huge;
   for (int64_t c = 0; c < out.cells; ++c) {
     const float* s = store.block.get() + c * store.months;
     for (int64_t k = 0; k < store.months && store.made[static_cast<size_t>(c)]; ++k) out.values += s[k] != -99.99f;

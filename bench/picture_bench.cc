@@ -45,7 +45,7 @@ const Globe& globe() {
     given.box = {90, -90, 180, -180};
     describeRegion(given, kDataFileGrid, r);
     r.grid = kDataFileGrid;
-    r.firstYear = 1901;
+    r.yrmin = 1901;
     r.yearCount = kYears;
     r.rowCount = 360;
     r.colCount1 = 720;
@@ -71,7 +71,8 @@ const Globe& globe() {
       RegionCell& c = r.cells[land[i]];
       c.series = {g->block.get() + i, nullptr, n};
       for (int64_t k = 0; k < months; ++k) {
-        const double v = 3.5 * std::sin(c.lat / 7.0 + c.lon / 11.0) + 1.5 * std::sin(k / 20.0 + c.lon / 30.0);
+        const double v =
+            3.5 * std::sin(c.lat / 7.0 + c.lon / 11.0) + 1.5 * std::sin(static_cast<double>(k) / 20.0 + c.lon / 30.0);
         g->block[k * n + i] = (i + k) % 997 == 0 ? int16_t{-9999} : static_cast<int16_t>(std::lround(v * 100));
       }
     }
