@@ -105,9 +105,10 @@ TEST(CommandLine, HelpTellsTheDefaultsARunGets) {
        at = help.find("\n                      ", at)) {
     help.replace(at, 23, " ");
   }
-  size_t told = 0;
-  for (size_t at = help.find("(default: "); at != std::string::npos; at = help.find("(default: ", at + 1)) ++told;
-  EXPECT_EQ(told, cases.size()) << "a default the table below does not check:\n" << help;
+  size_t defaultsShown = 0;
+  for (size_t at = help.find("(default: "); at != std::string::npos; at = help.find("(default: ", at + 1))
+    ++defaultsShown;
+  EXPECT_EQ(defaultsShown, cases.size()) << "a default the table below does not check:\n" << help;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.option);
     const size_t line = help.find("\n  " + c.option + " ");

@@ -123,7 +123,7 @@ TEST(PolygonRegion, EveryFrameCellComesWithItsCover) {
     EXPECT_EQ(cell.land, cell.column != seaColumn);
     if (cell.land) {
       const int64_t at = valueIndex(layout, cell.row, cell.column);
-      EXPECT_EQ(seriesValue(cell.series, 0), values.slots[at] / 100.0f);
+      EXPECT_EQ(seriesValue(cell.series, 0), static_cast<float>(values.slots[at]) / 100.0f);
     }
   }
   EXPECT_EQ(covered, regions[0].covers.size());

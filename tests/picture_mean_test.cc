@@ -43,7 +43,8 @@ float boundValue(int32_t row, int32_t column, int64_t k) {
 // Covers of a polygon: whole, partial and, for a few cells, none (they only fill the frame).
 void coverPartly(Fixture& f) {
   int i = 0;
-  for (RegionCell& c : f.region.cells) c.cover = (i++ % 7 == 0) ? 0.0f : (i % 3 == 0 ? 1.0f : 0.125f * (i % 8));
+  for (RegionCell& c : f.region.cells)
+    c.cover = (i++ % 7 == 0) ? 0.0f : (i % 3 == 0 ? 1.0f : 0.125f * static_cast<float>(i % 8));
 }
 
 struct Expected {

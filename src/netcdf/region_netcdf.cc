@@ -172,7 +172,7 @@ bool writeValues(NcFile& file, const RegionData& region, int var) {
       for (size_t j = 0; j < columns; ++j) {
         const RegionCell* cell = &region.cells[(row0 + r) * columns + cellInRow(region, static_cast<int32_t>(j))];
         bandCells[r * columns + j] = cell;
-        tileHasLand[j / shape.columns] |= keptCell(*cell) ? 1 : 0;
+        if (keptCell(*cell)) tileHasLand[j / shape.columns] = 1;
       }
     }
     runs.clear();

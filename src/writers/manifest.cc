@@ -140,11 +140,11 @@ void region(std::string& out, const ManifestRegion& r, bool last) {
   }
   for (size_t i = 0; i < r.input.size(); ++i) {
     const NamedNumber& given = r.input[i];
-    const bool last = i + 1 == r.input.size();
+    const bool lastInput = i + 1 == r.input.size();
     if (given.single) {
-      member(out, 4, given.name, static_cast<float>(given.value), last);
+      member(out, 4, given.name, static_cast<float>(given.value), lastInput);
     } else {
-      member(out, 4, given.name, given.value, last);
+      member(out, 4, given.name, given.value, lastInput);
     }
   }
   closeBlock(out, 3, '}');
