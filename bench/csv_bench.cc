@@ -70,10 +70,10 @@ int main(int argc, char** argv) {
   region.name = "csv_bench";
   const GridCentres centres = regularCentres(kDataFileGrid);
   region.centres = &centres;
-  region.firstYear = 1901;
+  region.yrmin = 1901;
   region.yearCount = years;
   region.rowCount = 1;
-  region.columnCount1 = cells;
+  region.colCount1 = cells;
   for (int c = 0; c < cells; ++c) {
     RegionCell cell;
     cell.column = c % 720 + 1;

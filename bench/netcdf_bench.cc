@@ -50,7 +50,8 @@ long statusKib(const char* field) {
 double cpuSeconds() {
   struct rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 void resetPeak() {
@@ -159,10 +160,10 @@ int main(int argc, char** argv) {
   const GridCentres centres = regularCentres(kDataFileGrid);
   region.centres = &centres;
   region.netcdfAttributes = {{"region_north", 90}, {"region_south", -90}, {"region_west", -180}, {"region_east", 180}};
-  region.firstYear = 1901;
+  region.yrmin = 1901;
   region.yearCount = kYears;
   region.rowCount = kRows;
-  region.columnCount1 = kColumns;
+  region.colCount1 = kColumns;
   region.cells.resize(kRows * kColumns);
   int64_t slot = 0;
   for (int r = 0; r < kRows; ++r) {
@@ -197,8 +198,8 @@ int main(int argc, char** argv) {
     const long peak = statusKib("VmHWM");
     struct stat st {};
     stat(path.c_str(), &st);
-    std::printf("%5d %10.1f %8.2f %8.2f %14.1f %14.1f\n", level, st.st_size / 1e6, seconds, cpu, peak / 1024.0,
-                (peak - before) / 1024.0);
+    std::printf("%5d %10.1f %8.2f %8.2f %14.1f %14.1f\n", level, static_cast<double>(st.st_size) / 1e6, seconds, cpu,
+                static_cast<double>(peak) / 1024.0, static_cast<double>(peak - before) / 1024.0);
     std::fflush(stdout);
     if (std::getenv("NETCDF_BENCH_READ") != nullptr) timeReading(path, land);
   }

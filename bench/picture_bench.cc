@@ -48,10 +48,10 @@ const Globe& globe() {
     given.box = {90, -90, 180, -180};
     describeRegion(given, kDataFileGrid, regularCentres(kDataFileGrid), r);
     r.grid = kDataFileGrid;
-    r.firstYear = 1901;
+    r.yrmin = 1901;
     r.yearCount = kYears;
     r.rowCount = 360;
-    r.columnCount1 = 720;
+    r.colCount1 = 720;
     g->mask.land.resize(360 * 720);
     std::vector<size_t> land;
     for (int32_t row = 1; row <= 360; ++row)
@@ -73,7 +73,7 @@ const Globe& globe() {
       c.series = {g->block.get() + i, nullptr, n};
       for (int64_t k = 0; k < months; ++k) {
         const double v = 3.5 * std::sin(cellLatitude(r, c) / 7.0 + cellLongitude(r, c) / 11.0) +
-                         1.5 * std::sin(k / 20.0 + cellLongitude(r, c) / 30.0);
+                         1.5 * std::sin(static_cast<double>(k) / 20.0 + cellLongitude(r, c) / 30.0);
         g->block[k * n + i] = (i + k) % 997 == 0 ? int16_t{-9999} : static_cast<int16_t>(std::lround(v * 100));
       }
     }

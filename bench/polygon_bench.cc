@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
   const Shape country = wrinkledCircle(corners);
   const double covers = bestMilliseconds(rounds, [&] { cells = cellCovers(country, globe).size(); });
   std::string problem;
-  const double check = bestMilliseconds(rounds, [&] { problem = checkShape(country); });
+  const double check = bestMilliseconds(rounds, [&] { checkShape(country, problem); });
   std::printf("a ring of %d corners: covers in %.2f ms (%zu cells), checked in %.2f ms (%s)\n", corners, covers, cells,
               check, problem.empty() ? "fine" : problem.c_str());
   return 0;

@@ -65,8 +65,8 @@ TEST(CommandLine, ExtractDefaults) {
   EXPECT_EQ(CommandKind::Extract, p.command.kind);
   EXPECT_EQ("", o.dataFile);
   // Every year of the data file: which those are is known once the file is opened.
-  EXPECT_EQ(0, o.firstYear);
-  EXPECT_EQ(0, o.lastYear);
+  EXPECT_EQ(0, o.yrmin);
+  EXPECT_EQ(0, o.yrmax);
   EXPECT_EQ("", o.yearsGiven);
   EXPECT_EQ(".", o.outDir);
   EXPECT_TRUE(o.formats[0] && o.formats[1] && o.formats[2]);
@@ -105,9 +105,10 @@ TEST(CommandLine, HelpTellsTheDefaultsARunGets) {
        at = help.find("\n                      ", at)) {
     help.replace(at, 23, " ");
   }
-  size_t told = 0;
-  for (size_t at = help.find("(default: "); at != std::string::npos; at = help.find("(default: ", at + 1)) ++told;
-  EXPECT_EQ(told, cases.size()) << "a default the table below does not check:\n" << help;
+  size_t defaultsShown = 0;
+  for (size_t at = help.find("(default: "); at != std::string::npos; at = help.find("(default: ", at + 1))
+    ++defaultsShown;
+  EXPECT_EQ(defaultsShown, cases.size()) << "a default the table below does not check:\n" << help;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.option);
     const size_t line = help.find("\n  " + c.option + " ");
@@ -137,8 +138,8 @@ TEST(CommandLine, EveryOptionInBothSpellings) {
   ASSERT_TRUE(p.ok) << p.error;
   const ExtractOptions& o = p.command.options;
   EXPECT_EQ("/d/scpdsi.dat", o.dataFile);
-  EXPECT_EQ(1950, o.firstYear);
-  EXPECT_EQ(1950, o.lastYear);
+  EXPECT_EQ(1950, o.yrmin);
+  EXPECT_EQ(1950, o.yrmax);
   EXPECT_EQ("res", o.outDir);
   EXPECT_FALSE(o.formats[0] || o.formats[1]);
   EXPECT_TRUE(o.formats[2] && o.formats[3] && o.formats[4] && o.formats[5] && o.dryRun && o.quiet);
@@ -161,7 +162,7 @@ TEST(CommandLine, EveryOptionInBothSpellings) {
 
   const Parsed years = parse({"extract", "--years=1901-2016", "--point", "p=90,-180", "--box", "b=-90,-90,180,180"});
   ASSERT_TRUE(years.ok) << years.error;  // the limits themselves are in range
-  EXPECT_EQ(2016, years.command.options.lastYear);
+  EXPECT_EQ(2016, years.command.options.yrmax);
   std::remove(file.c_str());
 }
 

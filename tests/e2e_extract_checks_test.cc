@@ -12,6 +12,7 @@
 #include "support/extract_files.h"
 #include "support/file_contents.h"
 #include "support/program_run.h"
+#include "support/sanitizer_build.h"
 
 namespace fs = std::filesystem;
 
@@ -204,6 +205,26 @@ TEST(ExtractChecks, RegionsFilesByColumnNameWithQuotesAndComments) {
     }
     EXPECT_EQ(heads, c.out);
   }
+}
+
+// Short of memory while it reads its regions file, the extract command ends as extract does, not as
+// the interactive program ("gridsifter: I/O error while allocating memory").
+TEST(ExtractChecks, RunningOutOfMemoryWhileReadingTheRegionsEndsAsExtract) {
+#ifdef GRIDSIFTER_TEST_ASAN
+  GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: a ulimit -v cannot hold it";
+#else
+  Place place;
+  std::string points = "name,lat,lon\n";
+  for (int k = 0; k < 100000; ++k) points += "p" + std::to_string(k) + ",1,1\n";
+  writeFile(place.folder + "/points.csv", points);
+  // 20 MB: the program starts in 8, its 100,000 regions need more.
+  const CommandRun run = runCommand(
+      "/bin/sh", {"-c", "ulimit -v 20000 && exec \"$0\" extract --regions points.csv --dry-run", GRIDSIFTER_PROGRAM},
+      place.folder);
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_EQ(run.err, "gridsifter extract: out of memory (Cannot allocate memory)\n");
+  EXPECT_EQ(run.out, "");
+#endif
 }
 
 }  // namespace

@@ -45,7 +45,9 @@ TEST_P(ReaderEndingCases, EndAsTheTableSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ReaderEndingCases, testing::ValuesIn(readerEndings()),
-                         [](const testing::TestParamInfo<ReaderEnding>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ReaderEnding>& ending) {
+                           return std::string(ending.param.name);
+                         });
 
 TEST(ReaderEndings, BadValuesOutsideTheBoxChangeNothing) {
   const std::string data = rowsData(2, {90, 91, 92, 93}, plainValue);

@@ -29,11 +29,11 @@ SyntheticRegion makeRegion(const std::string& name, const Box& box, int32_t firs
   SyntheticRegion s;
   RegionData& r = s.region;
   r.name = name;
-  r.firstYear = firstYear;
+  r.yrmin = firstYear;
   r.yearCount = yearCount;
   r.rowCount = box.rowCount;
-  r.columnCount1 = box.colCount1;
-  r.columnCount2 = box.colCount2;
+  r.colCount1 = box.colCount1;
+  r.colCount2 = box.colCount2;
   r.crossesDateLine = box.colCount2 > 0;
   r.grid = kDataFileGrid;
   static const GridCentres centres = regularCentres(kDataFileGrid);
@@ -137,7 +137,7 @@ std::vector<double> readDoubles(const std::string& path, const char* name) {
 
 float expectedValue(const RegionData& region, size_t index, int64_t k) {
   const RegionCell& cell = region.cells[index];
-  return cell.land ? seriesValue(cell.series, k) : -99.99f;
+  return cell.land ? static_cast<float>(seriesValue(cell.series, k)) : -99.99f;
 }
 
 RunInfo fixedRunInfo() {

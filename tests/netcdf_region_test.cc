@@ -68,7 +68,7 @@ TEST(NetcdfRegion, EveryValueEqualsTheRegionsAtEveryLevel) {
       std::string error;
       ASSERT_TRUE(writeRegionNetcdf(region, fixedRunInfo(), level, path, error)) << error;
       const std::vector<float> values = readValues(path, error);
-      const int32_t columns = region.columnCount1 + region.columnCount2;
+      const int32_t columns = region.colCount1 + region.colCount2;
       const int64_t months = int64_t{region.yearCount} * 12;
       ASSERT_EQ(values.size(), static_cast<size_t>(months * region.rowCount * columns)) << error;
       int64_t wrong = 0;

@@ -49,9 +49,11 @@ class SampleLayouts : public testing::Test {
     TestStore store{count, {}, {}};
     std::vector<double> progress;
     const auto record = [](void* arg, double fraction) { static_cast<std::vector<double>*>(arg)->push_back(fraction); };
-    const NcReadResult r = readNcCells(source, request, first, count, storeOf(store), record, &progress);
-    ASSERT_TRUE(r.ok) << layout.name << ": " << r.error;
-    EXPECT_EQ(r.undeclaredHuge, 0) << layout.name;
+    UndeclaredHuge huge;
+    std::string error;
+    ASSERT_TRUE(readNcCells(source, request, first, count, storeOf(store), record, &progress, huge, error))
+        << layout.name << ": " << error;
+    EXPECT_EQ(huge.count, 0) << layout.name;
     ASSERT_FALSE(progress.empty()) << layout.name;
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end())) << layout.name;
     EXPECT_DOUBLE_EQ(progress.back(), 1.0) << layout.name;
@@ -129,9 +131,10 @@ TEST(SampleLayoutsLater, YearsAfter2016GoOnFromTheSameSeries) {
 
   const int64_t first = 115 * 12;  // January 2016
   TestStore store{36, {}, {}};
-  const NcReadResult r =
-      readNcCells(source, rowsRequest(1, 72, {{1, 144}}), first, 36, storeOf(store), nullptr, nullptr);
-  ASSERT_TRUE(r.ok) << r.error;
+  UndeclaredHuge huge;
+  ASSERT_TRUE(
+      readNcCells(source, rowsRequest(1, 72, {{1, 144}}), first, 36, storeOf(store), nullptr, nullptr, huge, error))
+      << error;
   closeNcSource(source);
 
   sample::Grid grid = sample::makeGrid(1);

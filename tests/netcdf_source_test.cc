@@ -233,8 +233,9 @@ TEST(NcSource, ARegionalGridReadsWhatItHasOfARequestPartlyOutside) {
   // Rows 0..5 (0 and 5 outside), columns -1..2 and 4..7 (-1, 0, 6, 7 outside).
   const std::vector<NcRowRequest> request = rowsRequest(0, 5, {{-1, 4}, {4, 4}});
   TestStore store{3, {}, {}};
-  const NcReadResult r = readNcCells(o.source, request, 0, 3, storeOf(store), nullptr, nullptr);
-  ASSERT_TRUE(r.ok) << r.error;
+  UndeclaredHuge huge;
+  std::string error;
+  ASSERT_TRUE(readNcCells(o.source, request, 0, 3, storeOf(store), nullptr, nullptr, huge, error)) << error;
   int64_t cell = 0;
   for (const NcRowRequest& row : request) {
     for (const NcColumnRange& range : row.ranges) {
@@ -290,15 +291,20 @@ TEST(NcSource, EveryTypeUnpacksAndUndeclaredHugeValuesAreCounted) {
     Opened o = openCase(writeCase("type-" + std::to_string(c.type), file));
     ASSERT_TRUE(o.ok) << c.type << ": " << o.error;
     TestStore store{1, {}, {}};
-    const NcReadResult r = readNcCells(o.source, rowsRequest(1, 1, {{1, 5}}), 0, 1, storeOf(store), nullptr, nullptr);
-    ASSERT_TRUE(r.ok) << r.error;
+    UndeclaredHuge undeclaredHuge;
+    std::string error;
+    ASSERT_TRUE(readNcCells(o.source, rowsRequest(1, 1, {{1, 5}}), 0, 1, storeOf(store), nullptr, nullptr,
+                            undeclaredHuge, error))
+        << error;
     int64_t huge = 0;
+    double first = 0;
     for (int64_t cell = 0; cell < 5; ++cell) {
-      EXPECT_EQ(unpackedValue(o.source, storedValue(store, cell, 0)), c.expected[static_cast<size_t>(cell)])
-          << c.type << " cell " << cell;
-      huge += std::fabs(c.expected[static_cast<size_t>(cell)]) >= 1e15f;
+      const float expected = c.expected[static_cast<size_t>(cell)];
+      EXPECT_EQ(unpackedValue(o.source, storedValue(store, cell, 0)), expected) << c.type << " cell " << cell;
+      if (std::fabs(expected) >= 1e15f && huge++ == 0) first = expected;
     }
-    EXPECT_EQ(r.undeclaredHuge, huge) << c.type;
+    EXPECT_EQ(undeclaredHuge.count, huge) << c.type;
+    EXPECT_EQ(undeclaredHuge.first, first) << c.type;
     closeNcSource(o.source);
   }
 }
@@ -307,12 +313,12 @@ TEST(NcSource, AReadBeyondTheAxisOrOfAClosedFileFails) {
   Opened o = openCase(writeCase("span", small()));
   ASSERT_TRUE(o.ok) << o.error;
   TestStore store{3, {}, {}};
-  NcReadResult r = readNcCells(o.source, rowsRequest(1, 1, {{1, 1}}), 1, 3, storeOf(store), nullptr, nullptr);
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.error, "reading " + o.source.path + ": months 2 to 4 are asked for, the file has 3");
+  UndeclaredHuge huge;
+  std::string error;
+  EXPECT_FALSE(readNcCells(o.source, rowsRequest(1, 1, {{1, 1}}), 1, 3, storeOf(store), nullptr, nullptr, huge, error));
+  EXPECT_EQ(error, "reading " + o.source.path + ": months 2 to 4 are asked for, the file has 3");
   closeNcSource(o.source);
-  r = readNcCells(o.source, rowsRequest(1, 1, {{1, 1}}), 0, 1, storeOf(store), nullptr, nullptr);
-  EXPECT_FALSE(r.ok);
+  EXPECT_FALSE(readNcCells(o.source, rowsRequest(1, 1, {{1, 1}}), 0, 1, storeOf(store), nullptr, nullptr, huge, error));
 }
 
 }  // namespace

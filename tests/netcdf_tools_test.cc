@@ -109,7 +109,7 @@ TEST(NetcdfTools, CdoReadsEveryValue) {
     const SyntheticRegion s = makeRegion(c.name, c.box, c.firstYear, c.years);
     const RegionData& region = s.region;
     const std::string path = writeFile(s, folder);
-    const int32_t columns = region.columnCount1 + region.columnCount2;
+    const int32_t columns = region.colCount1 + region.colCount2;
     const int64_t months = int64_t{region.yearCount} * 12;
 
     const ShellRun info = runShell("/usr/bin/cdo -s sinfon " + path);
@@ -130,7 +130,7 @@ TEST(NetcdfTools, CdoReadsEveryValue) {
     int64_t wrong = 0, count = 0;
     for (int64_t k = 0; k < months; ++k) {
       char date[16];
-      std::snprintf(date, sizeof date, "%04d-%02d", region.firstYear + static_cast<int>(k / 12),
+      std::snprintf(date, sizeof date, "%04d-%02d", region.yrmin + static_cast<int>(k / 12),
                     static_cast<int>(k % 12) + 1);
       for (int32_t i = 0; i < region.rowCount; ++i) {
         for (int32_t j = 0; j < columns; ++j) {
@@ -172,7 +172,7 @@ TEST(NetcdfTools, XarrayDecodesMidMonthTimesAndSeries) {
   for (const size_t p : picks) {
     const RegionCell& cell = region.cells[p];
     const double lon = cellLongitude(region, cell) +
-                       (region.crossesDateLine && static_cast<int32_t>(p % 40) < region.columnCount1 ? 360.0 : 0.0);
+                       (region.crossesDateLine && static_cast<int32_t>(p % 40) < region.colCount1 ? 360.0 : 0.0);
     script += "print(' '.join(repr(float(v)) for v in ds.scpdsi.sel(lat=" + std::to_string(cellLatitude(region, cell)) +
               ", lon=" + std::to_string(lon) + ").values))\n";
   }

@@ -80,9 +80,9 @@ void fillCellValues(RunState& s, HandValues& h, const ValueOf& value) {
   v.storedCells = static_cast<int64_t>(stored);
   v.values = h.values.data();
   v.hundredths = nullptr;
-  for (const float value : h.values) {
-    if (toHundredths(value) == kNotHundredths) return;
-    h.hundredths.push_back(toHundredths(value));
+  for (const float storedValue : h.values) {
+    if (toHundredths(storedValue) == kNotHundredths) return;
+    h.hundredths.push_back(toHundredths(storedValue));
   }
   v.values = nullptr;
   v.hundredths = h.hundredths.data();

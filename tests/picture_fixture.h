@@ -117,7 +117,7 @@ inline Fixture makeBox(const std::string& name, double north, double south, doub
   describeRegion(given, kDataFileGrid, dataFileCentres(), r);
   r.grid = kDataFileGrid;
   r.centres = &dataFileCentres();
-  r.firstYear = firstYear;
+  r.yrmin = firstYear;
   r.yearCount = years;
   r.crossesDateLine = west > east;
   const int32_t firstRow = rowOfNorthEdge(north);
@@ -131,8 +131,8 @@ inline Fixture makeBox(const std::string& name, double north, double south, doub
     for (int32_t c = columnOfWestEdge(west); c < columnOfWestEdge(east); ++c) columns1.push_back(c);
   }
   r.rowCount = lastRow - firstRow + 1;
-  r.columnCount1 = static_cast<int32_t>(columns1.size());
-  r.columnCount2 = static_cast<int32_t>(columns2.size());
+  r.colCount1 = static_cast<int32_t>(columns1.size());
+  r.colCount2 = static_cast<int32_t>(columns2.size());
   for (int32_t row = firstRow; row <= lastRow; ++row) {
     for (const int32_t c : columns1) r.cells.push_back(gridCell(row, c, isLand(row, c)));
     for (const int32_t c : columns2) r.cells.push_back(gridCell(row, c, isLand(row, c)));
@@ -150,7 +150,7 @@ inline Fixture makePoint(const std::string& name, double lat, double lon, bool h
   r.name = name;
   r.grid = kDataFileGrid;
   r.centres = &dataFileCentres();
-  r.firstYear = firstYear;
+  r.yrmin = firstYear;
   r.yearCount = years;
   Region given;
   given.name = name;
@@ -164,7 +164,7 @@ inline Fixture makePoint(const std::string& name, double lat, double lon, bool h
     const int32_t column = columnOfWestEdge(std::floor(lon * 2.0) / 2.0);
     given.chosen = {row, column};
     r.rowCount = 1;
-    r.columnCount1 = 1;
+    r.colCount1 = 1;
     r.cells.push_back(gridCell(row, column, true));
     storeSeries(f, Layout::kReaderBlock, value);
   }
@@ -188,19 +188,19 @@ inline Fixture makePolygon(const std::string& name, const Shape& shape, int32_t 
   r.name = name;
   r.grid = kDataFileGrid;
   r.centres = &dataFileCentres();
-  r.firstYear = firstYear;
+  r.yrmin = firstYear;
   r.yearCount = years;
   r.cellsDefined = given.cellsDefined;
   describeRegion(given, kDataFileGrid, dataFileCentres(), r);
   const SelectionWindow& w = given.frame;
   r.crossesDateLine = w.crossesDateLine;
   r.rowCount = w.rowCount;
-  r.columnCount1 = w.colCount1;
-  r.columnCount2 = w.crossesDateLine ? w.colCount2 : 0;
+  r.colCount1 = w.colCount1;
+  r.colCount2 = w.crossesDateLine ? w.colCount2 : 0;
   for (int32_t row = w.rowFirst; row <= w.rowLast; ++row) {
     std::vector<int32_t> columns;
     for (int32_t c = w.colFirst; c < w.colFirst + w.colCount1; ++c) columns.push_back(c);
-    for (int32_t c = w.colFirst2; c < w.colFirst2 + r.columnCount2; ++c) columns.push_back(c);
+    for (int32_t c = w.colFirst2; c < w.colFirst2 + r.colCount2; ++c) columns.push_back(c);
     for (const int32_t c : columns) {
       RegionCell cell = gridCell(row, c, false);
       cell.cover = 0.0;

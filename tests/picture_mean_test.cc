@@ -43,7 +43,8 @@ float boundValue(int32_t row, int32_t column, int64_t k) {
 // Covers of a polygon: whole, partial and, for a few cells, none (they only fill the frame).
 void coverPartly(Fixture& f) {
   int i = 0;
-  for (RegionCell& c : f.region.cells) c.cover = (i++ % 7 == 0) ? 0.0f : (i % 3 == 0 ? 1.0f : 0.125f * (i % 8));
+  for (RegionCell& c : f.region.cells)
+    c.cover = (i++ % 7 == 0) ? 0.0f : (i % 3 == 0 ? 1.0f : 0.125f * static_cast<float>(i % 8));
 }
 
 struct Expected {
@@ -77,7 +78,7 @@ Expected recompute(const RegionData& r) {
     for (size_t i = 0; i < r.cells.size(); ++i) {
       const RegionCell& c = r.cells[i];
       if (!c.land || c.cover <= 0) continue;
-      const float v = seriesValue(c.series, k);
+      const float v = static_cast<float>(seriesValue(c.series, k));
       if (v == kMissing || std::isnan(v)) continue;
       const double w = std::cos(cellLatitude(r, c) * std::numbers::pi / 180.0) * c.cover;
       sum += w * v;
@@ -236,7 +237,7 @@ TEST(RegionMean, RegionWithoutLand) {
 
 TEST(RegionMean, RunningMeanIsCentredAndNeedsNineMonths) {
   RegionMean m;
-  m.firstYear = 2000;
+  m.yrmin = 2000;
   m.monthCount = 36;
   for (int k = 0; k < 36; ++k) m.mean.push_back(k);
   for (const int k : {20, 21, 22, 23}) m.mean[k] = NAN;

@@ -23,7 +23,8 @@ TEST(Ar6Regions, AllFortySixAreThereAndSound) {
   int land = 0, landOcean = 0;
   for (const Ar6Region& region : regions) {
     EXPECT_TRUE(acronyms.insert(region.acronym).second) << region.acronym;
-    EXPECT_EQ(checkShape(region.shape), "") << region.acronym;
+    std::string problem;
+    EXPECT_TRUE(checkShape(region.shape, problem)) << region.acronym << ": " << problem;
     land += region.kind == "Land";
     landOcean += region.kind == "Land-Ocean";
     EXPECT_EQ(region.shape.pieces.size(), region.acronym == "RAR" ? 2u : 1u) << region.acronym;

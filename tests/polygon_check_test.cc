@@ -10,6 +10,14 @@
 
 namespace {
 
+// What checkShape says is wrong with the shape, "" when it accepts it.
+std::string shapeProblem(const Shape& shape) {
+  std::string problem;
+  const bool fine = checkShape(shape, problem);
+  EXPECT_EQ(fine, problem.empty()) << problem;
+  return fine ? std::string() : problem;
+}
+
 TEST(CheckShape, Table) {
   struct Case {
     const char* what;
@@ -58,7 +66,7 @@ TEST(CheckShape, Table) {
        "polygon 1 is wider than 360 degrees of longitude"},
   };
   for (const Case& c : cases) {
-    const std::string problem = checkShape(c.shape);
+    const std::string problem = shapeProblem(c.shape);
     if (c.problem[0] == '\0') {
       EXPECT_EQ(problem, "") << c.what;
     } else {
@@ -95,16 +103,16 @@ Ring comb(int teeth) {
 
 TEST(CheckShape, LargeRingsFoundFineOrFaulty) {
   Ring circle = wavyCircle(40000);
-  EXPECT_EQ(checkShape(Shape{{{circle, {}}}}), "");
+  EXPECT_EQ(shapeProblem(Shape{{{circle, {}}}}), "");
   // Two neighbouring corners swapped: two edges cross each other there and nowhere else.
   std::swap(circle.points[12345], circle.points[12346]);
-  EXPECT_NE(checkShape(Shape{{{circle, {}}}}).find("crosses or touches itself"), std::string::npos);
+  EXPECT_NE(shapeProblem(Shape{{{circle, {}}}}).find("crosses or touches itself"), std::string::npos);
 
   Ring teeth = comb(5000);
-  EXPECT_EQ(checkShape(Shape{{{teeth, {}}}}), "");
+  EXPECT_EQ(shapeProblem(Shape{{{teeth, {}}}}), "");
   // One tooth leaning onto the next one's edge.
   teeth.points[4 * 2500 + 2].lon = teeth.points[4 * 2501].lon;
-  EXPECT_NE(checkShape(Shape{{{teeth, {}}}}).find("crosses or touches itself"), std::string::npos);
+  EXPECT_NE(shapeProblem(Shape{{{teeth, {}}}}).find("crosses or touches itself"), std::string::npos);
 }
 
 }  // namespace

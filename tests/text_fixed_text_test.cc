@@ -87,10 +87,4 @@ TEST(ComposeOutputName, Table) {
   }
 }
 
-TEST(TrimBlanks, RemovesOnlyLeadingAndTrailingBlanks) {
-  EXPECT_EQ("a b", trimBlanks("  a b   "));
-  EXPECT_EQ("", trimBlanks("    "));
-  EXPECT_EQ("\ta", trimBlanks("\ta "));
-}
-
 }  // namespace

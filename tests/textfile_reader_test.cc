@@ -266,7 +266,9 @@ TEST_P(GridReaderEndingCases, EndAsTheTableSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, GridReaderEndingCases, testing::ValuesIn(readerEndings()),
-                         [](const testing::TestParamInfo<ReaderEnding>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ReaderEnding>& ending) {
+                           return std::string(ending.param.name);
+                         });
 
 TEST(GridReaderEndings, ALastBoxRowWithoutItsLineFeedIsStillRead) {
   // The box is the last row of the grid, and December's record of it lacks its line feed: it is

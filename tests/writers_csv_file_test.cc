@@ -56,10 +56,10 @@ TEST(CsvFile, TinyRegionGivesTheExpectedBytes) {
   RegionData region;
   region.centres = &centres();
   region.name = "tiny";
-  region.firstYear = 2015;
+  region.yrmin = 2015;
   region.yearCount = 2;
   region.rowCount = 1;
-  region.columnCount1 = 3;
+  region.colCount1 = 3;
   region.cells.push_back(landCell(-6.25f, 44.75f, {hundredths.data(), nullptr, 2}));
   RegionCell sea = gridCell(-5.75, 44.75);
   region.cells.push_back(sea);
@@ -113,12 +113,12 @@ void expectRowsMatch(const RegionData& region, const std::string& text, int64_t&
                                trimmed(referenceFixed(static_cast<float>(cellLatitude(region, cell)), 9, 3)) + ",";
     for (int32_t k = 0; k < region.yearCount * 12; ++k) {
       ASSERT_TRUE(std::getline(lines, line)) << "row " << rows << " missing";
-      const float value = seriesValue(cell.series, k);
+      const float value = static_cast<float>(seriesValue(cell.series, k));
       std::string valueText = value == -99.99f || !std::isfinite(value) ? "" : trimmed(referenceFixed(value, 6, 2));
       if (valueText[0] == '*') valueText = trimmed(referenceFixed(value, 24, 2));
       unshown += value != -99.99f && (!std::isfinite(value) || valueText.size() > 6) ? 1 : 0;
       const std::string expected =
-          lonLat + std::to_string(region.firstYear + k / 12) + "," + std::to_string(k % 12 + 1) + "," + valueText;
+          lonLat + std::to_string(region.yrmin + k / 12) + "," + std::to_string(k % 12 + 1) + "," + valueText;
       ASSERT_EQ(expected, line) << "row " << rows;
       ++rows;
     }
@@ -142,7 +142,7 @@ TEST(CsvFile, EveryHundredthsAndManyValuesAsTheExactEditPrintsThem) {
   }
   RegionData region;
   region.centres = &centres();
-  region.firstYear = 1901;
+  region.yrmin = 1901;
   region.yearCount = yearCount;
   region.cells.push_back(landCell(179.75f, 89.75f, {all.data(), nullptr, 1}));
   region.cells.push_back(landCell(0.25f, -0.25f, {nullptr, scattered.data(), 1}));
@@ -166,7 +166,7 @@ TEST(CsvFile, EveryHundredthsAndManyValuesAsTheExactEditPrintsThem) {
 TEST(CsvFile, RegionWithoutLandHasTheHeaderOnly) {
   RegionData region;
   region.centres = &centres();
-  region.firstYear = 1901;
+  region.yrmin = 1901;
   region.yearCount = 116;
   region.cells.resize(4);  // all sea
   const std::string path = tempPath("sea.csv");

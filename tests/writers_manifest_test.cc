@@ -47,8 +47,8 @@ Manifest sampleManifest() {
   m.dataPath = "scPDSI.cru.3.25.GLOBAL.1901.2016.dat.new";
   m.dataSize = 2165339520;  // beyond 32 bits
   m.dataModified = "2017-06-30T12:00:00Z";
-  m.firstYear = 1901;
-  m.lastYear = 2016;
+  m.yrmin = 1901;
+  m.yrmax = 2016;
   ManifestRegion alps;
   alps.name = "Alps (west)";
   alps.fileStem = "Alps_(west)";

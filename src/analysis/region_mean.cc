@@ -124,7 +124,7 @@ void sumAnySeries(const RegionData& region, const std::vector<int64_t>& land, co
       int32_t rowCount = 0;
       int32_t in[kAreaClassCount] = {};
       for (int64_t i = g.first; i < g.end; ++i) {
-        const float v = seriesValue(region.cells[land[i]].series, k);
+        const float v = static_cast<float>(seriesValue(region.cells[land[i]].series, k));
         if (v == MISSING_VALUE || !std::isfinite(v)) continue;
         weighted += g.weight * v;
         weights += g.weight;
@@ -152,7 +152,7 @@ void sumAnySeries(const RegionData& region, const std::vector<int64_t>& land, co
 RegionMean computeRegionMean(const RegionData& region) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   RegionMean out;
-  out.firstYear = region.firstYear;
+  out.yrmin = region.yrmin;
   out.monthCount = static_cast<int64_t>(region.yearCount) * 12;
   out.mean.assign(out.monthCount, kNaN);
   out.cells.assign(out.monthCount, 0);
@@ -182,9 +182,8 @@ RegionMean computeRegionMean(const RegionData& region) {
     sumHundredths([&](int64_t k) { return block + k * stride; }, groups, out, cellSum, cellCount);
   } else {
     // The cells apart, among those of other regions: each month's values are first copied side by
-    // side, a run of neighbouring cells at a time, so the sums run over one stretch as above. The
-    // means of all 46 AR6 regions over 1901-2016 (perf, release build): 0.4 s so, 0.9 s looking each
-    // value up at its cell's offset, 1.36 s value by value through each cell's series.
+    // side, a run of neighbouring cells at a time, so the sums run over one stretch as above. All 46
+    // AR6 regions over 1901-2016: 0.4 s so, 0.9 s looking each value up (bench/NOTES.md).
     const std::vector<PlaceRun> runs = placeRuns(offsets);
     std::vector<int16_t> side(offsets.size());
     sumHundredths(

@@ -16,7 +16,7 @@ inline constexpr std::array<int16_t, kAreaClassCount> kAreaClassBound = {-400, -
 inline constexpr bool areaClassBelow(int c) { return c < 3; }
 
 struct RegionMean {
-  int32_t firstYear = 0;
+  int32_t yrmin = 0;
   int64_t monthCount = 0;
   // Per month of the span: the mean over the land cells with a value that month, each weighted by
   // cellWeight (its area within the region); NaN when no land cell has a value.

@@ -11,7 +11,7 @@
 #include "cli/polygon_regions.h"
 #include "cli/region_fields.h"
 #include "cli/regions_file.h"
-#include "text/shown_text.h"
+#include "text/ascii.h"
 #include "writers/run_tables.h"
 
 namespace {
@@ -43,9 +43,6 @@ std::string shellWord(std::string_view argument, bool commandWord) {
   return word + "'";
 }
 
-// An argument in a message, fit for the terminal (control characters escaped, a long one cut).
-std::string quoted(std::string_view text) { return "'" + shownText(text) + "'"; }
-
 // Parsing state of `gridsifter extract`: the options so far, the names taken, and what has been given
 // once already (those options may not be repeated: a second --years is more likely a mistake than
 // a wish to override the first).
@@ -62,8 +59,8 @@ struct KnownOption {
   bool problemsNameTheirPlace;  // its problems say themselves where they are (a regions file's line)
   std::string_view help;        // lines after the first are indented under it
   std::string (*defaultText)(const ExtractOptions& defaults);  // null: no default to tell
-  // Applies the option's value; the problem, when there is one, without the option's name.
-  std::string (*apply)(std::string_view value, ExtractParse& parse);
+  // Applies the option's value; false with `problem` saying what is wrong, without the option's name.
+  bool (*apply)(std::string_view value, ExtractParse& parse, std::string& problem);
 };
 
 struct ExtractParse {
@@ -83,25 +80,33 @@ bool readYear(std::string_view text, int32_t& year) {
   return true;
 }
 
+// What an option's problem is: false with `problem` set to `text`.
+bool refuse(std::string& problem, std::string text) {
+  problem = std::move(text);
+  return false;
+}
+
 // --years FIRST-LAST or YEAR.
-std::string applyYears(std::string_view value, ExtractParse& parse) {
+bool applyYears(std::string_view value, ExtractParse& parse, std::string& problem) {
   ExtractOptions& options = parse.options;
   const size_t dash = value.find('-');
   int32_t first = 0, last = 0;
   const bool read = dash == std::string_view::npos
                         ? readYear(value, first) && readYear(value, last)
                         : readYear(value.substr(0, dash), first) && readYear(value.substr(dash + 1), last);
-  if (!read) return "expected FIRST-LAST or YEAR, e.g. 1950-1980 or 1950";
-  if (first > last) return "the first year " + std::to_string(first) + " is after the last " + std::to_string(last);
+  if (!read) return refuse(problem, "expected FIRST-LAST or YEAR, e.g. 1950-1980 or 1950");
+  if (first > last) {
+    return refuse(problem, "the first year " + std::to_string(first) + " is after the last " + std::to_string(last));
+  }
   // Whether the data file holds them is known once it is opened.
-  options.firstYear = first;
-  options.lastYear = last;
+  options.yrmin = first;
+  options.yrmax = last;
   options.yearsGiven = std::string(value);
-  return {};
+  return true;
 }
 
-std::string applyFormats(std::string_view value, ExtractParse& parse) {
-  if (value.empty()) return "the list is empty; choose from " + formatNames();
+bool applyFormats(std::string_view value, ExtractParse& parse, std::string& problem) {
+  if (value.empty()) return refuse(problem, "the list is empty; choose from " + formatNames());
   FormatSet chosen{};
   size_t start = 0;
   while (true) {
@@ -110,30 +115,30 @@ std::string applyFormats(std::string_view value, ExtractParse& parse) {
         value.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
     const std::optional<size_t> format = findFormat(item);
     if (!format) {
-      if (item.empty()) return "the list has an empty entry; choose from " + formatNames();
-      return "unknown format " + quoted(item) + "; choose from " + formatNames();
+      if (item.empty()) return refuse(problem, "the list has an empty entry; choose from " + formatNames());
+      return refuse(problem, "unknown format " + quoted(item) + "; choose from " + formatNames());
     }
     chosen[*format] = true;
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }
-  if (std::string problem = tablesWithoutRows(chosen); !problem.empty()) return problem;
+  if (problem = tablesWithoutRows(chosen); !problem.empty()) return false;
   parse.options.formats = chosen;
-  return {};
+  return true;
 }
 
 // --box NAME=NORTH,SOUTH,EAST,WEST or --point NAME=LAT,LON.
-std::string applyRegion(std::string_view value, RegionKind kind, ExtractParse& parse) {
+bool applyRegion(std::string_view value, RegionKind kind, ExtractParse& parse, std::string& problem) {
   const bool point = kind == RegionKind::Point;
   const std::string_view shape =
       point ? "NAME=LAT,LON, e.g. zurich=47.37,8.54" : "NAME=NORTH,SOUTH,EAST,WEST, e.g. alps=48,43.5,16,5";
   const size_t equals = value.find('=');
-  if (equals == std::string_view::npos) return "expected " + std::string(shape);
+  if (equals == std::string_view::npos) return refuse(problem, "expected " + std::string(shape));
   Region region;
   region.kind = kind;
   region.origin = point ? "--point" : "--box";
   region.name = std::string(value.substr(0, equals));
-  if (std::string problem = checkRegionName(region.name); !problem.empty()) return problem;
+  if (!checkRegionName(region.name, problem)) return false;
 
   std::string_view texts[4];
   const size_t expected = point ? 2 : 4;
@@ -141,30 +146,31 @@ std::string applyRegion(std::string_view value, RegionKind kind, ExtractParse& p
   std::string_view rest = value.substr(equals + 1);
   while (true) {
     const size_t comma = rest.find(',');
-    if (count < expected) texts[count] = trimField(rest.substr(0, comma));
+    if (count < expected) texts[count] = trimmed(rest.substr(0, comma));
     ++count;
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);
   }
   if (count != expected) {
-    return "expected " + std::to_string(expected) + " numbers after the name, not " + std::to_string(count) + " (" +
-           std::string(shape) + ")";
+    return refuse(problem, "expected " + std::to_string(expected) + " numbers after the name, not " +
+                               std::to_string(count) + " (" + std::string(shape) + ")");
   }
   static const char* const kBoxLabels[] = {"NORTH", "SOUTH", "EAST", "WEST"};
   static const char* const kPointLabels[] = {"LAT", "LON"};
   int badField = 0;
-  std::string problem = point ? readPointCoordinates(texts, kPointLabels, region, badField)
-                              : readBoxBounds(texts, kBoxLabels, region, badField);
-  if (!problem.empty()) return problem;
-  if (problem = claimRegionName(parse.names, region.name, parse.where); !problem.empty()) return problem;
+  if (!(point ? readPointCoordinates(texts, kPointLabels, region, badField, problem)
+              : readBoxBounds(texts, kBoxLabels, region, badField, problem)) ||
+      !claimRegionName(parse.names, region.name, parse.where, problem)) {
+    return false;
+  }
   parse.options.regions.push_back(std::move(region));
-  return {};
+  return true;
 }
 
-std::string nameOfFile(std::string_view value, std::string& target, std::string_view what) {
-  if (value.empty()) return "the " + std::string(what) + " name is empty";
+bool nameOfFile(std::string_view value, std::string& target, std::string_view what, std::string& problem) {
+  if (value.empty()) return refuse(problem, "the " + std::string(what) + " name is empty");
   target = std::string(value);
-  return {};
+  return true;
 }
 
 std::string formatsDefault(const ExtractOptions& o) {
@@ -178,88 +184,94 @@ std::string formatsDefault(const ExtractOptions& o) {
 const KnownOption kOptions[] = {
     {"--box", "NAME=NORTH,SOUTH,EAST,WEST", true, true, false,
      "the cells whose centres lie in the box, its edges included; WEST > EAST crosses the 180-degree line", nullptr,
-     [](std::string_view v, ExtractParse& p) { return applyRegion(v, RegionKind::Box, p); }},
+     [](std::string_view v, ExtractParse& p, std::string& problem) {
+       return applyRegion(v, RegionKind::Box, p, problem);
+     }},
     {"--point", "NAME=LAT,LON", true, true, false,
      "the cell that holds the point or, if that is sea, the nearest land cell {reach} (one degree of arc)", nullptr,
-     [](std::string_view v, ExtractParse& p) { return applyRegion(v, RegionKind::Point, p); }},
+     [](std::string_view v, ExtractParse& p, std::string& problem) {
+       return applyRegion(v, RegionKind::Point, p, problem);
+     }},
     {"--regions", "FILE", true, true, true,
      "a CSV file of boxes (columns name,north,south,east,west) or of points (name,lat,lon), named in its "
      "header in any order; other columns and '#' lines are skipped",
      nullptr,
-     [](std::string_view v, ExtractParse& p) -> std::string {
-       if (v.empty()) return p.where + ": the file name is empty";
-       std::string problem;
-       readRegionsFile(std::string(v), p.options.regions, p.names, problem);
+     [](std::string_view v, ExtractParse& p, std::string& problem) {
+       if (v.empty()) return refuse(problem, p.where + ": the file name is empty");
+       const bool read = readRegionsFile(std::string(v), p.options.regions, p.names, problem);
        p.options.regionsFiles.emplace_back(v);
-       return problem;
+       return read;
      }},
     {"--polygons", "FILE", true, true, false,
      "GeoJSON Polygon and MultiPolygon features: every cell they overlap, by share", nullptr,
-     [](std::string_view v, ExtractParse& p) -> std::string {
-       if (v.empty()) return "the file name is empty";
-       std::string problem;
-       readPolygonsFile(std::string(v), p.options.nameField, p.where, p.options.regions, p.names, problem);
-       return problem;
+     [](std::string_view v, ExtractParse& p, std::string& problem) {
+       if (v.empty()) return refuse(problem, "the file name is empty");
+       return readPolygonsFile(std::string(v), p.options.nameField, p.where, p.options.regions, p.names, problem);
      }},
     {"--name-field", "FIELD", true, false, false, "the feature property that names them (default: {})",
      [](const ExtractOptions& o) { return o.nameField; },
-     [](std::string_view v, ExtractParse& p) -> std::string {
-       if (v.empty()) return "the property name is empty";
+     [](std::string_view v, ExtractParse& p, std::string& problem) {
+       if (v.empty()) return refuse(problem, "the property name is empty");
        p.options.nameField = std::string(v);
-       return {};
+       return true;
      }},
     {"--ar6", "LIST", true, true, false, "the IPCC AR6 land regions named (e.g. NEU,MED) or all", nullptr,
-     [](std::string_view v, ExtractParse& p) {
-       std::string problem;
-       addAr6Regions(v, p.where, p.options.regions, p.names, problem);
-       return problem;
+     [](std::string_view v, ExtractParse& p, std::string& problem) {
+       return addAr6Regions(v, p.where, p.options.regions, p.names, problem);
      }},
     {"--data", "FILE", false, false, false,
      "the text data file or a netCDF file (default: {} here, else beside the program)",
      [](const ExtractOptions&) { return std::string(kDefaultDataFileName); },
-     [](std::string_view v, ExtractParse& p) { return nameOfFile(v, p.options.dataFile, "file"); }},
+     [](std::string_view v, ExtractParse& p, std::string& problem) {
+       return nameOfFile(v, p.options.dataFile, "file", problem);
+     }},
     {"--var", "NAME", false, false, false,
      "a netCDF file's variable (default: the one on time, latitude and longitude)", nullptr,
-     [](std::string_view v, ExtractParse& p) { return nameOfFile(v, p.options.variable, "variable"); }},
+     [](std::string_view v, ExtractParse& p, std::string& problem) {
+       return nameOfFile(v, p.options.variable, "variable", problem);
+     }},
     {"--missing", "VALUE", false, false, false,
      "a netCDF file's value that marks a missing month where its attributes declare none (e.g. 1e30)", nullptr,
-     [](std::string_view v, ExtractParse& p) -> std::string {
+     [](std::string_view v, ExtractParse& p, std::string& problem) {
        const std::string text(v);
        char* end = nullptr;
        const double value = std::strtod(text.c_str(), &end);
        if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value)) {
-         return "expected a number as the file stores it, e.g. 1e30 or -9999";
+         return refuse(problem, "expected a number as the file stores it, e.g. 1e30 or -9999");
        }
        p.options.missing = value;
-       return {};
+       return true;
      }},
     {"--years", "FIRST-LAST", false, false, false, "the span, or one YEAR (default: every year of the data file)",
      nullptr, applyYears},
     {"--out", "DIR", false, false, false, "the folder for the files, made if missing (default: the current folder)",
-     nullptr, [](std::string_view v, ExtractParse& p) { return nameOfFile(v, p.options.outDir, "folder"); }},
+     nullptr,
+     [](std::string_view v, ExtractParse& p, std::string& problem) {
+       return nameOfFile(v, p.options.outDir, "folder", problem);
+     }},
     {"--format", "LIST", false, false, false, "comma-separated, of {formats} (default: {})", formatsDefault,
      applyFormats},
     {"--nc-deflate", "LEVEL", false, false, false, "compression of NAME.nc, 0 (none) to 9 (default: {})",
      [](const ExtractOptions& o) { return std::to_string(o.ncDeflate); },
-     [](std::string_view v, ExtractParse& p) -> std::string {
-       if (v.size() != 1 || v[0] < '0' || v[0] > '9') return "expected a level from 0 (none) to 9";
+     [](std::string_view v, ExtractParse& p, std::string& problem) {
+       if (v.size() != 1 || v[0] < '0' || v[0] > '9') return refuse(problem, "expected a level from 0 (none) to 9");
        p.options.ncDeflate = v[0] - '0';
-       return {};
+       return true;
      }},
     {"--dry-run", "", false, true, false, "show each region's cells and read no values", nullptr,
-     [](std::string_view, ExtractParse& p) {
+     [](std::string_view, ExtractParse& p, std::string&) {
        p.options.dryRun = true;
-       return std::string();
+       return true;
      }},
     {"--quiet", "", false, true, false, "no progress line on standard error (warnings still show)", nullptr,
-     [](std::string_view, ExtractParse& p) {
+     [](std::string_view, ExtractParse& p, std::string&) {
        p.options.quiet = true;
-       return std::string();
+       return true;
      }},
     {"--help", "", false, true, false, "show this help", nullptr,
-     [](std::string_view, ExtractParse& p) {
+     [](std::string_view, ExtractParse& p, std::string&) {
        p.help = true;
-       return std::string();
+       return true;
      }},
 };
 
@@ -271,15 +283,17 @@ const KnownOption* findOption(std::string_view name) {
   return nullptr;
 }
 
-// Applies one option and its value; the problem, when there is one, is the whole line to show.
-std::string applyOption(const KnownOption& known, std::string_view value, ExtractParse& parse) {
+// Applies one option and its value; false with `problem` the whole line to show.
+bool applyOption(const KnownOption& known, std::string_view value, ExtractParse& parse, std::string& problem) {
   const size_t index = static_cast<size_t>(&known - kOptions);
-  if (!known.repeatable && parse.given[index]) return "option " + std::string(known.name) + " is given more than once";
+  if (!known.repeatable && parse.given[index]) {
+    return refuse(problem, "option " + std::string(known.name) + " is given more than once");
+  }
   parse.given[index] = true;
   parse.where = std::string(known.name) + " " + quoted(value);
-  std::string problem = known.apply(value, parse);
-  if (problem.empty() || known.problemsNameTheirPlace) return problem;
-  return parse.where + ": " + problem;
+  if (known.apply(value, parse, problem)) return true;
+  if (!known.problemsNameTheirPlace) problem = parse.where + ": " + problem;
+  return false;
 }
 
 // An option as it stands on the line: the option and its value, or what is wrong with how it is
@@ -337,12 +351,16 @@ bool parseExtract(int argc, const char* const* argv, Command& command, std::stri
   auto appliedFirst = [](const GivenOption& given) {
     return given.known != nullptr && given.known->name == "--name-field";
   };
+  const auto apply = [&](size_t k) {
+    std::string mistake;
+    if (!applyOption(*line[k].known, line[k].value, parse, mistake)) note(k, std::move(mistake));
+  };
   for (size_t k = 0; k < line.size(); ++k) {
-    if (line[k].mistake.empty() && appliedFirst(line[k])) note(k, applyOption(*line[k].known, line[k].value, parse));
+    if (line[k].mistake.empty() && appliedFirst(line[k])) apply(k);
   }
   for (size_t k = 0; k < line.size() && k < problemAt; ++k) {
     note(k, line[k].mistake);
-    if (line[k].mistake.empty() && !appliedFirst(line[k])) note(k, applyOption(*line[k].known, line[k].value, parse));
+    if (line[k].mistake.empty() && !appliedFirst(line[k])) apply(k);
   }
   if (help) {
     command.kind = CommandKind::ExtractHelp;

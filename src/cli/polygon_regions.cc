@@ -39,13 +39,9 @@ bool readPolygonsFile(const std::string& path, const std::string& nameField, con
     region.kind = RegionKind::Polygon;
     region.name = feature.name;
     region.origin = path + " feature " + std::to_string(feature.number);
-    if (std::string why = checkRegionName(region.name); !why.empty()) {
-      problem = label + ": " + why;
-      return false;
-    }
-    if (std::string why = claimRegionName(names, region.name, where + " feature " + std::to_string(feature.number));
-        !why.empty()) {
-      problem = label + ": " + why;
+    if (!checkRegionName(region.name, problem) ||
+        !claimRegionName(names, region.name, where + " feature " + std::to_string(feature.number), problem)) {
+      problem = label + ": " + problem;
       return false;
     }
     region.shape = std::move(feature.shape);
@@ -66,7 +62,7 @@ bool addAr6Regions(std::string_view list, const std::string& where, std::vector<
     region.kind = RegionKind::Polygon;
     region.name = ar6.acronym;
     region.origin = "--ar6";
-    if (problem = claimRegionName(names, region.name, where); !problem.empty()) return false;
+    if (!claimRegionName(names, region.name, where, problem)) return false;
     region.shape = std::move(ar6.shape);
     region.source.acronym = ar6.acronym;
     region.source.fullName = ar6.name;

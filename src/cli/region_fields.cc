@@ -2,14 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <iterator>
 #include <string>
 
-#include "text/shown_text.h"
+#include "text/ascii.h"
 
 namespace {
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The whole text is one decimal number as described for readDecimal.
 bool isDecimal(std::string_view text) {
@@ -23,21 +20,6 @@ bool isDecimal(std::string_view text) {
   }
   return digits > 0 && at == text.size();
 }
-
-// A name or a number as given, in quotes, fit for the terminal: a control character in it (a line
-// break in a quoted field of a regions file) escaped, so that a message stays one line, and a text of
-// thousands of characters cut.
-std::string quoted(std::string_view text) { return "'" + shownText(text) + "'"; }
-
-}  // namespace
-
-std::string_view trimField(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-namespace {
 
 // The length of the UTF-8 sequence at text[at], or 0 when it is none (a stray continuation byte, an
 // overlong form, a surrogate, a value beyond U+10FFFF, or a sequence cut short).
@@ -74,10 +56,9 @@ std::string_view firstCharacters(std::string_view name, size_t count) {
   return name.substr(0, std::min(at, name.size()));
 }
 
-}  // namespace
-
-std::string checkRegionName(std::string_view name) {
-  if (trimField(name).empty()) return "the region has no name";
+// What is wrong with a region's name, or nothing.
+std::string nameProblem(std::string_view name) {
+  if (trimmed(name).empty()) return "the region has no name";
   size_t characters = 0;
   for (size_t at = 0; at < name.size(); ++characters) {
     const size_t length = utf8Length(name, at);
@@ -95,6 +76,13 @@ std::string checkRegionName(std::string_view name) {
   return {};
 }
 
+}  // namespace
+
+bool checkRegionName(std::string_view name, std::string& problem) {
+  problem = nameProblem(name);
+  return problem.empty();
+}
+
 bool readDecimal(std::string_view text, double& value) {
   if (!isDecimal(text)) return false;
   const std::string copy(text);  // strtod wants the end of the text marked
@@ -108,58 +96,72 @@ std::string notANumber(std::string_view text) {
   return quoted(text) + " is not a number (digits with or without a decimal point, e.g. 45 or -6.25)";
 }
 
-std::string checkLatitude(std::string_view text, double value) {
-  if (value >= -90.0 && value <= 90.0) return {};
-  return quoted(text) + " is not within -90..90 (south negative)";
+bool checkLatitude(std::string_view text, double value, std::string& problem) {
+  if (value >= -90.0 && value <= 90.0) return true;
+  problem = quoted(text) + " is not within -90..90 (south negative)";
+  return false;
 }
 
-std::string checkLongitude(std::string_view text, double value) {
-  if (value >= -180.0 && value <= 180.0) return {};
-  std::string problem = quoted(text) + " is not within -180..180 (west negative)";
+bool checkLongitude(std::string_view text, double value, std::string& problem) {
+  if (value >= -180.0 && value <= 180.0) return true;
+  problem = quoted(text) + " is not within -180..180 (west negative)";
   if (value > 180.0 && value <= 360.0) problem += "; for a longitude given as 0..360, subtract 360";
-  return problem;
+  return false;
 }
 
-std::string claimRegionName(RegionNames& names, const std::string& name, const std::string& where) {
+bool claimRegionName(RegionNames& names, const std::string& name, const std::string& where, std::string& problem) {
   const auto [it, added] = names.emplace(name, FirstUse{name, where});
-  if (added) return {};
-  return "name " + quoted(name) + " is given twice: first at " + it->second.where;
+  if (added) return true;
+  problem = "name " + quoted(name) + " is given twice: first at " + it->second.where;
+  return false;
 }
 
-std::string readBoxBounds(const std::string_view texts[4], const char* const labels[4], Region& region, int& badField) {
+bool readBoxBounds(const std::string_view texts[4], const char* const labels[4], Region& region, int& badField,
+                   std::string& problem) {
   double* const bounds[4] = {&region.box.latMax, &region.box.latMin, &region.box.lonMax, &region.box.lonMin};
   for (int i = 0; i < 4; ++i) {
     badField = i;
-    if (!readDecimal(texts[i], *bounds[i])) return std::string(labels[i]) + " " + notANumber(texts[i]);
-    const std::string problem = i < 2 ? checkLatitude(texts[i], *bounds[i]) : checkLongitude(texts[i], *bounds[i]);
-    if (!problem.empty()) return std::string(labels[i]) + " " + problem;
+    if (!readDecimal(texts[i], *bounds[i])) {
+      problem = std::string(labels[i]) + " " + notANumber(texts[i]);
+      return false;
+    }
+    if (!(i < 2 ? checkLatitude(texts[i], *bounds[i], problem) : checkLongitude(texts[i], *bounds[i], problem))) {
+      problem = std::string(labels[i]) + " " + problem;
+      return false;
+    }
   }
   if (region.box.latMax < region.box.latMin) {
     badField = 0;
-    return std::string(labels[0]) + " " + quoted(texts[0]) + " is below " + labels[1] + " " + quoted(texts[1]) + "; " +
-           labels[0] + " is the top latitude";
+    problem = std::string(labels[0]) + " " + quoted(texts[0]) + " is below " + labels[1] + " " + quoted(texts[1]) +
+              "; " + labels[0] + " is the top latitude";
+    return false;
   }
-  return {};
+  return true;
 }
 
-std::string readPointCoordinates(const std::string_view texts[2], const char* const labels[2], Region& region,
-                                 int& badField) {
+bool readPointCoordinates(const std::string_view texts[2], const char* const labels[2], Region& region, int& badField,
+                          std::string& problem) {
   double* const coordinates[2] = {&region.pointLat, &region.pointLon};
   for (int i = 0; i < 2; ++i) {
     badField = i;
-    if (!readDecimal(texts[i], *coordinates[i])) return std::string(labels[i]) + " " + notANumber(texts[i]);
+    if (!readDecimal(texts[i], *coordinates[i])) {
+      problem = std::string(labels[i]) + " " + notANumber(texts[i]);
+      return false;
+    }
   }
   badField = 0;
-  if (std::string problem = checkLatitude(texts[0], region.pointLat); !problem.empty()) {
+  if (!checkLatitude(texts[0], region.pointLat, problem)) {
     // A latitude beyond 90 with a second number that would be one is most likely a swapped pair.
     if (region.pointLat >= -180.0 && region.pointLat <= 180.0 && region.pointLon >= -90.0 && region.pointLon <= 90.0) {
       problem += "; the latitude comes first";
     }
-    return std::string(labels[0]) + " " + problem;
+    problem = std::string(labels[0]) + " " + problem;
+    return false;
   }
   badField = 1;
-  if (const std::string problem = checkLongitude(texts[1], region.pointLon); !problem.empty()) {
-    return std::string(labels[1]) + " " + problem;
+  if (!checkLongitude(texts[1], region.pointLon, problem)) {
+    problem = std::string(labels[1]) + " " + problem;
+    return false;
   }
-  return {};
+  return true;
 }

@@ -1,5 +1,5 @@
 // The pieces of a region as written on the command line or in a regions file: its name and its
-// coordinates. Each check returns what is wrong, or an empty text when all is well.
+// coordinates. Each check returns false with `problem` saying what is wrong.
 #pragma once
 
 #include <string>
@@ -17,7 +17,7 @@ inline constexpr size_t kMostRegions = 10000000;
 // A name is free text as people write it: letters of any script, digits, blanks and punctuation, in
 // UTF-8, at most kMaxRegionName characters; not empty or blank, and no control characters. Its files
 // take a stem made from it (cli/file_stems.h).
-std::string checkRegionName(std::string_view name);
+bool checkRegionName(std::string_view name, std::string& problem);
 
 // A number: an optional sign and digits, with or without a decimal point ("45", "-6.25", ".5",
 // "7."). No exponents, no "inf" or "nan", no blanks inside.
@@ -25,8 +25,9 @@ bool readDecimal(std::string_view text, double& value);
 
 // A latitude within -90..90 or a longitude within -180..180, as read by readDecimal; the problem
 // names the text, the accepted range and, for a longitude of 180..360, how to convert it.
-std::string checkLatitude(std::string_view text, double value);
-std::string checkLongitude(std::string_view text, double value);
+bool checkLatitude(std::string_view text, double value, std::string& problem);
+bool checkLongitude(std::string_view text, double value, std::string& problem);
+// What follows a field's label when its text is not a number: "is missing", "'x' is not a number (...)".
 std::string notANumber(std::string_view text);
 
 // The names given so far, each with where it was given ("--box 'alps=48,43.5,16,5'", "regions.csv:3"):
@@ -37,15 +38,13 @@ struct FirstUse {
 };
 using RegionNames = std::unordered_map<std::string, FirstUse>;
 
-// Records `name` as given at `where`; when it was given before, returns what to say about it.
-std::string claimRegionName(RegionNames& names, const std::string& name, const std::string& where);
+// Records `name` as given at `where`; false when it was given before, with `problem` saying where.
+bool claimRegionName(RegionNames& names, const std::string& name, const std::string& where, std::string& problem);
 
 // The bounds of a box (NORTH, SOUTH, EAST, WEST) or the coordinates of a point (LAT, LON) into
 // `region`. On a problem, `badField` is the index of the field it is about, and the problem starts
 // with that field's label (from `labels`).
-std::string readBoxBounds(const std::string_view texts[4], const char* const labels[4], Region& region, int& badField);
-std::string readPointCoordinates(const std::string_view texts[2], const char* const labels[2], Region& region,
-                                 int& badField);
-
-// Blanks and tabs around a field are not part of it.
-std::string_view trimField(std::string_view text);
+bool readBoxBounds(const std::string_view texts[4], const char* const labels[4], Region& region, int& badField,
+                   std::string& problem);
+bool readPointCoordinates(const std::string_view texts[2], const char* const labels[2], Region& region, int& badField,
+                          std::string& problem);

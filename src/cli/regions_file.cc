@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "cli/input_file.h"
+#include "text/ascii.h"
 #include "text/shown_text.h"
 
 namespace {
@@ -156,14 +157,6 @@ bool readRecord(Cursor& c, Record& record, const std::string& path, std::string&
   }
 }
 
-std::string lowerCase(std::string_view text) {
-  std::string out(text);
-  for (char& ch : out) {
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  }
-  return out;
-}
-
 // The place of each of a kind's columns in the header's fields.
 template <size_t N>
 struct ColumnPlaces {
@@ -259,7 +252,7 @@ bool parseRegionsText(std::string_view text, const std::string& path, std::vecto
     if (!haveHeader) {
       std::string_view lineText = text.substr(start, cursor.at - start);
       while (!lineText.empty() && (lineText.back() == '\n' || lineText.back() == '\r')) lineText.remove_suffix(1);
-      if (!readHeader(record, trimField(lineText), path, points, places, problem)) return false;
+      if (!readHeader(record, trimmed(lineText), path, points, places, problem)) return false;
       columnCount = record.fields.size();
       haveHeader = true;
       continue;
@@ -281,8 +274,8 @@ bool parseRegionsText(std::string_view text, const std::string& path, std::vecto
     region.kind = points ? RegionKind::Point : RegionKind::Box;
     region.origin = path + ":" + std::to_string(record.line);
     region.name = nameField.text;
-    if (std::string nameProblem = checkRegionName(region.name); !nameProblem.empty()) {
-      problem = at(path, nameField.line, nameField.column) + nameProblem;
+    if (!checkRegionName(region.name, problem)) {
+      problem = at(path, nameField.line, nameField.column) + problem;
       return false;
     }
     std::string_view texts[4];
@@ -290,15 +283,14 @@ bool parseRegionsText(std::string_view text, const std::string& path, std::vecto
     for (size_t i = 0; i < valueCount; ++i) texts[i] = fields[places[i + 1]].text;
     const char* const* labels = points ? kPointColumns.data() + 1 : kBoxColumns.data() + 1;
     int badField = 0;
-    const std::string valueProblem =
-        points ? readPointCoordinates(texts, labels, region, badField) : readBoxBounds(texts, labels, region, badField);
-    if (!valueProblem.empty()) {
+    if (!(points ? readPointCoordinates(texts, labels, region, badField, problem)
+                 : readBoxBounds(texts, labels, region, badField, problem))) {
       const Field& bad = fields[places[static_cast<size_t>(badField) + 1]];
-      problem = at(path, bad.line, bad.column) + valueProblem;
+      problem = at(path, bad.line, bad.column) + problem;
       return false;
     }
-    if (std::string twice = claimRegionName(names, region.name, region.origin); !twice.empty()) {
-      problem = at(path, nameField.line, nameField.column) + twice;
+    if (!claimRegionName(names, region.name, region.origin, problem)) {
+      problem = at(path, nameField.line, nameField.column) + problem;
       return false;
     }
     if (regions.size() >= kMostRegions) {

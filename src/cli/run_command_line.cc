@@ -17,9 +17,7 @@ int print(int fd, std::string_view text, int status) {
   return flush(stream) ? status : 2;
 }
 
-}  // namespace
-
-int runCommandLine(int argc, const char* const* argv) {
+int runCommand(int argc, const char* const* argv) {
   Command command;
   std::string error;
   // A mistake may quote what was given: it reaches the terminal without a control character.
@@ -37,4 +35,14 @@ int runCommandLine(int argc, const char* const* argv) {
       break;
   }
   return print(2, "gridsifter: nothing to do\n", 1);
+}
+
+}  // namespace
+
+int runCommandLine(int argc, const char* const* argv) {
+  // The extract command ends its own way however it fails, its regions files read included.
+  if (argc > 1 && std::string_view(argv[1]) == "extract") {
+    return withExtractEnding([&] { return runCommand(argc, argv); });
+  }
+  return runCommand(argc, argv);
 }

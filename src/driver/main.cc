@@ -13,9 +13,10 @@ namespace {
 RunState runState;
 }  // namespace
 
-// Without arguments it is the interactive program; with them, the command line's forms. Nothing is
-// thrown but a failed allocation, which each face turns into its own end; no exception may leave main
-// without a report either way.
+// Without arguments it is the interactive program; with them, the command line's forms. The extract
+// command ends every failure its own way, exceptions included (withExtractEnding); what is left for
+// the handlers here is the interactive program's (nothing is thrown there but a failed allocation)
+// and the help and version texts'. No exception may leave main without a report.
 int main(int argc, char** argv) {
   turnSignalsIntoFailedWrites();
   try {

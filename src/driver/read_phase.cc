@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "text/ascii.h"
 #include "textfile/data_reader.h"
 
 namespace {
@@ -30,7 +31,7 @@ namespace {
 }  // namespace
 
 void readGridWindow(RunState& state) {
-  const std::string_view fileName = trimBlanks(view(state.dataFileName));
+  const std::string_view fileName = trimmed(view(state.dataFileName), kBlank);
   state.readLayout = layoutForWindow(state.window, state.rowReadPlan);
   state.cellsSaved = 0;
   const ReadOutcome outcome =

@@ -14,6 +14,8 @@
 #include "dialog/time_span_dialog.h"
 #include "driver/failure_reports.h"
 #include "driver/phases.h"
+#include "text/ascii.h"
+#include "text/console_streams.h"
 #include "text/format.h"
 #include "text/program_folder.h"
 
@@ -26,14 +28,12 @@ void enterProgramFolder() {
   if (chdir(folder.c_str()) != 0) ioErrorEndErrno("changing to the folder", folder, errno);
 }
 
-// A console stream the program was started without keeps its number taken, so that no file the run
-// opens gets that number and is read as the console or written by the error report. The stand-in is
-// open the other way round, so every use of the stream still fails as it would have.
-void holdMissingConsoleStreams() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    const int standIn = open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
-    if (standIn != fd) ioErrorEndErrno("opening a stand-in for console stream", std::to_string(fd), errno);
+// No file of the run may take the number of a console stream the program was started without.
+void holdConsoleStreams() {
+  int stream = 0;
+  std::string reason;
+  if (!holdMissingConsoleStreams(stream, reason)) {
+    ioErrorEnd("opening a stand-in for console stream", std::to_string(stream), reason);
   }
 }
 
@@ -49,7 +49,7 @@ void printBanner(Console& console) {
 // An entry exists when its status can be read, whatever its kind; nothing is opened. A link whose
 // target is missing has no status, so it does not exist.
 bool dataFileExists(const RunState& state) {
-  const std::string name(trimBlanks(view(state.dataFileName)));
+  const std::string name(trimmed(view(state.dataFileName), kBlank));
   struct stat status;
   return stat(name.c_str(), &status) == 0;
 }
@@ -64,7 +64,7 @@ bool dataFileExists(const RunState& state) {
 }
 
 void openDataFile(RunState& state) {
-  const std::string name(trimBlanks(view(state.dataFileName)));
+  const std::string name(trimmed(view(state.dataFileName), kBlank));
   const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) ioErrorEndErrno("opening the data file", name, errno);
   state.files.dataFd = fd;
@@ -88,11 +88,11 @@ void refuseSameFile(const BufferedWriter& file, int otherFd, std::string_view ot
 
 void openOutputFiles(RunState& state) {
   RunFiles& files = state.files;
-  const std::string dataName(trimBlanks(view(state.dataFileName)));
-  openOutputFile(files.timeSeries, trimBlanks(view(state.timeSeriesFileName)));
+  const std::string dataName(trimmed(view(state.dataFileName), kBlank));
+  openOutputFile(files.timeSeries, trimmed(view(state.timeSeriesFileName), kBlank));
   refuseSameFile(files.timeSeries, files.dataFd, dataName);
   lockOutputFile(files.timeSeries);
-  openOutputFile(files.cellList, trimBlanks(view(state.cellListFileName)));
+  openOutputFile(files.cellList, trimmed(view(state.cellListFileName), kBlank));
   refuseSameFile(files.cellList, files.dataFd, dataName);
   refuseSameFile(files.cellList, files.timeSeries.fd, files.timeSeries.name);
   lockOutputFile(files.cellList);
@@ -101,7 +101,7 @@ void openOutputFiles(RunState& state) {
 }  // namespace
 
 void runGridsifter(RunState& state) {
-  holdMissingConsoleStreams();
+  holdConsoleStreams();
   attachRunFiles(&state.files);
   endRunOnFailedAllocation();
   enterProgramFolder();

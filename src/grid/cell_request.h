@@ -27,9 +27,9 @@ struct SeriesStoreRef {
   void* store = nullptr;
 };
 
-struct CellReadResult {
-  bool ok = true;
-  std::string error;           // one line naming the file, when not ok
-  int64_t undeclaredHuge = 0;  // huge values no attribute declares missing, stored as values
-  double hugeExample = 0;      // the first of them
+// The values of 1e15 or more that no attribute of a netCDF file declares missing, stored as values:
+// how many, and the first of them.
+struct UndeclaredHuge {
+  int64_t count = 0;
+  double first = 0;
 };

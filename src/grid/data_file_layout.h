@@ -26,6 +26,12 @@ inline constexpr int64_t kRecordLength = int64_t{kGridColumns} * kFieldWidth + 1
 // The file's name, under which the program looks for it.
 inline constexpr const char* kDefaultDataFileName = "scPDSI.cru.3.25.GLOBAL.1901.2016.dat.new";
 
+// What its values are, as netCDF files name and describe them.
+inline constexpr const char* kDataVariable = "scpdsi";
+inline constexpr const char* kDataLongName = "self-calibrating Palmer Drought Severity Index";
+inline constexpr const char* kDataUnits = "1";
+inline constexpr const char* kDataTitle = "Self-calibrating Palmer Drought Severity Index";
+
 // The years the file holds: from its first record on, 4320 records a year.
 inline constexpr int32_t kFirstDataYear = 1901;
 inline constexpr int32_t kLastDataYear = 2016;

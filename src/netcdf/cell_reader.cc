@@ -36,12 +36,14 @@ struct ReadState {
   unsigned char* buffer;
   void (*progress)(void*, double);
   void* progressArg;
-  NcReadResult result;
+  UndeclaredHuge& undeclaredHuge;
+  std::string& error;
+  bool ok = true;
 };
 
 bool failed(ReadState& state, const std::string& message) {
-  state.result.ok = false;
-  state.result.error = message;
+  state.ok = false;
+  state.error = message;
   return false;
 }
 
@@ -80,7 +82,7 @@ bool storeSlab(ReadState& state, const NcTypedDecoding<T>& decoding, const NcRec
         float value;
         if (!decodeValue(decoding, *in, value)) continue;
         if (!decoding.keepPacked && isUndeclaredHuge(value)) {
-          if (huge++ == 0 && state.result.undeclaredHuge == 0) state.result.hugeExample = value;
+          if (huge++ == 0 && state.undeclaredHuge.count == 0) state.undeclaredHuge.first = value;
         }
         if (series == nullptr) {
           series = state.store.seriesOf(state.store.store, cell);
@@ -91,7 +93,7 @@ bool storeSlab(ReadState& state, const NcTypedDecoding<T>& decoding, const NcRec
       }
     }
   }
-  state.result.undeclaredHuge += huge;
+  state.undeclaredHuge.count += huge;
   return true;
 }
 
@@ -176,14 +178,13 @@ std::vector<NcFileRun> ncFileRuns(const NcSource& source, const std::vector<NcRo
   return runs;
 }
 
-NcReadResult readNcCells(NcSource& source, const std::vector<NcRowRequest>& cells, int64_t firstMonth,
-                         int64_t monthCount, const NcSeriesStore& store, void (*progress)(void*, double fraction),
-                         void* progressArg) {
-  NcReadResult result;
+bool readNcCells(NcSource& source, const std::vector<NcRowRequest>& cells, int64_t firstMonth, int64_t monthCount,
+                 const NcSeriesStore& store, void (*progress)(void*, double fraction), void* progressArg,
+                 UndeclaredHuge& undeclaredHuge, std::string& error) {
+  undeclaredHuge = {};
   const auto fail = [&](const std::string& message) {
-    result.ok = false;
-    result.error = message;
-    return result;
+    error = message;
+    return false;
   };
   if (source.ncid < 0) return fail("reading " + source.path + ": the file is not open");
   if (firstMonth < 0 || monthCount < 0 || firstMonth + monthCount > source.time.monthCount)
@@ -196,7 +197,7 @@ NcReadResult readNcCells(NcSource& source, const std::vector<NcRowRequest>& cell
   std::vector<NcFileRun> runs = ncFileRuns(source, cells, cellCount);
   if (monthCount == 0 || runs.empty()) {
     if (progress != nullptr) progress(progressArg, 1.0);
-    return result;
+    return true;
   }
   const NcSlabPlan plan = planSlabs(source.storage, std::move(runs), kMaxReadBytes);
   if (source.hasChunkCache && source.storage.chunked) {
@@ -211,7 +212,8 @@ NcReadResult readNcCells(NcSource& source, const std::vector<NcRowRequest>& cell
   std::unique_ptr<float*[]> series(new (std::nothrow) float*[static_cast<size_t>(cellCount)]());
   if (!buffer || !series) return fail("reading " + source.path + ": not enough memory for a slab of the file");
 
-  ReadState state{source, plan, firstMonth, monthCount, store, series.get(), buffer.get(), progress, progressArg, {}};
+  ReadState state{source,       plan,     firstMonth,  monthCount,     store, series.get(),
+                  buffer.get(), progress, progressArg, undeclaredHuge, error};
   switch (source.values.type) {
     case NC_BYTE:
       readAll<signed char>(state);
@@ -240,5 +242,5 @@ NcReadResult readNcCells(NcSource& source, const std::vector<NcRowRequest>& cell
     default:
       return fail("reading " + source.path + ": the values are of a type that is not read");
   }
-  return state.result;
+  return state.ok;
 }

@@ -12,7 +12,6 @@
 using NcColumnRange = CellColumnRange;
 using NcRowRequest = CellRowRequest;
 using NcSeriesStore = SeriesStoreRef;
-using NcReadResult = CellReadResult;
 
 // Reads months firstMonth .. firstMonth + monthCount - 1 (0-based on the file's time axis) of the
 // requested cells and stores every value that is not missing (missing values are not stored: the
@@ -20,10 +19,11 @@ using NcReadResult = CellReadResult;
 // others but never stored. The variable is read slab by slab in its own storage order (see
 // slab_plan.h), no chunk decompressed twice, holding one slab (at most 64 MiB, unless one row of one
 // month is larger) and a pointer per wanted cell besides the store. `progress`, when given, is told
-// the share of the work done after each slab.
-NcReadResult readNcCells(NcSource& source, const std::vector<NcRowRequest>& cells, int64_t firstMonth,
-                         int64_t monthCount, const NcSeriesStore& store, void (*progress)(void*, double fraction),
-                         void* progressArg);
+// the share of the work done after each slab. `undeclaredHuge` tells the values of 1e15 or more that
+// no attribute declares missing, stored as values. False with `error` one line naming the file.
+bool readNcCells(NcSource& source, const std::vector<NcRowRequest>& cells, int64_t firstMonth, int64_t monthCount,
+                 const NcSeriesStore& store, void (*progress)(void*, double fraction), void* progressArg,
+                 UndeclaredHuge& undeclaredHuge, std::string& error);
 
 // The runs of file cells the request asks for, numbered as readNcCells numbers them; cells outside the
 // grid are left out. Exposed for the tests.

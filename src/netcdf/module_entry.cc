@@ -50,8 +50,8 @@ void describe(const NcSource& source, NetcdfSourceInfo& info) {
   const NcGrid& g = source.grid;
   info.grid = Grid{g.columns, g.rows, g.westLon, g.dLon, g.northLat, g.dLat, g.global};
   info.centres = source.centres;
-  info.firstYear = source.time.firstYear;
-  info.firstMonth = source.time.firstMonth;
+  info.firstDataYear = source.time.firstYear;
+  info.firstDataMonth = source.time.firstMonth;
   info.monthCount = source.time.monthCount;
   info.variable = source.variable;
   info.longName = source.longName;
@@ -91,12 +91,13 @@ bool openSource(const std::string& path, const NetcdfOpenRequest& request, NcSou
   return false;
 }
 
-CellReadResult readCells(NcSource* source, const std::vector<CellRowRequest>& cells, int64_t firstMonth,
-                         int64_t monthCount, const SeriesStoreRef& store, void (*progress)(void*, double),
-                         void* progressArg) try {
-  return readNcCells(*source, cells, firstMonth, monthCount, store, progress, progressArg);
+bool readCells(NcSource* source, const std::vector<CellRowRequest>& cells, int64_t firstMonth, int64_t monthCount,
+               const SeriesStoreRef& store, void (*progress)(void*, double), void* progressArg,
+               UndeclaredHuge& undeclaredHuge, std::string& error) try {
+  return readNcCells(*source, cells, firstMonth, monthCount, store, progress, progressArg, undeclaredHuge, error);
 } catch (const std::bad_alloc&) {
-  return {false, "reading " + source->path + kNoMemory, 0, 0};
+  error = "reading " + source->path + kNoMemory;
+  return false;
 }
 
 bool writeRegion(const RegionData& region, const RunInfo& info, int deflateLevel, const std::string& path,

@@ -1,7 +1,6 @@
 // The netCDF module: everything that needs the netCDF library lives in a module of its own, which the
 // program loads on first use, so that a run that neither reads nor writes netCDF never loads the
-// library and the dozens of libraries it brings (HDF5, curl, TLS, ...). Loading them takes a busy host
-// 70-140 ms and some 60 MB of address space.
+// library and the dozens of libraries it brings (HDF5, curl, TLS, ...): 70-140 ms (bench/NOTES.md).
 #pragma once
 
 #include <optional>
@@ -22,8 +21,8 @@ struct NcSource;
 struct NetcdfSourceInfo {
   Grid grid;
   GridCentres centres;  // the file's own coordinates (and bounds, where it has them), in the engine's order
-  int32_t firstYear = 0;
-  int32_t firstMonth = 1;  // 1..12
+  int32_t firstDataYear = 0;
+  int32_t firstDataMonth = 1;  // 1..12
   int64_t monthCount = 0;
   std::string variable, longName, units;
   std::string decoding;          // fill values, packing, turned rows or columns, calendar
@@ -35,7 +34,7 @@ struct NetcdfSourceInfo {
   bool attributesRefused = false;
   // The time axis as the file writes it, for the netCDF files of its regions: its units and calendar
   // attributes (calendar empty when it has none), and for every month of the years the file touches,
-  // from January of firstYear, a time and its bounds in those units: the file's own time for the months
+  // from January of firstDataYear, a time and its bounds in those units: the file's own time for the months
   // it holds, the middle of the month for the others.
   std::string timeUnits, calendar;
   std::vector<double> monthTimes, monthBounds;
@@ -66,18 +65,16 @@ struct NetcdfModule {
   bool (*openSource)(const std::string& path, const NetcdfOpenRequest& request, NcSource** source,
                      NetcdfSourceInfo& info, std::string& error);
   // Reads months firstMonth .. firstMonth + monthCount - 1 (0-based on the file's axis) of the cells
-  // asked for into the store; see netcdf/cell_reader.h.
-  CellReadResult (*readCells)(NcSource* source, const std::vector<CellRowRequest>& cells, int64_t firstMonth,
-                              int64_t monthCount, const SeriesStoreRef& store, void (*progress)(void*, double),
-                              void* progressArg);
+  // asked for into the store; see netcdf/cell_reader.h. False with `error` set.
+  bool (*readCells)(NcSource* source, const std::vector<CellRowRequest>& cells, int64_t firstMonth, int64_t monthCount,
+                    const SeriesStoreRef& store, void (*progress)(void*, double), void* progressArg,
+                    UndeclaredHuge& undeclaredHuge, std::string& error);
   void (*closeSource)(NcSource* source);
 };
-inline constexpr int kNetcdfModuleTableVersion = 3;
+inline constexpr int kNetcdfModuleTableVersion = 5;
 
-// Deflate level (with shuffle) when the user names none; 0 writes the values uncompressed. Sea is never
-// written at any level, so uncompressed a whole globe over 1901-2016 takes about 600 MB instead of
-// 1.4 GB. Deflate saves about half of the rest, but even level 1 compresses at some 50 MB/s, seven
-// times as long as the whole extraction takes, see bench/netcdf_bench.cc; so the user asks for it.
+// Deflate level (with shuffle) when the user names none; 0 writes the values uncompressed (sea is never
+// written). Level 1 halves a whole globe's 600 MB but takes seven times the extraction (bench/NOTES.md).
 inline constexpr int kDefaultNetcdfDeflate = 0;
 
 // The module's file name, and the one function it exports.

@@ -14,8 +14,8 @@ int64_t daysSince1901(int32_t year, int32_t month) {
   return daysFromMarch0(year, month) - daysFromMarch0(1901, 1);
 }
 
-MonthBounds monthBounds(int32_t firstYear, int64_t k) {
-  const int32_t year = firstYear + static_cast<int32_t>(k / 12);
+MonthBounds monthBounds(int32_t yrmin, int64_t k) {
+  const int32_t year = yrmin + static_cast<int32_t>(k / 12);
   const int32_t month = static_cast<int32_t>(k % 12) + 1;
   const double start = static_cast<double>(daysSince1901(year, month));
   const double end = static_cast<double>(month == 12 ? daysSince1901(year + 1, 1) : daysSince1901(year, month + 1));

@@ -55,8 +55,8 @@ bool defineCoordinate(NcFile& file, const char* name, int dim, int bndsDim, cons
 }
 
 bool defineGlobals(NcFile& file, const RegionData& region, const RunInfo& info) {
-  const int lastYear = region.firstYear + region.yearCount - 1;
-  const std::string span = std::to_string(region.firstYear) + "-" + std::to_string(lastYear);
+  const int yrmax = region.yrmin + region.yearCount - 1;
+  const std::string span = std::to_string(region.yrmin) + "-" + std::to_string(yrmax);
   if (!(putText(file, NC_GLOBAL, "Conventions", "CF-1.8") &&
         putText(file, NC_GLOBAL, "title", info.title + ", region " + region.name + ", " + span) &&
         putText(file, NC_GLOBAL, "source", info.dataFile + " (" + std::to_string(info.dataFileSize) + " bytes)") &&
@@ -70,7 +70,7 @@ bool defineGlobals(NcFile& file, const RegionData& region, const RunInfo& info) 
   for (const NamedNumber& attribute : region.netcdfAttributes) {
     if (!putDouble(file, NC_GLOBAL, attribute.name.c_str(), attribute.value)) return false;
   }
-  return putInt(file, NC_GLOBAL, "first_year", region.firstYear) && putInt(file, NC_GLOBAL, "last_year", lastYear);
+  return putInt(file, NC_GLOBAL, "first_year", region.yrmin) && putInt(file, NC_GLOBAL, "last_year", yrmax);
 }
 
 // The netCDF type of the values: the source's packed integers, or floats.
@@ -92,7 +92,7 @@ bool defineValueForm(NcFile& file, const NetcdfValueForm& form, int var) {
 bool define(NcFile& file, const RegionData& region, const RunInfo& info, int deflateLevel, Ids& ids) {
   const size_t months = static_cast<size_t>(region.yearCount) * 12;
   const size_t rows = static_cast<size_t>(region.rowCount);
-  const size_t columns = static_cast<size_t>(region.columnCount1 + region.columnCount2);
+  const size_t columns = static_cast<size_t>(region.colCount1 + region.colCount2);
   int timeDim, latDim, lonDim, bndsDim;
   if (!(ok(file, nc_def_dim(file.id, "time", months, &timeDim)) &&
         ok(file, nc_def_dim(file.id, "lat", rows, &latDim)) && ok(file, nc_def_dim(file.id, "lon", columns, &lonDim)) &&
@@ -126,7 +126,7 @@ bool define(NcFile& file, const RegionData& region, const RunInfo& info, int def
 
 bool writeAxes(NcFile& file, const RegionData& region, const RunInfo& info, const Ids& ids) {
   const int64_t months = int64_t{region.yearCount} * 12;
-  const int32_t columns = region.columnCount1 + region.columnCount2;
+  const int32_t columns = region.colCount1 + region.colCount2;
   std::vector<double> middle(static_cast<size_t>(months));
   std::vector<double> bounds(static_cast<size_t>(months) * 2);
   if (!info.times.empty() && info.times.size() == middle.size() && info.timeBounds.size() == bounds.size()) {
@@ -134,7 +134,7 @@ bool writeAxes(NcFile& file, const RegionData& region, const RunInfo& info, cons
     bounds = info.timeBounds;
   } else {
     for (int64_t k = 0; k < months; ++k) {
-      const MonthBounds m = monthBounds(region.firstYear, k);
+      const MonthBounds m = monthBounds(region.yrmin, k);
       middle[k] = m.middle;
       bounds[2 * k] = m.start;
       bounds[2 * k + 1] = m.end;
@@ -201,7 +201,7 @@ template <typename T, typename Values>
 bool writeValues(NcFile& file, const RegionData& region, int var, Values valueOf) {
   const size_t months = static_cast<size_t>(region.yearCount) * 12;
   const size_t rows = static_cast<size_t>(region.rowCount);
-  const size_t columns = static_cast<size_t>(region.columnCount1 + region.columnCount2);
+  const size_t columns = static_cast<size_t>(region.colCount1 + region.colCount2);
   const ChunkShape shape = chunkShape(months, rows, columns);
   const size_t tiles = (columns + shape.columns - 1) / shape.columns;
 
@@ -221,7 +221,7 @@ bool writeValues(NcFile& file, const RegionData& region, int var, Values valueOf
       for (size_t j = 0; j < columns; ++j) {
         const RegionCell* cell = &region.cells[(row0 + r) * columns + cellInRow(region, static_cast<int32_t>(j))];
         bandCells[r * columns + j] = cell;
-        tileHasLand[j / shape.columns] |= keptCell(*cell) ? 1 : 0;
+        if (keptCell(*cell)) tileHasLand[j / shape.columns] = 1;
       }
     }
     runs.clear();

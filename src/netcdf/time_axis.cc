@@ -7,21 +7,10 @@
 #include <cstdio>
 #include <string_view>
 
+#include "text/ascii.h"
 #include "text/shown_text.h"
 
 namespace {
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  return text;
-}
 
 int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
 
@@ -161,7 +150,7 @@ bool takeChar(std::string_view& text, char c) {
 
 // A zone after the time: "Z", "UTC", "GMT" or an offset "+1", "-06:00", "+0530". Only checked.
 bool isZone(std::string_view text) {
-  const std::string zone = lower(trim(text));
+  const std::string zone = lowerCase(trimmed(text, kWhiteSpace));
   if (zone.empty() || zone == "z" || zone == "utc" || zone == "gmt") return true;
   std::string_view rest = zone;
   if (!(takeChar(rest, '+') || takeChar(rest, '-'))) return false;
@@ -172,7 +161,7 @@ bool isZone(std::string_view text) {
 }
 
 bool parseReference(std::string_view text, NcTimeUnits& out) {
-  text = trim(text);
+  text = trimmed(text, kWhiteSpace);
   int64_t year = 0;
   int month = 1, day = 1;
   const bool negative = takeChar(text, '-');
@@ -249,7 +238,7 @@ bool momentOf(double value, const NcTimeUnits& units, NcCalendar calendar, Momen
 }  // namespace
 
 bool parseCalendar(const std::string& name, NcCalendar& out) {
-  const std::string c = lower(trim(name));
+  const std::string c = lowerCase(trimmed(name, kWhiteSpace));
   if (c.empty() || c == "standard" || c == "gregorian") {
     out = NcCalendar::Standard;
   } else if (c == "proleptic_gregorian") {
@@ -269,14 +258,14 @@ bool parseCalendar(const std::string& name, NcCalendar& out) {
 }
 
 bool parseTimeUnits(const std::string& units, NcTimeUnits& out, std::string& why) {
-  const std::string_view original = trim(units);
-  const std::string text = lower(original);
+  const std::string_view original = trimmed(units, kWhiteSpace);
+  const std::string text = lowerCase(original);
   const size_t since = text.find(" since ");
   if (since == std::string::npos) {
     why = "they are not of the form \"UNIT since DATE\"";
     return false;
   }
-  const std::string unit(trim(std::string_view(text).substr(0, since)));
+  const std::string unit(trimmed(std::string_view(text).substr(0, since), kWhiteSpace));
   NcTimeUnits parsed;
   static constexpr struct {
     const char* names[5];
@@ -388,11 +377,12 @@ bool decodeMonthlyAxis(const double* values, size_t n, const std::string& units,
     std::swap(previous, current);
   }
   out.monthCount = static_cast<int64_t>(n);
-  out.calendar = calendar.empty() ? "standard" : lower(trim(calendar));
+  out.calendar = calendar.empty() ? "standard" : lowerCase(trimmed(calendar, kWhiteSpace));
   const int64_t first = int64_t{out.firstYear} * 12 + out.firstMonth - 1;
   out.description = yearMonth(first) + " to " + yearMonth(first + out.monthCount - 1) + ", " +
                     std::to_string(out.monthCount) + (out.monthCount == 1 ? " month (" : " months (") +
-                    std::string(trim(units)) + ", calendar " + out.calendar + (calendar.empty() ? " by default)" : ")");
+                    std::string(trimmed(units, kWhiteSpace)) + ", calendar " + out.calendar +
+                    (calendar.empty() ? " by default)" : ")");
   return true;
 }
 

@@ -6,15 +6,10 @@
 #include <vector>
 
 #include "netcdf/nc_status.h"
+#include "text/ascii.h"
 #include "text/shown_text.h"
 
 namespace {
-
-std::string lower(const std::string& text) {
-  std::string out = text;
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 bool oneOf(const std::string& value, std::initializer_list<const char*> names) {
   for (const char* name : names)
@@ -76,24 +71,24 @@ bool isCoordinate(const Variable& v, const std::vector<Dimension>& dims) {
 
 NcAxisRole ncAxisRole(const std::string& name, const std::string& standardName, const std::string& units,
                       const std::string& axis) {
-  const std::string standard = lower(standardName);
+  const std::string standard = lowerCase(standardName);
   if (standard == "latitude") return NcAxisRole::Latitude;
   if (standard == "longitude") return NcAxisRole::Longitude;
   if (standard == "time") return NcAxisRole::Time;
   // Another standard name (grid_latitude of a rotated pole, projection_y_coordinate) is no
   // geographic axis, whatever its name.
   if (!standard.empty()) return NcAxisRole::None;
-  const std::string u = lower(units);
+  const std::string u = lowerCase(units);
   if (oneOf(u, {"degrees_north", "degree_north", "degree_n", "degrees_n", "degreen", "degreesn"}))
     return NcAxisRole::Latitude;
   if (oneOf(u, {"degrees_east", "degree_east", "degree_e", "degrees_e", "degreee", "degreese"}))
     return NcAxisRole::Longitude;
   if (u.find(" since ") != std::string::npos) return NcAxisRole::Time;
-  const std::string a = lower(axis);
+  const std::string a = lowerCase(axis);
   if (a == "y") return NcAxisRole::Latitude;
   if (a == "x") return NcAxisRole::Longitude;
   if (a == "t") return NcAxisRole::Time;
-  const std::string n = lower(name);
+  const std::string n = lowerCase(name);
   if (n == "lat" || n == "latitude") return NcAxisRole::Latitude;
   if (n == "lon" || n == "longitude") return NcAxisRole::Longitude;
   if (n == "time") return NcAxisRole::Time;

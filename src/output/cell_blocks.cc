@@ -15,16 +15,16 @@ namespace {
 // width, so it is put together field by field without the format interpreter.
 void writeHeaderLine(BufferedWriter& file, const LineTags& tags, double longitude, double latitude) {
   char* const line = reserve(file, kMaxRecordLength + 1);
-  char* at = placeCellStart(line, longitude, latitude, tags.dataSet);
-  at = place(at, tags.lastYear);
-  at = place(at, tags.recordFormat);
+  char* at = placeCellStart(line, longitude, latitude, tags.dataSetTag);
+  at = place(at, tags.lastYearTag);
+  at = place(at, tags.recordFormatTag);
   *at++ = '\n';
   commit(file, static_cast<size_t>(at - line));
 }
 
 }  // namespace
 
-int64_t writeCellBlock(BufferedWriter& file, const LineTags& tags, const YearLines& lines, int32_t firstYear,
+int64_t writeCellBlock(BufferedWriter& file, const LineTags& tags, const YearLines& lines, int32_t yrmin,
                        double longitude, double latitude, const CellSeries& series) {
   writeHeaderLine(file, tags, longitude, latitude);
   if (series.hundredths != nullptr) return writeYearLines(file, lines, series.hundredths, series.stride);
@@ -33,18 +33,17 @@ int64_t writeCellBlock(BufferedWriter& file, const LineTags& tags, const YearLin
     if (series.packing != nullptr) {
       double january[12];
       for (int month = 0; month < 12; ++month) january[month] = cellSeriesValue(series, (slot - 1) * 12 + month);
-      unshown += writeYearLine(file, firstYear + slot - 1, january);
+      unshown += writeYearLine(file, yrmin + slot - 1, january);
       continue;
     }
-    unshown +=
-        writeYearLine(file, firstYear + slot - 1, series.values + (slot - 1) * 12 * series.stride, series.stride);
+    unshown += writeYearLine(file, yrmin + slot - 1, series.values + (slot - 1) * 12 * series.stride, series.stride);
   }
   return unshown;
 }
 
-bool writeCellBlocks(const SelectionWindow& window, const GridAxes& axes, const CellValues& values, int32_t firstYear,
+bool writeCellBlocks(const SelectionWindow& window, const GridAxes& axes, const CellValues& values, int32_t yrmin,
                      int32_t yearCount, const LineTags& tags, const BoxOutput& out) {
-  const YearLines lines = prepareYearLines(firstYear, std::max(yearCount, 0));
+  const YearLines lines = prepareYearLines(yrmin, std::max(yearCount, 0));
   const auto writeCell = [&](int row, int column, bool inSegment2) {
     // Only January of the first year decides: a cell that is sea then is skipped whatever follows,
     // and a NaN there is not equal to the marker, so such a cell counts as land.
@@ -52,7 +51,7 @@ bool writeCellBlocks(const SelectionWindow& window, const GridAxes& axes, const 
     if (yearCount < 1) return true;
     const float longitude = axes.lon[column];
     const float latitude = axes.lat[row];
-    writeCellBlock(out.timeSeries, tags, lines, firstYear, longitude, latitude, cellSeries(values, row, column));
+    writeCellBlock(out.timeSeries, tags, lines, yrmin, longitude, latitude, cellSeries(values, row, column));
     return !failed(out.timeSeries) && listSavedCell(out, tags, longitude, latitude, inSegment2);
   };
   // The window's ranges lie inside the grid whatever the bounds; an empty range is carried as a first

@@ -9,9 +9,9 @@
 // interpreter, since they are written for every land cell.
 void writeListLine(BufferedWriter& file, const LineTags& tags, double longitude, double latitude, bool inSegment2) {
   char* const list = reserve(file, kMaxRecordLength + 1);
-  char* at = placeCellStart(list, longitude, latitude, tags.dataSet);
+  char* at = placeCellStart(list, longitude, latitude, tags.dataSetTag);
   if (!inSegment2) at = blanks(at, 3);
-  at = place(at, tags.lastYear);
+  at = place(at, tags.lastYearTag);
   *at++ = '\n';
   commit(file, static_cast<size_t>(at - list));
 }
@@ -23,8 +23,8 @@ bool writeConsoleCellLine(Console& console, const LineTags& tags, int32_t number
   formatInteger(at, number, 6);
   formatReal(at + 6, longitude, 10, 3);
   formatReal(at + 16, latitude, 10, 3);
-  at = place(blanks(at + 26, 3), tags.dataSet);
-  at = place(blanks(at, 3), tags.lastYear);
+  at = place(blanks(at + 26, 3), tags.dataSetTag);
+  at = place(blanks(at, 3), tags.lastYearTag);
   *at++ = '\n';
   commit(console.out, static_cast<size_t>(at - line));
   return flushConsole(console);

@@ -5,7 +5,7 @@
 #include "text/fixed_text.h"
 
 struct LineTags {
-  FixedText<13> dataSet;
-  FixedText<27> lastYear;
-  FixedText<65> recordFormat;
+  FixedText<13> dataSetTag;
+  FixedText<27> lastYearTag;
+  FixedText<65> recordFormatTag;
 };

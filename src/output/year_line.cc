@@ -66,13 +66,13 @@ int writeYearLine(BufferedWriter& file, int32_t year, const double* january) {
   return unshown;
 }
 
-YearLines prepareYearLines(int32_t firstYear, int32_t yearCount) {
+YearLines prepareYearLines(int32_t yrmin, int32_t yearCount) {
   makeFieldTexts();
   YearLines lines;
   lines.yearCount = yearCount;
   for (int32_t slot = 0; slot < yearCount; ++slot) {
     char text[8] = {' '};
-    formatInteger(text + 1, firstYear + slot, kYearWidth);
+    formatInteger(text + 1, yrmin + slot, kYearWidth);
     uint64_t start = 0;
     std::memcpy(&start, text, sizeof start);
     lines.start.push_back(start);

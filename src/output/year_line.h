@@ -25,7 +25,7 @@ struct YearLines {
   int32_t yearCount = 0;
   std::vector<uint64_t> start;  // per year slot: a blank and the year, in the low five bytes
 };
-YearLines prepareYearLines(int32_t firstYear, int32_t yearCount);
+YearLines prepareYearLines(int32_t yrmin, int32_t yearCount);
 
 // Writes all year lines of one cell: month m (0-based) of year slot y (0-based) is
 // hundredths[(12 * y + m) * stride]. Gives the same bytes as writeYearLine on fromHundredths of each,

@@ -1,40 +1,25 @@
 #include "pass/region_values.h"
 
-#include "regions/region_kinds.h"
 #include "textfile/data_reader.h"
 
-void chooseCellsWithValues(std::vector<Region>& regions, const PassValues& values) {
-  for (Region& region : regions) {
-    switch (region.kind) {
-      case RegionKind::Box:
-        break;
-      case RegionKind::Point:
-        region.landByValues = true;
-        choosePointCell(region, [&](GridCell cell) { return hasValues(values, cell.row, cell.column); });
-        break;
-      case RegionKind::Polygon:
-        break;  // its covered cells with values are its land
-    }
-  }
-}
-
 RegionData regionData(const Region& region, const PassValues& values, const Grid& grid, const GridCentres& centres,
-                      int32_t firstYear, int32_t yearCount) {
+                      RegionSeries& own) {
   RegionData data;
   data.name = region.name;
   data.fileStem = region.fileStem.empty() ? region.name : region.fileStem;
   data.grid = grid;
   data.centres = &centres;
-  data.firstYear = firstYear;
-  data.yearCount = yearCount;
+  data.hundredths = values.hundredths;
+  data.yrmin = values.yrmin;
+  data.yearCount = values.yearCount;
   data.cellsDefined = region.cellsDefined;
   describeRegion(region, grid, centres, data);
   const SelectionWindow& w = region.frame;
   data.crossesDateLine = w.crossesDateLine;
   data.rowCount = w.rowCount;
-  data.columnCount1 = w.colCount1;
-  data.columnCount2 = w.crossesDateLine ? w.colCount2 : 0;
-  data.cells.reserve(static_cast<size_t>(w.rowCount) * static_cast<size_t>(data.columnCount1 + data.columnCount2));
+  data.colCount1 = w.colCount1;
+  data.colCount2 = w.crossesDateLine ? w.colCount2 : 0;
+  data.cells.reserve(static_cast<size_t>(w.rowCount) * static_cast<size_t>(data.colCount1 + data.colCount2));
   forEachWindowCell(w, [&](int32_t row, int32_t column, bool inSegment2) {
     RegionCell cell;
     cell.row = row;
@@ -44,14 +29,8 @@ RegionData regionData(const Region& region, const PassValues& values, const Grid
     if (cell.land) cell.series = seriesOfCell(values, row, column);
     data.cells.push_back(cell);
   });
-  switch (region.kind) {
-    case RegionKind::Box:
-    case RegionKind::Point:
-      break;  // every cell of the frame lies wholly inside the region
-    case RegionKind::Polygon:
-      coverPolygonCells(region, data.cells);
-      break;
-  }
+  coverFrameCells(region, data.cells);
+  if (valuesInFile(values)) takeRegionSeries(data, *values.cellValues, own);
   return data;
 }
 

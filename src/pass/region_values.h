@@ -1,5 +1,5 @@
-// What each region holds after the pass: its point's cell where it had to choose one, and the cells
-// with their values as the writers take them.
+// What the writers see of each region after the pass, built in one place: its frame's cells with
+// their values, how the values print, and what the region says of itself.
 #pragma once
 
 #include <cstdint>
@@ -7,23 +7,20 @@
 
 #include "grid/grid.h"
 #include "grid/selection_window.h"
-#include "pass/pass_values.h"
 #include "regions/region.h"
 #include "regions/region_data.h"
-
-// After a pass over a file read cell by cell (netCDF), where every month of every candidate was read:
-// each point takes its home cell when it has values, else the nearest candidate that has.
-void chooseCellsWithValues(std::vector<Region>& regions, const PassValues& values);
-
-// What the writers see of one region after the pass.
-RegionData regionData(const Region& region, const PassValues& values, const Grid& grid, const GridCentres& centres,
-                      int32_t firstYear, int32_t yearCount);
+#include "source/pass_values.h"
 
 // A region's own copy of its land cells' series.
 struct RegionSeries {
   std::vector<int16_t> hundredths;
   std::vector<float> values;
 };
+
+// What the writers see of one region after the pass. When the pass keeps its values in a file, the
+// region's cells point into `own`, a copy of their series that lasts until the next region's.
+RegionData regionData(const Region& region, const PassValues& values, const Grid& grid, const GridCentres& centres,
+                      RegionSeries& own);
 
 // Points the series of `data`'s land cells at a copy of them in `own` (see copyStoredSeries), side by
 // side in the region's order, so that its writers look at its values alone: for a run whose values

@@ -27,7 +27,7 @@ GeoBox regionExtent(const RegionData& region) {
     if (region.marker) return {region.marker->lon, region.marker->lon, region.marker->lat, region.marker->lat};
     return box;
   }
-  const int32_t columns = region.columnCount1 + region.columnCount2;
+  const int32_t columns = region.colCount1 + region.colCount2;
   const RegionCell& northWest = region.cells.front();
   const RegionCell& southEast = region.cells.back();
   const Grid& grid = region.grid;
@@ -35,11 +35,10 @@ GeoBox regionExtent(const RegionData& region) {
   box.south = gridNorthEdge(grid) - grid.dLat * southEast.row;
   // Across the meridian the western part is segment 2, at the end of each row; it starts the map.
   const bool oneCell = region.cells.size() == 1 || columns <= 0;
-  const RegionCell& westmost =
-      !oneCell && region.columnCount2 > 0 ? region.cells[region.columnCount1] : region.cells.front();
-  const RegionCell& eastmost = oneCell                   ? region.cells.front()
-                               : region.columnCount1 > 0 ? region.cells[region.columnCount1 - 1]
-                                                         : region.cells[columns - 1];
+  const RegionCell& westmost = !oneCell && region.colCount2 > 0 ? region.cells[region.colCount1] : region.cells.front();
+  const RegionCell& eastmost = oneCell                ? region.cells.front()
+                               : region.colCount1 > 0 ? region.cells[region.colCount1 - 1]
+                                                      : region.cells[columns - 1];
   box.west = gridWestEdge(grid) + grid.dLon * (westmost.column - 1);
   box.east = gridWestEdge(grid) + grid.dLon * eastmost.column;
   if (box.east <= box.west) box.east += 360.0;

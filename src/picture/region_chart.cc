@@ -23,7 +23,7 @@ void appendSeriesPath(std::string& out, const ChartFrame& chart, const std::vect
       continue;
     }
     d.push_back(drawing ? 'L' : 'M');
-    appendNumber(d, chartX(chart, chart.firstYear + (static_cast<double>(k) + timeOffset) / 12.0), 1);
+    appendNumber(d, chartX(chart, chart.yrmin + (static_cast<double>(k) + timeOffset) / 12.0), 1);
     d.push_back(' ');
     appendNumber(d, chartY(chart, values[k]), 1);
     drawing = true;
@@ -41,7 +41,7 @@ int yearTickStep(int32_t yearCount) {
 
 std::string monthName(const RegionMean& mean, size_t k) {
   std::string text;
-  appendInt(text, mean.firstYear + static_cast<int64_t>(k / 12));
+  appendInt(text, mean.yrmin + static_cast<int64_t>(k / 12));
   text.push_back('-');
   if (k % 12 < 9) text.push_back('0');
   appendInt(text, static_cast<int64_t>(k % 12 + 1));
@@ -146,7 +146,7 @@ void appendRegionChart(std::string& out, const RegionMean& mean, const RegionPag
     appendText(labels, c.left - 8, y + 4, "text-anchor=\"end\"", label);
   }
   const int step = yearTickStep(c.yearCount);
-  for (int32_t year = (c.firstYear + step - 1) / step * step; year <= c.firstYear + c.yearCount; year += step) {
+  for (int32_t year = (c.yrmin + step - 1) / step * step; year <= c.yrmin + c.yearCount; year += step) {
     const double x = chartX(c, year);
     ticks.append("M");
     appendNumber(ticks, x);

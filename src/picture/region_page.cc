@@ -67,7 +67,7 @@ RegionPage regionPageLayout(const RegionData& region, const RegionMean& mean) {
     if (std::isfinite(m)) largest = std::max(largest, std::fabs(m));
   ChartFrame& chart = page.chart;
   chart.valueLimit = std::max(4.0, std::ceil(largest));
-  chart.firstYear = region.firstYear;
+  chart.yrmin = region.yrmin;
   chart.yearCount = region.yearCount;
   page.chartTitleBaseline = sectionBottom + 22;
   chart.left = kChartLeft;

@@ -15,13 +15,13 @@ inline constexpr double kPageWidth = 900;
 struct ChartFrame {
   double left = 0, top = 0, width = 0, height = 0;  // the plot area in page pixels
   double valueLimit = 4;                            // the value axis runs from -valueLimit to +valueLimit
-  int32_t firstYear = 0;
+  int32_t yrmin = 0;
   int32_t yearCount = 0;
 };
 
 // The page position of a time (in years, e.g. 1901.5 for the middle of 1901) and of a value.
 inline double chartX(const ChartFrame& c, double time) {
-  return c.left + (time - c.firstYear) / (c.yearCount > 0 ? c.yearCount : 1) * c.width;
+  return c.left + (time - c.yrmin) / (c.yearCount > 0 ? c.yearCount : 1) * c.width;
 }
 inline double chartY(const ChartFrame& c, double value) {
   return c.top + (c.valueLimit - value) / (2 * c.valueLimit) * c.height;

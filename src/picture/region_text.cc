@@ -8,10 +8,10 @@ std::string regionPlaceText(const RegionData& region) { return region.place; }
 
 std::string regionSpanText(const RegionData& region) {
   std::string text;
-  appendInt(text, region.firstYear);
+  appendInt(text, region.yrmin);
   if (region.yearCount > 1) {
     text.append("\xE2\x80\x93");  // an en dash
-    appendInt(text, region.firstYear + region.yearCount - 1);
+    appendInt(text, region.yrmin + region.yearCount - 1);
   }
   return text;
 }

@@ -4,6 +4,7 @@
 
 // The published corner lists, as a string made from data/ar6/ar6-land-regions-v4.csv at build time.
 #include "polygon/ar6_regions_csv.h"
+#include "text/ascii.h"
 
 namespace {
 
@@ -34,22 +35,6 @@ Ring corners(std::string_view fields) {
     ring.points.push_back(p);
   }
   return ring;
-}
-
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool sameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (upper(a[i]) != upper(b[i])) return false;
-  }
-  return true;
-}
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
 }
 
 }  // namespace
@@ -83,7 +68,7 @@ std::vector<Ar6Region> ar6Regions() {
 
 const Ar6Region* findAr6Region(const std::vector<Ar6Region>& regions, std::string_view acronym) {
   for (const Ar6Region& region : regions) {
-    if (sameLetters(region.acronym, acronym)) return &region;
+    if (sameIgnoringCase(region.acronym, acronym)) return &region;
   }
   return nullptr;
 }
@@ -100,7 +85,7 @@ std::string ar6Acronyms(const std::vector<Ar6Region>& regions) {
 bool selectAr6Regions(std::string_view list, std::vector<Ar6Region>& out, std::string& error) {
   out.clear();
   std::vector<Ar6Region> regions = ar6Regions();
-  if (sameLetters(trimmed(list), "all")) {
+  if (sameIgnoringCase(trimmed(list), "all")) {
     out = std::move(regions);
     return true;
   }
@@ -115,7 +100,7 @@ bool selectAr6Regions(std::string_view list, std::vector<Ar6Region>& out, std::s
       error = "an empty AR6 region name in the list (two commas in a row, or one at an end)";
       return false;
     }
-    if (sameLetters(item, "all")) {
+    if (sameIgnoringCase(item, "all")) {
       error = "'all' names every AR6 region, so it stands alone rather than in a list";
       return false;
     }

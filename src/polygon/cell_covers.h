@@ -46,6 +46,5 @@ inline constexpr double kMinCover = 1e-10;
 //
 // Time: each ring's edges are cut once at the grid lines they cross, and each piece's covers are then
 // summed over the cells of its bounding box, so a ring costs its corners plus the cells it spans,
-// never the two multiplied: all 46 AR6 regions on the half-degree globe take 2.4 ms, a wrinkled ring
-// of 20,000 corners 1 ms (bench/polygon_bench).
+// never the two multiplied. All 46 AR6 regions on the half-degree globe: 2.4 ms (bench/polygon_bench).
 std::vector<CellCover> cellCovers(const Shape& shape, const CoverGrid& grid);

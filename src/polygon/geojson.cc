@@ -121,8 +121,7 @@ bool readGeometry(const Json* geometry, Shape& shape, std::string& why) {
   } else {
     return why = "a geometry of unknown type '" + *type + "'", false;
   }
-  why = checkShape(shape);
-  return why.empty();
+  return checkShape(shape, why);
 }
 
 bool readFeature(const Json& value, size_t number, const std::string& nameField, GeoJsonFeature& feature,

@@ -123,6 +123,7 @@ struct Checker {
 std::string crossings(size_t polygon, const std::vector<Edge>& edges, const std::vector<size_t>& ringSizes) {
   Checker check{polygon, ringSizes, {}};
   const size_t m = edges.size();
+  const double edgeCount = static_cast<double>(m);
   if (m <= 32) {
     for (size_t i = 0; i < m; ++i) {
       for (size_t j = i + 1; j < m; ++j) {
@@ -141,7 +142,8 @@ std::string crossings(size_t polygon, const std::vector<Edge>& edges, const std:
   // strips hold about four times the edges however long the edges are.
   const double span = north - south;
   size_t strips = 1;
-  if (span > 0 && heights > 0) strips = static_cast<size_t>(std::clamp(3.0 * m * span / heights, 1.0, 4.0 * m));
+  if (span > 0 && heights > 0)
+    strips = static_cast<size_t>(std::clamp(3.0 * edgeCount * span / heights, 1.0, 4.0 * edgeCount));
   const double stripHeight = span > 0 ? span / static_cast<double>(strips) : 1;
   auto stripOf = [&](double lat) {
     return std::min(strips - 1, static_cast<size_t>(std::max(0.0, (lat - south) / stripHeight)));
@@ -228,11 +230,13 @@ std::string checkPolygon(size_t polygon, const Polygon& piece) {
 
 }  // namespace
 
-std::string checkShape(const Shape& shape) {
-  if (shape.pieces.empty()) return "the shape has no polygons";
-  for (size_t i = 0; i < shape.pieces.size(); ++i) {
-    std::string problem = checkPolygon(i, shape.pieces[i]);
-    if (!problem.empty()) return problem;
+bool checkShape(const Shape& shape, std::string& problem) {
+  if (shape.pieces.empty()) {
+    problem = "the shape has no polygons";
+    return false;
   }
-  return {};
+  for (size_t i = 0; i < shape.pieces.size(); ++i) {
+    if (problem = checkPolygon(i, shape.pieces[i]); !problem.empty()) return false;
+  }
+  return true;
 }

@@ -6,9 +6,9 @@
 
 #include "polygon/shape.h"
 
-// The first thing found wrong with the shape, as text naming the ring and, where it helps, the place
-// ("the outer ring of polygon 2 crosses itself near 12.5,45.25"; polygons, holes and corners count
-// from 1), or empty when the shape is fine. Looked for:
+// Whether the shape is fine; false with `problem` the first thing found wrong with it, as text naming
+// the ring and, where it helps, the place ("the outer ring of polygon 2 crosses itself near
+// 12.5,45.25"; polygons, holes and corners count from 1). Looked for:
 // - a shape without polygons; a corner that is not a number, a latitude outside -90 .. 90, a
 //   longitude outside -360 .. 360, or a polygon wider than 360 degrees of longitude;
 // - a ring with fewer than 3 distinct corners (a corner repeated right after itself, or the first
@@ -19,6 +19,5 @@
 // Pieces of a shape may overlap each other (their covers add, capped at 1).
 //
 // Time: edges are sorted into latitude strips and compared only with those whose longitudes overlap
-// theirs within a strip. A wrinkled ring of 20,000 corners takes 5 ms so, 875 ms comparing every two
-// edges (200,000 corners: 67 ms; bench/polygon_bench).
-std::string checkShape(const Shape& shape);
+// theirs within a strip. A ring of 20,000 corners: 5 ms so, 875 ms comparing every two edges.
+bool checkShape(const Shape& shape, std::string& problem);

@@ -122,14 +122,6 @@ bool polygonReads(const Region& region, int32_t row, int32_t column) {
   return at != region.covers.end() && at->row == row && (column == 0 || at->column == column);
 }
 
-void choosePolygonCells(const Region& region, const CellValues& cells, const std::vector<LaterMonths>& asTheDialog,
-                        std::vector<LaterMonths>& later) {
-  for (const CellCover& c : region.covers) {
-    const int64_t at = boxIndex(cells, c.row, c.column);
-    later[at] = asTheDialog[at];
-  }
-}
-
 void coverPolygonCells(const Region& region, std::vector<RegionCell>& cells) {
   // The frame lists its cells row by row, and within a row segment 1's columns before segment 2's,
   // which lie east of them: the order of the covers, so one walk pairs them.

@@ -88,10 +88,6 @@ bool resolveRegion(Region& region, const Grid& grid, const GridCentres& centres,
 
 namespace {
 
-void addRange(std::vector<std::vector<ColumnRange>>& columnsOfRow, int32_t row, int32_t first, int32_t count) {
-  if (count > 0) columnsOfRow[row].push_back({first, count});
-}
-
 bool windowHolds(const SelectionWindow& w, int32_t row, int32_t column) {
   if (w.rowCount == 0 || row < w.rowFirst || row > w.rowLast) return false;
   if (column == 0) return true;
@@ -101,28 +97,23 @@ bool windowHolds(const SelectionWindow& w, int32_t row, int32_t column) {
 
 }  // namespace
 
-ReadLayout layoutForRegions(const std::vector<Region>& regions, const Grid& grid) {
-  std::vector<std::vector<ColumnRange>> columnsOfRow(static_cast<size_t>(grid.rows) + 1);
-  for (const Region& region : regions) {
-    switch (region.kind) {
-      case RegionKind::Box: {
-        const SelectionWindow& w = region.frame;
-        for (int32_t row = w.rowFirst; row <= w.rowLast; ++row) {
-          addRange(columnsOfRow, row, w.colFirst, w.colCount1);
-          if (w.crossesDateLine) addRange(columnsOfRow, row, w.colFirst2, w.colCount2);
-        }
-        break;
+void forEachReadRun(const Region& region, const CellRun& run) {
+  switch (region.kind) {
+    case RegionKind::Box: {
+      const SelectionWindow& w = region.frame;
+      for (int32_t row = w.rowFirst; row <= w.rowLast; ++row) {
+        run(row, w.colFirst, w.colCount1);
+        if (w.crossesDateLine) run(row, w.colFirst2, w.colCount2);
       }
-      case RegionKind::Point:
-        for (const PointCandidate& c : region.candidates) addRange(columnsOfRow, c.cell.row, c.cell.column, 1);
-        break;
-      case RegionKind::Polygon:
-        forEachCoverRun(region,
-                        [&](int32_t row, int32_t first, int32_t count) { addRange(columnsOfRow, row, first, count); });
-        break;
+      break;
     }
+    case RegionKind::Point:
+      for (const PointCandidate& c : region.candidates) run(c.cell.row, c.cell.column, 1);
+      break;
+    case RegionKind::Polygon:
+      forEachCoverRun(region, run);
+      break;
   }
-  return layoutForColumns(columnsOfRow);
 }
 
 bool regionReads(const Region& region, int32_t row, int32_t column) {
@@ -139,28 +130,42 @@ bool regionReads(const Region& region, int32_t row, int32_t column) {
   return false;
 }
 
-void chooseKeptCells(std::vector<Region>& regions, const CellValues& cells, std::vector<LaterMonths>& later) {
-  const std::vector<LaterMonths> asTheDialog = later;
-  std::fill(later.begin(), later.end(), LaterMonths::PassOver);
+void chooseRegionCells(std::vector<Region>& regions, const std::function<bool(GridCell cell)>& usable) {
   for (Region& region : regions) {
     switch (region.kind) {
       case RegionKind::Box:
-        forEachWindowCell(region.frame, [&](int32_t row, int32_t column, bool) {
-          const int64_t at = boxIndex(cells, row, column);
-          later[at] = asTheDialog[at];
-        });
         break;
       case RegionKind::Point:
-        // The point's cell is the first candidate that is land; only that one is read on.
-        choosePointCell(region, [&](GridCell cell) {
-          return asTheDialog[boxIndex(cells, cell.row, cell.column)] == LaterMonths::Store;
-        });
-        if (region.hasCell) later[boxIndex(cells, region.chosen.row, region.chosen.column)] = LaterMonths::Store;
+        choosePointCell(region, usable);
         break;
       case RegionKind::Polygon:
-        choosePolygonCells(region, cells, asTheDialog, later);
-        break;
+        break;  // its covered cells with values are its land
     }
+  }
+}
+
+void forEachKeptCell(const Region& region, const std::function<void(int32_t row, int32_t column)>& cell) {
+  switch (region.kind) {
+    case RegionKind::Box:
+      forEachWindowCell(region.frame, [&](int32_t row, int32_t column, bool) { cell(row, column); });
+      break;
+    case RegionKind::Point:
+      if (region.hasCell) cell(region.chosen.row, region.chosen.column);
+      break;
+    case RegionKind::Polygon:
+      for (const CellCover& c : region.covers) cell(c.row, c.column);
+      break;
+  }
+}
+
+void coverFrameCells(const Region& region, std::vector<RegionCell>& cells) {
+  switch (region.kind) {
+    case RegionKind::Box:
+    case RegionKind::Point:
+      break;  // every cell of the frame lies wholly inside the region
+    case RegionKind::Polygon:
+      coverPolygonCells(region, cells);
+      break;
   }
 }
 

@@ -1,10 +1,12 @@
 // The regions of an extraction from what the user gave to what the writers see: a box, a point or
-// a polygon, laid on the grid as the cells one pass reads for it, narrowed to the cells it
-// keeps once the first month shows land and sea, and handed to the writers as RegionData. What
-// differs between the kinds of region is decided here, in one place for each step.
+// a polygon, laid on the grid as the cells one pass reads for it, narrowed to the cells it keeps
+// once the pass shows which have values, and described for the writers in RegionData. What differs
+// between the kinds of region is decided here, in one place for each step; everything is said in
+// the grid's rows and columns, whatever reads the data.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,8 +16,6 @@
 #include "polygon/cell_covers.h"
 #include "polygon/shape.h"
 #include "regions/region_data.h"
-#include "textfile/data_reader.h"
-#include "textfile/read_layout.h"
 
 enum class RegionKind : uint8_t { Box, Point, Polygon };
 
@@ -75,8 +75,8 @@ struct Region {
 
   // After the first month.
   bool hasCell = false;  // a point: a cell was chosen (the home cell, or the nearest land)
-  // A point in a file where a cell's values over the span decide whether it is land (netCDF), not a sea
-  // marker (the text file): its messages speak of values in the span.
+  // The data tells land by a cell's values over the span (netCDF), not by a sea marker in the first
+  // month (the text file): a point's messages then speak of values in the span.
   bool landByValues = false;
   GridCell chosen;
   double distanceKm = 0;
@@ -101,17 +101,27 @@ double distanceKm(double lat1, double lon1, double lat2, double lon2);
 // without land.
 bool resolveRegion(Region& region, const Grid& grid, const GridCentres& centres, std::string& problem);
 
-// The cells one pass reads for all regions, each column of a row once however many regions share it.
-ReadLayout layoutForRegions(const std::vector<Region>& regions, const Grid& grid);
+// Calls `run(row, firstColumn, count)` for every run of neighbouring cells of a row that the pass
+// reads for the region: a box's window, each of a point's candidates, the cells a polygon overlaps.
+// Runs may overlap those of other regions.
+using CellRun = std::function<void(int32_t row, int32_t firstColumn, int32_t count)>;
+void forEachReadRun(const Region& region, const CellRun& run);
 
 // Whether the pass reads cell (row, column) for the region; column 0 asks for any cell of the row.
 bool regionReads(const Region& region, int32_t row, int32_t column);
 
-// After the first month: each point takes its home cell when it is land, else the nearest land
-// candidate. Later months read the cells of the boxes and the cells the polygons overlap as the
-// dialog does (land stored, sea checked) and each point's chosen cell; they pass over the other
-// candidates.
-void chooseKeptCells(std::vector<Region>& regions, const CellValues& cells, std::vector<LaterMonths>& later);
+// Once the pass shows which cells have values: each point takes its home cell when `usable` accepts
+// it, else the nearest candidate that it accepts. Boxes and polygons take every cell as it is.
+void chooseRegionCells(std::vector<Region>& regions, const std::function<bool(GridCell cell)>& usable);
+
+// Calls `cell(row, column)` for every cell the region keeps once the points have chosen: the cells of
+// a box's window, a point's chosen cell, the cells a polygon overlaps. The pass reads these on to
+// the end of the span, and may pass over the other cells it read at first.
+void forEachKeptCell(const Region& region, const std::function<void(int32_t row, int32_t column)>& cell);
+
+// The frame's cells (`cells`, in the frame's order) take the share of their area inside the region; a
+// cell of the frame outside it keeps no values.
+void coverFrameCells(const Region& region, std::vector<RegionCell>& cells);
 
 // What the region is on the grid, before any value is read, as `--dry-run` shows it: one line.
 std::string resolutionText(const Region& region, const Grid& grid, const GridCentres& centres);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "grid/cell_values.h"
+#include "grid/data_file_layout.h"
 #include "grid/grid.h"
 #include "grid/grid_centres.h"
 #include "grid/hundredths.h"
@@ -94,7 +95,7 @@ struct RegionData {
   // (a netCDF file) it prints the shortest decimal that reads back as the same value (a float, or a
   // packed value as its unpacking in double precision gives it).
   bool hundredths = true;
-  int32_t firstYear = 0;
+  int32_t yrmin = 0;  // the span: its first year and how many years
   int32_t yearCount = 0;
   int64_t cellsDefined = 0;
   // The frame: rows from north to south, and within each row segment 1 first (the region's columns,
@@ -103,9 +104,9 @@ struct RegionData {
   // region without any cell has none.
   bool crossesDateLine = false;
   int32_t rowCount = 0;
-  int32_t columnCount1 = 0;
-  int32_t columnCount2 = 0;
-  std::vector<RegionCell> cells;  // rowCount * (columnCount1 + columnCount2), land and sea
+  int32_t colCount1 = 0;
+  int32_t colCount2 = 0;
+  std::vector<RegionCell> cells;  // rowCount * (colCount1 + colCount2), land and sea
 };
 
 // The centre of a region's cell as the data's axes give it, its longitude in -180..180.
@@ -148,11 +149,12 @@ struct RunInfo {
   std::string dataFile;     // as given, and for a netCDF file what was read of it and how
   int64_t dataFileSize = 0;
   std::string createdUtc;  // ISO 8601, e.g. "2026-12-17T05:30:00Z"
-  // The variable the values are of, as the netCDF files name and describe it.
-  std::string variable = "scpdsi";
-  std::string longName = "self-calibrating Palmer Drought Severity Index";
-  std::string units = "1";
-  std::string title = "Self-calibrating Palmer Drought Severity Index";
+  // The variable the values are of, as the netCDF files name and describe it (by default, the text
+  // data file's).
+  std::string variable = kDataVariable;
+  std::string longName = kDataLongName;
+  std::string units = kDataUnits;
+  std::string title = kDataTitle;
   // The time axis of the netCDF files: its units and calendar, and the time and bounds (two a month) of
   // every month of the span in those units; none: the middle of each month in days since 1901-01-01 of
   // the standard calendar, as for the text file.

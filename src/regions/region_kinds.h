@@ -80,8 +80,6 @@ void forEachCoverRun(const Region& region, Run run) {
   }
 }
 bool polygonReads(const Region& region, int32_t row, int32_t column);
-void choosePolygonCells(const Region& region, const CellValues& cells, const std::vector<LaterMonths>& asTheDialog,
-                        std::vector<LaterMonths>& later);
 // The frame's cells (in the frame's order) take their covers; a cell the polygon does not overlap
 // keeps no values, since the pass may not have read it.
 void coverPolygonCells(const Region& region, std::vector<RegionCell>& cells);

@@ -1,14 +1,13 @@
-// The extraction's data flow: the regions are laid on the grid, one layout of cells for all of them;
-// one pass over the data file reads those cells; then each region's files are written from the values
-// in memory into a stage folder, and replace the previous run's files in one commit when all succeeded.
+// A run of `gridsifter extract` as its stages, in the order the data flows: the data file is opened as
+// a data source, the regions are laid on its grid, one pass is planned for all of them and made, each
+// region's files are written from the values in memory into a stage folder, then the run's own files,
+// and the stage replaces the previous run's files in one commit when all of it succeeded.
 #include "run/extract_run.h"
-#include "grid/data_file_layout.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <ctime>
 #include <new>
 #include <optional>
@@ -17,10 +16,8 @@
 
 #include "analysis/region_mean.h"
 #include "commit/staged_files.h"
-#include "grid/series_store.h"
-#include "netcdf/netcdf_module.h"
 #include "output/year_line.h"
-#include "pass/read_failure.h"
+#include "pass/pass_plan.h"
 #include "pass/region_values.h"
 #include "picture/picture_files.h"
 #include "regions/region.h"
@@ -29,56 +26,159 @@
 #include "source/data_file.h"
 #include "source/data_source.h"
 #include "text/buffered_writer.h"
+#include "text/console_streams.h"
 #include "text/shown_text.h"
-#include "textfile/data_reader.h"
 #include "writers/manifest.h"
 #include "writers/run_tables.h"
 #include "writers/unshown_values.h"
 
 namespace {
 
-// The stored values of a run beyond this go to a file (see CellValues::spillAbove), so that a run of
-// many regions stays within 128 MB: the 46 AR6 regions over 1901-2016 store 186 MB of values.
+// The pass's values beyond this go to a file (see CellValues::spillAbove), so that a run of many
+// regions stays within 128 MB: the 46 AR6 regions over 1901-2016 store 186 MB of values.
 constexpr size_t kSpillAbove = size_t{64} << 20;
 
-// Whether keeping the values in a file makes the run smaller: each region's writers then take a copy
-// of its own values, so it pays only when the largest region reads less than half of the pass's
-// cells. The whole globe alone would copy all of them for the same peak: as TSF and XY over
-// 1901-2016 it takes 1.35 s so, 2.2 s through the file (medians of 6 alternated rounds).
-bool spillPays(const std::vector<Region>& regions, const ReadLayout& layout) {
-  int64_t largest = 0;
-  for (const Region& region : regions) largest = std::max<int64_t>(largest, region.cellsDefined);
-  return largest * 2 < layout.valueCount;
+// Why a stage stops the run: something the user has to fix on the command line, an input that says
+// what cannot be used (a netCDF file's attributes), or a failure.
+struct Stop {
+  enum class Kind { Failure, Usage, RefusedInput } kind = Kind::Failure;
+  std::string message;
+};
+
+// What the stages of one run hand on to the next, in the order they make it.
+struct Extraction {
+  explicit Extraction(const ExtractOptions& given) : options(given) {}
+  const ExtractOptions& options;
+  // Opening the source.
+  DataSource source;
+  int32_t yrmin = 0, yrmax = 0;
+  // Resolving the regions.
+  std::vector<Region> regions;
+  // The plan.
+  ReadLayout layout;
+  StagedFiles staged;
+  RunTables tables;
+  RunInfo info;
+  Manifest manifest;
+  // The pass.
+  PassValues values;
+  GridLandMask land;
+  // The files.
+  std::vector<RegionData> pictured;  // the overview's regions, without their values
+  std::vector<std::string> written;  // the files the run has made in the stage, which the commit moves
+  std::string summary;
+  Stop stop;
+};
+
+bool refuse(Extraction& run, std::string message) {
+  run.stop = {Stop::Kind::Usage, std::move(message)};
+  return false;
 }
 
-// Writes `text` to standard output (1) or standard error (2); the failure, when it fails. Whatever
-// of a file or the command line it holds reaches the terminal without a control character.
-std::string say(int fd, std::string_view text) {
+bool refuseInput(Extraction& run, std::string message) {
+  run.stop = {Stop::Kind::RefusedInput, std::move(message)};
+  return false;
+}
+
+bool fail(Extraction& run, std::string message) {
+  run.stop = {Stop::Kind::Failure, std::move(message)};
+  return false;
+}
+
+// Writes `text` to standard output (1) or standard error (2). False with `error` set when it fails.
+// Whatever of a file or the command line it holds reaches the terminal without a control character.
+bool say(int fd, std::string_view text, std::string& error) {
   const std::string shown = withControlsEscaped(text);
   BufferedWriter stream;
   attachWriter(stream, fd, fd == 1 ? "standard output" : "standard error", shown.size() + 1);
   append(stream, shown);
-  return flush(stream) ? std::string() : writerError(stream);
+  if (flush(stream)) return true;
+  error = writerError(stream);
+  return false;
 }
 
-int usageFailure(const std::string& message) {
-  say(2, "gridsifter extract: " + message + "\nTry 'gridsifter extract --help' for usage.\n");
-  return 1;
+// A line on standard error; a run that cannot even say so fails.
+bool tell(Extraction& run, const std::string& line) {
+  std::string error;
+  return say(2, "gridsifter extract: " + line + "\n", error) || fail(run, error);
 }
 
-// An input that says what cannot be used (a netCDF file's attributes): exit 1 as a usage error, but
-// the help would not help.
-int refusedInput(const std::string& message) {
-  say(2, "gridsifter extract: " + message + "\n");
-  return 1;
-}
-
-// A failure once files may exist: the stage goes with the caller's StagedFiles, the report stays.
-int runFailure(const std::string& message) {
-  say(2, "gridsifter extract: " + message + "\n");
+// How a stopped run ends: a usage error points to the help and exits with 1; a refused input exits
+// with 1 too, but the help would not help; a failure exits with 2 (the stage goes with the run's
+// StagedFiles, the report stays).
+int stopped(const Stop& stop) {
+  std::string ignored;
+  switch (stop.kind) {
+    case Stop::Kind::Usage:
+      say(2, "gridsifter extract: " + stop.message + "\nTry 'gridsifter extract --help' for usage.\n", ignored);
+      return 1;
+    case Stop::Kind::RefusedInput:
+      say(2, "gridsifter extract: " + stop.message + "\n", ignored);
+      return 1;
+    case Stop::Kind::Failure:
+      break;
+  }
+  say(2, "gridsifter extract: " + stop.message + "\n", ignored);
   return 2;
 }
 
+int32_t yearCount(const Extraction& run) { return run.yrmax - run.yrmin + 1; }
+
+// The span: every year of the data file, or the years asked for when the file holds them.
+bool chooseSpan(Extraction& run) {
+  const ExtractOptions& options = run.options;
+  const DataSource& source = run.source;
+  run.yrmin = options.yearsGiven.empty() ? source.firstDataYear : options.yrmin;
+  run.yrmax = options.yearsGiven.empty() ? source.lastDataYear : options.yrmax;
+  for (const int32_t year : {run.yrmin, run.yrmax}) {
+    if (year < source.firstDataYear || year > source.lastDataYear) {
+      return refuse(run, "--years '" + options.yearsGiven + "': the year " + std::to_string(year) + " is not within " +
+                             std::to_string(source.firstDataYear) + "-" + std::to_string(source.lastDataYear) +
+                             ", the years of the data file");
+    }
+  }
+  return true;
+}
+
+// The data file, opened as a data source, and the span of it the run reads.
+bool openSource(Extraction& run) {
+  std::string path, error;
+  if (!findDataFile(run.options.dataFile, path, error)) return fail(run, error);
+  if (!openDataSource(path, {run.options.variable, run.options.missing}, run.options.dryRun, run.source, error)) {
+    // Which variable to read is the user's to say: that is a usage error. Attributes that make no
+    // sense end the run the same way, before anything is read.
+    if (run.source.inputRefused) return refuseInput(run, error);
+    return run.source.usageProblem ? refuse(run, error) : fail(run, error);
+  }
+  return chooseSpan(run);
+}
+
+// Every region laid on the data's grid; a box without any cell centre is the user's to fix.
+bool resolveRegions(Extraction& run) {
+  run.regions = run.options.regions;
+  std::string problem;
+  for (Region& region : run.regions) {
+    if (!resolveRegion(region, run.source.grid, run.source.centres, problem)) return refuse(run, problem);
+    region.landByValues = run.source.landByValues;
+  }
+  return true;
+}
+
+// What is left to check before a value is read: a dry run, which stops after it, fails wherever the
+// run would.
+bool checkOutput(Extraction& run) {
+  std::string error;
+  return checkBeforeReading(run.options, error) || fail(run, error);
+}
+
+// A dry run: each region on the grid, one line each, and nothing read or written.
+bool showRegions(Extraction& run) {
+  std::string text, error;
+  for (const Region& region : run.regions) text += resolutionText(region, run.source.grid, run.source.centres) + "\n";
+  return say(1, text, error) || fail(run, error);
+}
+
+// Every file the run may write, known before the first is made.
 std::vector<std::string> plannedNames(const ExtractOptions& options, const std::vector<Region>& regions) {
   std::vector<std::string> names;
   for (const Region& region : regions) {
@@ -94,117 +194,167 @@ std::vector<std::string> plannedNames(const ExtractOptions& options, const std::
   return names;
 }
 
+// What the run's files say about where they came from and what they hold.
+RunInfo runInfo(const ExtractOptions& options, const DataSource& source, int32_t yrmin, int32_t yearCount) {
+  RunInfo info;
+  info.version = kProgramVersion;
+  info.commandLine = options.commandLine;
+  info.dataFile = source.description;
+  info.dataFileSize = source.status.st_size;
+  info.variable = source.variable;
+  info.longName = source.longName;
+  info.units = source.units;
+  info.title = source.title;
+  describeForOutputs(source, yrmin, yearCount, info);
+  return info;
+}
+
+Manifest manifestHead(const Extraction& run) {
+  Manifest manifest;
+  manifest.version = kProgramVersion;
+  manifest.commandLine = run.options.commandLine;
+  manifest.dataPath = absoluteDataPath(run.source.path);
+  manifest.dataSize = run.source.status.st_size;
+  manifest.dataModified = isoUtc(run.source.status.st_mtim.tv_sec);
+  manifest.dataVariable = run.source.variableRead;
+  manifest.dataDecoding = run.source.decoding;
+  manifest.yrmin = run.yrmin;
+  manifest.yrmax = run.yrmax;
+  return manifest;
+}
+
+// The cells of the one pass, the stage folder the files are written in (with what earlier runs left
+// in the output folder finished or undone), the run's tables opened there, and what the files say of
+// the run.
+bool plan(Extraction& run) {
+  run.layout = layoutForRegions(run.regions, run.source.grid);
+  std::vector<std::string> notes;
+  std::string error;
+  if (!openStage(run.staged, run.options.outDir, plannedNames(run.options, run.regions), notes, error)) {
+    return fail(run, error);
+  }
+  for (const std::string& note : notes) {
+    if (!tell(run, note)) return false;
+  }
+  if (!openRunTables(run.tables, run.options.formats, run.staged, error)) return fail(run, error);
+  run.info = runInfo(run.options, run.source, run.yrmin, yearCount(run));
+  run.manifest = manifestHead(run);
+  return true;
+}
+
+// One pass over the data for every region. The pictures show each region against the land of the
+// data's first month, which the pass brings too. Values beyond what a run should hold go to an
+// unnamed file in the stage folder, which the system keeps in its file cache, where that pays.
+bool onePass(Extraction& run) {
+  PassRequest request = passRequest(run.regions, run.layout, run.yrmin, yearCount(run));
+  if (run.options.formats[kSvgFormat]) request.firstMonthLand = &run.land.land;
+  request.spillAbove = kSpillAbove;
+  if (keepingValuesInFilePays(run.regions, run.layout)) {
+    request.spillFolder = open(run.staged.stageDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }
+  Progress progress = startProgress(!run.options.quiet && isatty(2) != 0, run.source.path, 1);
+  request.progress = [&progress](int64_t done, int64_t total) {
+    progress.total = std::max<int64_t>(1, total);
+    reportProgress(progress, done);
+  };
+  std::vector<std::string> warnings;
+  std::string error;
+  const bool read = readPass(run.source, request, run.values, warnings, error);
+  endProgress(progress);
+  if (request.spillFolder >= 0) close(request.spillFolder);
+  if (!read) return fail(run, error);
+  for (const std::string& warning : warnings) {
+    if (!tell(run, "warning: " + warning)) return false;
+  }
+  return true;
+}
+
 int64_t fileSize(const std::string& path) {
   struct stat status;
   return stat(path.c_str(), &status) == 0 ? status.st_size : -1;
 }
 
-Manifest manifestHead(const ExtractOptions& options, const DataSource& source, int32_t firstYear, int32_t lastYear) {
-  Manifest manifest;
-  manifest.version = kProgramVersion;
-  manifest.commandLine = options.commandLine;
-  manifest.dataPath = absoluteDataPath(source.path);
-  manifest.dataSize = source.status.st_size;
-  manifest.dataModified = isoUtc(source.status.st_mtim.tv_sec);
-  if (source.kind == DataFileKind::Netcdf) {
-    manifest.dataVariable = source.info.variable;
-    manifest.dataDecoding = source.description;
-  }
-  manifest.firstYear = firstYear;
-  manifest.lastYear = lastYear;
-  return manifest;
-}
-
-// The span: every year of the data file, or the years asked for when the file holds them.
-bool chooseSpan(const ExtractOptions& options, const DataSource& source, int32_t& firstYear, int32_t& lastYear,
-                std::string& problem) {
-  firstYear = options.yearsGiven.empty() ? source.firstYear : options.firstYear;
-  lastYear = options.yearsGiven.empty() ? source.lastYear : options.lastYear;
-  for (const int32_t year : {firstYear, lastYear}) {
-    if (year < source.firstYear || year > source.lastYear) {
-      problem = "--years '" + options.yearsGiven + "': the year " + std::to_string(year) + " is not within " +
-                std::to_string(source.firstYear) + "-" + std::to_string(source.lastYear) +
-                ", the years of the data file";
-      return false;
+// The region's file of every format the run writes, each listed in its manifest entry. A format may
+// write nothing for a region (netCDF for a region without any cell).
+bool writeFormats(Extraction& run, const RegionOutput& out, ManifestRegion& entry) {
+  std::string error;
+  for (size_t f = 0; f < kOutputFormats.size(); ++f) {
+    if (!run.options.formats[f] || kOutputFormats[f].scope != FormatScope::Region) continue;
+    const std::string name = out.region.fileStem + std::string(kOutputFormats[f].suffix);
+    if (!kOutputFormats[f].write(out, stagedPath(run.staged, name), error)) return fail(run, error);
+    if (const int64_t size = fileSize(stagedPath(run.staged, name)); size >= 0) {
+      entry.files.push_back({name, size});
+      run.written.push_back(name);
     }
   }
   return true;
 }
 
-// The land of a netCDF file's first month of the span over its whole grid, for the pictures: one more
-// read, of one month, made only for runs that draw. A file chunked in long series of small tiles gives
-// its first month only with all its chunks.
-bool readNetcdfLand(const DataSource& source, int32_t firstYear, GridLandMask& mask, std::string& error) {
-  const Grid& grid = source.grid;
-  const std::vector<CellRowRequest> whole = [&] {
-    std::vector<CellRowRequest> rows;
-    for (int32_t row = 1; row <= grid.rows; ++row) rows.push_back({row, {{1, grid.columns}}});
-    return rows;
-  }();
-  const int64_t fileStart = firstFileMonth(source);
-  const int64_t month = std::max<int64_t>(0, int64_t{firstYear} * 12 - fileStart);
-  SeriesStore land;
-  startSeriesStore(land, int64_t{grid.rows} * grid.columns, 1);
-  const CellReadResult read =
-      source.module->readCells(source.netcdf, whole, month, 1, storeRef(land), nullptr, nullptr);
-  if (!read.ok) {
-    error = read.error;
-    return false;
+// One region: its files, its rows of the run's tables, its warnings, its manifest entry and its line
+// of the summary.
+bool writeRegion(Extraction& run, Region& region, const YearLines& lines, RegionSeries& own) {
+  RegionData data = regionData(region, run.values, run.source.grid, run.source.centres, own);
+  region.cellsSaved = static_cast<int32_t>(std::count_if(data.cells.begin(), data.cells.end(), keptCell));
+  ManifestRegion entry = manifestRegion(data, region.cellsSaved);
+  std::optional<RegionMean> mean;
+  std::vector<std::string> warnings;
+  if (!data.outsideWarning.empty()) warnings.push_back(data.outsideWarning);
+  UnshownValues unshown;
+  const RegionOutput out{data,  run.info,  run.source.tags, lines, run.land, run.options.ncDeflate,
+                         &mean, &warnings, &unshown};
+  std::string error;
+  if (!writeFormats(run, out, entry)) return false;
+  if (!addRegionToTables(run.tables, out, error)) return fail(run, error);
+  if (unshown.count > 0) warnings.push_back(unshownValuesWarning(data, unshown, run.options.formats));
+  if (region.cellsSaved == 0) {
+    const std::string files = withoutLandText(run.options.formats, data.fileStem, !data.cells.empty());
+    entry.warning =
+        region.name + " " + data.noLandWarning + (files.empty() ? "" : "; written without values: " + files);
+    warnings.push_back("region " + entry.warning);
   }
-  mask.land.resize(land.series.size());
-  for (size_t i = 0; i < land.series.size(); ++i) mask.land[i] = land.series[i] != nullptr ? 1 : 0;
+  for (const std::string& warning : warnings) {
+    if (!tell(run, "warning: " + warning)) return false;
+  }
+  run.manifest.regions.push_back(std::move(entry));
+  run.summary += region.name + ": " + std::to_string(region.cellsDefined) + " cells defined, " +
+                 std::to_string(region.cellsSaved) + " saved" +
+                 (data.summaryNote.empty() ? "" : " (" + data.summaryNote + ")") + "\n";
+  if (run.options.formats[kSvgFormat]) {
+    // The overview draws where the regions are; their values stay behind (the next region's copy
+    // takes the place of this one's).
+    for (RegionCell& cell : data.cells) cell.series = CellSeries{nullptr, nullptr, 0};
+    run.pictured.push_back(std::move(data));
+  }
   return true;
 }
 
-// The pass over the text file: the years before the span passed over, January of the first year
-// decides land and the points' cells, later months read the kept cells only. The file's first month
-// gives the pictures' land on the way (`extras`), so that a pipe is read once.
-ReadOutcome passOverTextFile(const DataSource& source, std::vector<Region>& regions, const ReadLayout& layout,
-                             int32_t firstYear, int32_t yearCount, CellValues& cells, const PassExtras& extras,
-                             Progress& progress) {
-  const int64_t recordsToSkip = int64_t{firstYear - kFirstDataYear} * kRecordsPerYear;
-  progress.total = std::max<int64_t>(
-      1,
-      std::min<int64_t>(source.status.st_size, (recordsToSkip + int64_t{yearCount} * kRecordsPerYear) * kRecordLength));
-  return readCells(
-      source.fd, layout, recordsToSkip, yearCount, cells,
-      [&](const CellValues& read, std::vector<LaterMonths>& later) { chooseKeptCells(regions, read, later); },
-      [&](int64_t bytes) { reportProgress(progress, bytes); }, extras);
+// Every region's files, from the values in memory. Their time of making is taken once the values are
+// read, not when the run started.
+bool writeRegionFiles(Extraction& run) {
+  run.info.createdUtc = isoUtc(std::time(nullptr));
+  const YearLines lines = prepareYearLines(run.yrmin, yearCount(run));
+  RegionSeries own;  // the region's values, when the pass keeps them in a file
+  for (Region& region : run.regions) {
+    if (!writeRegion(run, region, lines, own)) return false;
+  }
+  return true;
 }
 
-// The pass over a netCDF file: every month of every cell the layout holds, chunk by chunk in the file's
-// own order; the points choose their cells afterwards.
-CellReadResult passOverNetcdf(const DataSource& source, const ReadLayout& layout, int32_t firstYear, int32_t yearCount,
-                              SeriesStore& store, Progress& progress) {
-  std::vector<CellRowRequest> request;
-  for (const ReadRow& row : layout.rows) {
-    CellRowRequest& wanted = request.emplace_back();
-    wanted.row = row.row;
-    for (const ColumnRange& range : layout.reads[row.read].columns) wanted.ranges.push_back({range.first, range.count});
+// The run's own files: its tables, the overview of all regions, and last the manifest, which lists
+// every file.
+bool writeRunFiles(Extraction& run) {
+  std::string error;
+  Manifest& manifest = run.manifest;
+  if (!closeRunTables(run.tables, manifest.files, error)) return fail(run, error);
+  if (run.options.formats[kSvgFormat]) {
+    const std::string overview = stagedPath(run.staged, "overview.svg");
+    if (!writeOverviewSvg(run.pictured, run.land, overview, error)) return fail(run, error);
+    manifest.files.push_back({"overview.svg", fileSize(overview)});
   }
-  // The span's months that the file holds, and where the first of them lies in the span.
-  const int64_t spanStart = int64_t{firstYear} * 12;
-  const int64_t fileStart = firstFileMonth(source);
-  const int64_t first = std::max(spanStart, fileStart);
-  const int64_t end = std::min(spanStart + int64_t{yearCount} * 12, fileStart + source.monthCount);
-  startSeriesStore(store, layout.valueCount, int64_t{yearCount} * 12);
-  struct Offset {
-    SeriesStore* store;
-    int64_t months;
-  } offset{&store, first - spanStart};
-  const SeriesStoreRef ref{[](void* at, int64_t cell) {
-                             const Offset& o = *static_cast<const Offset*>(at);
-                             return seriesOf(*o.store, cell) + o.months;
-                           },
-                           &offset};
-  progress.total = 1000000;
-  return source.module->readCells(
-      source.netcdf, request, first - fileStart, std::max<int64_t>(0, end - first), ref,
-      [](void* shown, double fraction) {
-        Progress& p = *static_cast<Progress*>(shown);
-        reportProgress(p, static_cast<int64_t>(fraction * 1e6));
-      },
-      &progress);
+  for (const ManifestFile& file : manifest.files) run.written.push_back(file.name);
+  if (!writeManifest(manifest, stagedPath(run.staged, "manifest.json"), error)) return fail(run, error);
+  run.written.push_back("manifest.json");
+  return true;
 }
 
 // The files the run reads, which no file it writes or removes may be.
@@ -217,190 +367,48 @@ std::vector<InputFile> runInputs(const ExtractOptions& options, const DataSource
   return inputs;
 }
 
-int extract(const ExtractOptions& options) {
-  std::string dataPath, error;
-  if (!findDataFile(options.dataFile, dataPath, error)) return runFailure(error);
-  DataSource source;
-  if (!openDataSource(dataPath, {options.variable, options.missing}, options.dryRun, source, error)) {
-    // Which variable to read is the user's to say: that is a usage error. Attributes that make no
-    // sense end the run the same way, before anything is read.
-    if (source.info.attributesRefused) return refusedInput(error);
-    return source.info.variableUnclear ? usageFailure(error) : runFailure(error);
-  }
-  int32_t firstYear = 0, lastYear = 0;
-  if (!chooseSpan(options, source, firstYear, lastYear, error)) return usageFailure(error);
-  const int32_t yearCount = lastYear - firstYear + 1;
-
-  // The regions on the data's grid; a box without any cell centre is the user's to fix.
-  const Grid grid = source.grid;
-  std::vector<Region> regions = options.regions;
-  for (Region& region : regions) {
-    if (!resolveRegion(region, grid, source.centres, error)) return usageFailure(error);
-  }
-
-  // A dry run stops after the checks, and so fails wherever the run would before reading a value.
-  if (!checkBeforeReading(options, error)) return runFailure(error);
-  if (options.dryRun) {
-    std::string text;
-    for (const Region& region : regions) text += resolutionText(region, grid, source.centres) + "\n";
-    error = say(1, text);
-    return error.empty() ? 0 : runFailure(error);
-  }
-
-  StagedFiles staged;
-  std::vector<std::string> notes;
-  if (!openStage(staged, options.outDir, plannedNames(options, regions), notes, error)) return runFailure(error);
-  for (const std::string& note : notes) {
-    if (error = say(2, "gridsifter extract: " + note + "\n"); !error.empty()) return runFailure(error);
-  }
-  RunTables tables;
-  if (!openRunTables(tables, options.formats, staged, error)) return runFailure(error);
-
-  // The pictures show each region against the land of the data file's first month: the text file's
-  // pass takes it on its way; a netCDF file is read for it once more.
-  GridLandMask mask;
-  PassExtras extras;
-  extras.recordLimit = kDataRecordLimit;
-  extras.recordLength = kRecordLength - 1;
-  extras.alreadyRead = source.pipeHead;
-  if (options.formats[kSvgFormat] && source.kind == DataFileKind::Text) extras.firstMonthLand = &mask.land;
-  if (options.formats[kSvgFormat] && source.kind == DataFileKind::Netcdf &&
-      !readNetcdfLand(source, firstYear, mask, error)) {
-    return runFailure(error);
-  }
-
-  // One pass over the data file for every region. Values beyond what a run should hold go to an
-  // unnamed file in the stage folder, which the system keeps in its file cache, where that pays.
-  const ReadLayout layout = layoutForRegions(regions, grid);
-  // The values go back however the run ends, so that a leak check at its end finds nothing lost.
-  struct HeldValues {
-    CellValues cells;
-    ~HeldValues() { releaseCellValues(cells); }
-  } held;
-  CellValues& cells = held.cells;
-  SeriesStore series;
-  PassValues values{&layout, nullptr, nullptr};
-  Progress progress = startProgress(!options.quiet && isatty(2) != 0, dataPath, 1);
-  if (source.kind == DataFileKind::Text) {
-    // Values beyond what a run should hold go to an unnamed file in the stage folder, which the
-    // system keeps in its file cache, where that pays.
-    const int stageFd =
-        spillPays(regions, layout) ? open(staged.stageDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
-    cells.spillFolder = stageFd;
-    cells.spillAbove = kSpillAbove;
-    const ReadOutcome outcome =
-        passOverTextFile(source, regions, layout, firstYear, yearCount, cells, extras, progress);
-    endProgress(progress);
-    if (stageFd >= 0) close(stageFd);
-    if (outcome.kind != ReadOutcome::Kind::Done) {
-      return runFailure(describeReadFailure(outcome, dataPath, regions, extras.recordLimit));
-    }
-    values.text = &cells;
-  } else {
-    if (source.info.packed) series.packing = &source.info.packing;
-    const CellReadResult read = passOverNetcdf(source, layout, firstYear, yearCount, series, progress);
-    endProgress(progress);
-    if (!read.ok) return runFailure(read.error);
-    values.series = &series;
-    chooseCellsWithValues(regions, values);
-    if (read.undeclaredHuge > 0) {
-      error = say(2, "gridsifter extract: warning: " + undeclaredHugeText(read, dataPath) + "\n");
-      if (!error.empty()) return runFailure(error);
-    }
-  }
-
-  // Each region's files, from the values in memory.
-  RunInfo info;
-  info.version = kProgramVersion;
-  info.commandLine = options.commandLine;
-  info.dataFile = source.description;
-  info.dataFileSize = source.status.st_size;
-  info.createdUtc = isoUtc(std::time(nullptr));
-  describeForOutputs(source, firstYear, yearCount, info);
-  Manifest manifest = manifestHead(options, source, firstYear, lastYear);
-  const YearLines lines = prepareYearLines(firstYear, yearCount);
-  std::vector<RegionData> pictured;
-  std::vector<std::string> written;  // the files the run has made in the stage, which the commit moves
-  RegionSeries own;                  // the region's values, when the run keeps them in a file
-  std::string summary;
-  for (Region& region : regions) {
-    RegionData data = regionData(region, values, grid, source.centres, firstYear, yearCount);
-    if (values.text != nullptr && cells.spilled) takeRegionSeries(data, cells, own);
-    data.hundredths = source.hundredths;
-    region.cellsSaved = static_cast<int32_t>(std::count_if(data.cells.begin(), data.cells.end(), keptCell));
-    ManifestRegion entry = manifestRegion(data, region.cellsSaved);
-    std::optional<RegionMean> mean;
-    std::vector<std::string> warnings;
-    if (!data.outsideWarning.empty()) warnings.push_back(data.outsideWarning);
-    UnshownValues unshown;
-    const RegionOutput out{data, info, source.tags, lines, mask, options.ncDeflate, &mean, &warnings, &unshown};
-    for (size_t f = 0; f < kOutputFormats.size(); ++f) {
-      if (!options.formats[f] || kOutputFormats[f].scope != FormatScope::Region) continue;
-      const std::string name = data.fileStem + std::string(kOutputFormats[f].suffix);
-      if (!kOutputFormats[f].write(out, stagedPath(staged, name), error)) return runFailure(error);
-      // A format may write nothing for a region (netCDF for a region without any cell).
-      if (const int64_t size = fileSize(stagedPath(staged, name)); size >= 0) {
-        entry.files.push_back({name, size});
-        written.push_back(name);
-      }
-    }
-    if (!addRegionToTables(tables, out, error)) return runFailure(error);
-    if (unshown.count > 0) warnings.push_back(unshownValuesWarning(data, unshown, options.formats));
-    if (region.cellsSaved == 0) {
-      const std::string files = withoutLandText(options.formats, data.fileStem, !data.cells.empty());
-      entry.warning =
-          region.name + " " + data.noLandWarning + (files.empty() ? "" : "; written without values: " + files);
-      warnings.push_back("region " + entry.warning);
-    }
-    for (const std::string& warning : warnings) {
-      if (error = say(2, "gridsifter extract: warning: " + warning + "\n"); !error.empty()) return runFailure(error);
-    }
-    manifest.regions.push_back(std::move(entry));
-    summary += region.name + ": " + std::to_string(region.cellsDefined) + " cells defined, " +
-               std::to_string(region.cellsSaved) + " saved" +
-               (data.summaryNote.empty() ? "" : " (" + data.summaryNote + ")") + "\n";
-    if (options.formats[kSvgFormat]) {
-      // The overview draws where the regions are; their values stay behind (the next region's copy
-      // takes the place of this one's).
-      for (RegionCell& cell : data.cells) cell.series = CellSeries{nullptr, nullptr, 0};
-      pictured.push_back(std::move(data));
-    }
-  }
-  if (!closeRunTables(tables, manifest.files, error)) return runFailure(error);
-  if (options.formats[kSvgFormat]) {
-    if (!writeOverviewSvg(pictured, mask, stagedPath(staged, "overview.svg"), error)) return runFailure(error);
-    manifest.files.push_back({"overview.svg", fileSize(stagedPath(staged, "overview.svg"))});
-  }
-  for (const ManifestFile& file : manifest.files) written.push_back(file.name);
-  if (!writeManifest(manifest, stagedPath(staged, "manifest.json"), error)) return runFailure(error);
-  written.push_back("manifest.json");
-  // The summary goes out once the files may replace the previous run's, and before they do: a summary
-  // that cannot be written fails the run while the folder still holds the previous one.
-  const auto printSummary = [&summary](std::string& failure) { return (failure = say(1, summary)).empty(); };
-  if (!commitStage(staged, written, runInputs(options, source), printSummary, error)) return runFailure(error);
-  return 0;
+// The stage replaces the previous run's files. The summary goes out once the files may replace them,
+// and before they do: a summary that cannot be written fails the run while the folder still holds
+// the previous one.
+bool commit(Extraction& run) {
+  const auto printSummary = [&run](std::string& failure) { return say(1, run.summary, failure); };
+  std::string error;
+  return commitStage(run.staged, run.written, runInputs(run.options, run.source), printSummary, error) ||
+         fail(run, error);
 }
 
-// A console stream the run was started without keeps its number taken, so that no file the run opens
-// gets that number and is written as standard output or error. The stand-in is open the other way
-// round, so that a write to it fails as the write to the missing stream would.
-void holdMissingConsoleStreams() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    const int standIn = open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
-    if (standIn >= 0 && standIn != fd) close(standIn);
+int extract(const ExtractOptions& options) {
+  Extraction run(options);
+  if (!openSource(run) || !resolveRegions(run) || !checkOutput(run)) return stopped(run.stop);
+  if (options.dryRun) return showRegions(run) ? 0 : stopped(run.stop);
+  if (!plan(run) || !onePass(run) || !writeRegionFiles(run) || !writeRunFiles(run) || !commit(run)) {
+    return stopped(run.stop);
   }
+  return 0;
 }
 
 }  // namespace
 
 int runExtract(const ExtractOptions& options) {
-  // A failed allocation anywhere ends the run like any failure: the stage folder goes as the run
+  int stream = 0;
+  std::string reason;
+  if (!holdMissingConsoleStreams(stream, reason)) {
+    return stopped(
+        {Stop::Kind::Failure, "cannot open a stand-in for console stream " + std::to_string(stream) + ": " + reason});
+  }
+  return extract(options);
+}
+
+int withExtractEnding(const std::function<int()>& work) {
+  // Any failure ends the run as the failures it expects do: the stage folder goes as the run
   // unwinds, and one line says why.
-  holdMissingConsoleStreams();
   try {
-    return extract(options);
+    return work();
   } catch (const std::bad_alloc&) {
-    return runFailure("out of memory (Cannot allocate memory)");
+    return stopped({Stop::Kind::Failure, "out of memory (Cannot allocate memory)"});
+  } catch (const std::exception& failure) {
+    return stopped({Stop::Kind::Failure, std::string("unexpected failure: ") + failure.what()});
+  } catch (...) {
+    return stopped({Stop::Kind::Failure, "unexpected failure"});
   }
 }

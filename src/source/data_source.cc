@@ -1,3 +1,4 @@
+// Which kind a data file is, told from its first bytes, and the kind's own source opened for it.
 #include "source/data_source.h"
 
 #include <fcntl.h>
@@ -6,25 +7,14 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <utility>
 
-#include "grid/data_file_layout.h"
+#include "grid/data_file_kind.h"
+#include "source/netcdf_source.h"
+#include "source/text_source.h"
 #include "text/shown_text.h"
 
 namespace {
-
-// The tags of the text file's lines: its data set and its last year.
-void textFileTags(LineTags& tags) {
-  assign(tags.dataSet, "scPDSI.dat.");
-  assign(tags.lastYear, std::to_string(kLastDataYear));
-  assign(tags.recordFormat, "RFMT=(1x,i4,12f6.2)");
-}
-
-// A netCDF file's lines name its variable and its last year instead.
-void netcdfTags(const DataSource& source, LineTags& tags) {
-  assign(tags.dataSet, source.info.variable);
-  assign(tags.lastYear, std::to_string(source.lastYear));
-  assign(tags.recordFormat, "RFMT=(1x,i4,12f6.2)");
-}
 
 // A text line from a file as a message shows it: in quotes, fit for the terminal, "..." where it was cut.
 std::string shownLine(const std::string& line) {
@@ -80,30 +70,23 @@ DataFileKind kindOf(int fd, const struct stat& status, std::string& pipeHead, st
   return kind;
 }
 
-bool openNetcdf(DataSource& source, const NetcdfOpenRequest& request, std::string& error) {
-  source.module = loadNetcdfModule(error);
-  if (source.module == nullptr) return false;
-  if (!source.module->openSource(source.path, request, &source.netcdf, source.info, error)) return false;
-  const NetcdfSourceInfo& info = source.info;
-  source.grid = info.grid;
-  source.centres = info.centres;
-  source.firstYear = info.firstYear;
-  source.firstMonth = info.firstMonth;
-  source.monthCount = info.monthCount;
-  source.lastYear = info.firstYear + static_cast<int32_t>((info.firstMonth - 1 + info.monthCount - 1) / 12);
-  source.hundredths = false;
-  netcdfTags(source, source.tags);
-  source.description = source.path + ": variable " + info.variable +
-                       (info.longName.empty() ? "" : " (" + info.longName + ")") + "; " + info.time + "; " +
-                       info.decoding + "; " + info.storage;
-  return true;
+// Why the file at `path` (open as `fd`, -1 when a dry run leaves a FIFO unopened) cannot be read as
+// either kind, or nothing; `kind` and `pipeHead` say what its first bytes told.
+std::string kindProblem(int fd, const struct stat& status, DataFileKind& kind, std::string& pipeHead) {
+  if (S_ISDIR(status.st_mode)) return "is a folder";
+  std::string textIsNot;
+  kind = fd >= 0 ? kindOf(fd, status, pipeHead, textIsNot) : DataFileKind::Text;
+  if (const char* problem = dataFileKindProblem(kind)) return problem;
+  if (kind == DataFileKind::Netcdf && (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode))) {
+    return "is a netCDF file coming through a pipe; netCDF files are read from a file: save it to one first";
+  }
+  return textIsNot;
 }
 
 }  // namespace
 
 DataSource::~DataSource() {
-  if (netcdf != nullptr) module->closeSource(netcdf);
-  if (fd >= 0) close(fd);
+  if (operations != nullptr) operations->close(*this);
 }
 
 bool openDataSource(const std::string& path, const NetcdfOpenRequest& request, bool checkOnly, DataSource& source,
@@ -111,77 +94,42 @@ bool openDataSource(const std::string& path, const NetcdfOpenRequest& request, b
   source.path = path;
   const bool stream =
       stat(path.c_str(), &source.status) == 0 && (S_ISFIFO(source.status.st_mode) || S_ISSOCK(source.status.st_mode));
+  int fd = -1;
   if (!(stream && checkOnly)) {
-    source.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (source.fd < 0 || fstat(source.fd, &source.status) != 0) {
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || fstat(fd, &source.status) != 0) {
       error = "cannot open the data file " + shownPath(path) + ": " + std::strerror(errno);
+      if (fd >= 0) close(fd);
       return false;
     }
   } else if (access(path.c_str(), R_OK) != 0) {
     error = "cannot open the data file " + shownPath(path) + ": " + std::strerror(errno);
     return false;
   }
-  if (S_ISDIR(source.status.st_mode)) {
-    error = "the data file " + shownPath(path) + " is a folder";
-    return false;
-  }
-  std::string textIsNot;
-  source.kind = source.fd >= 0 ? kindOf(source.fd, source.status, source.pipeHead, textIsNot) : DataFileKind::Text;
-  if (const char* problem = dataFileKindProblem(source.kind)) {
+  DataFileKind kind = DataFileKind::Text;
+  std::string pipeHead;
+  if (const std::string problem = kindProblem(fd, source.status, kind, pipeHead); !problem.empty()) {
+    if (fd >= 0) close(fd);
     error = "the data file " + shownPath(path) + " " + problem;
     return false;
   }
-  if (source.kind == DataFileKind::Netcdf && (S_ISFIFO(source.status.st_mode) || S_ISSOCK(source.status.st_mode))) {
-    error = "the data file " + shownPath(path) +
-            " is a netCDF file coming through a pipe; netCDF files are read from a file: save it to one first";
-    return false;
+  if (kind == DataFileKind::Netcdf) {
+    close(fd);  // the library opens the file by its name
+    return openNetcdfSource(source, request, error);
   }
-  if (!textIsNot.empty()) {
-    error = "the data file " + shownPath(path) + " " + textIsNot;
-    return false;
-  }
-  if (source.kind == DataFileKind::Netcdf) {
-    // The library opens the file by its name; the descriptor is not needed.
-    close(source.fd);
-    source.fd = -1;
-    return openNetcdf(source, request, error);
-  }
-  if (!request.variable.empty()) {
-    error = "--var " + shownText(request.variable) + ": the data file " + shownPath(path) +
-            " is the fixed-width text file, which holds one variable";
-    return false;
-  }
-  if (request.missing) {
-    error = "--missing: the data file " + shownPath(path) +
-            " is the fixed-width text file, which marks a missing month -99.99 itself";
-    return false;
-  }
-  source.grid = kDataFileGrid;
-  source.centres = regularCentres(kDataFileGrid);
-  source.firstYear = kFirstDataYear;
-  source.lastYear = kLastDataYear;
-  source.monthCount = int64_t{kLastDataYear - kFirstDataYear + 1} * 12;
-  textFileTags(source.tags);
-  source.description = path;
-  return true;
+  return openTextSource(source, fd, std::move(pipeHead), request, error);
 }
 
-void describeForOutputs(const DataSource& source, int32_t firstYear, int32_t yearCount, RunInfo& info) {
-  if (source.kind != DataFileKind::Netcdf) return;
-  const NetcdfSourceInfo& file = source.info;
-  info.variable = file.variable;
-  info.longName = file.longName.empty() ? file.variable : file.longName;
-  info.units = file.units.empty() ? "1" : file.units;
-  info.title = info.longName;
-  info.valueForm = file.valueForm;
+void describeForOutputs(const DataSource& source, int32_t yrmin, int32_t yearCount, RunInfo& info) {
+  info.valueForm = source.valueForm;
   // The span's months among those of the years the file touches.
-  const size_t first = static_cast<size_t>(firstYear - source.firstYear) * 12;
+  const size_t first = static_cast<size_t>(yrmin - source.firstDataYear) * 12;
   const size_t months = static_cast<size_t>(yearCount) * 12;
-  if (file.monthTimes.size() < first + months || file.monthBounds.size() < 2 * (first + months)) return;
-  info.timeUnits = file.timeUnits;
-  info.calendar = file.calendar.empty() ? "standard" : file.calendar;
-  info.times.assign(file.monthTimes.begin() + static_cast<std::ptrdiff_t>(first),
-                    file.monthTimes.begin() + static_cast<std::ptrdiff_t>(first + months));
-  info.timeBounds.assign(file.monthBounds.begin() + static_cast<std::ptrdiff_t>(2 * first),
-                         file.monthBounds.begin() + static_cast<std::ptrdiff_t>(2 * (first + months)));
+  if (source.monthTimes.size() < first + months || source.monthBounds.size() < 2 * (first + months)) return;
+  info.timeUnits = source.timeUnits;
+  info.calendar = source.calendar;
+  info.times.assign(source.monthTimes.begin() + static_cast<std::ptrdiff_t>(first),
+                    source.monthTimes.begin() + static_cast<std::ptrdiff_t>(first + months));
+  info.timeBounds.assign(source.monthBounds.begin() + static_cast<std::ptrdiff_t>(2 * first),
+                         source.monthBounds.begin() + static_cast<std::ptrdiff_t>(2 * (first + months)));
 }

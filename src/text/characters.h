@@ -1,9 +1,7 @@
 // Characters and digits of decimal texts, for every reader and writer of numbers.
 #pragma once
 
-constexpr bool isDigit(int c) { return c >= '0' && c <= '9'; }
-
-constexpr char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+#include "text/ascii.h"
 
 // The letters that may start the exponent of a real: E, D and Q in either case.
 constexpr bool isExponentLetter(char c) {

@@ -32,9 +32,8 @@ void fillAsterisks(char* out, int width);
 // The same for every width and number of decimals; f6.2, the edit of every value of the time-series
 // file, is done inline with table look-ups and no branch on the data's signs or digit counts, which
 // are as good as random. Values held as hundredths take their year lines from a table made once; this
-// path writes the values of a run that hundredths cannot hold. The whole globe of a file with one
-// such value in the box, so that every value is written here: 2.33 s of user CPU time, 3.84 s with
-// the general path alone (median of 3 alternated runs; the small box shows no difference).
+// path writes the values of a run that hundredths cannot hold. Such a whole globe: 2.33 s of CPU so,
+// 3.84 s with the general path alone (bench/NOTES.md).
 namespace field_format_detail {
 // The six characters of an f6.2 field of `units` hundredths (below 100000), with a minus sign when
 // `minus`; asterisks when they do not fit.

@@ -33,13 +33,6 @@ void stringclean(char* text, int n) {
   std::memset(text + kept, ' ', static_cast<size_t>(n - kept));
 }
 
-std::string_view trimBlanks(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
-}
-
 FixedText<65> composeOutputName(const FixedText<65>& dataFileName, std::string_view suffix) {
   // Exactly 40 characters of the name take part, whatever its length in use.
   FixedText<65> name;

@@ -55,9 +55,6 @@ void blank(FixedText<L>& text) {
   std::memset(text.chars, ' ', L);
 }
 
-// The text without its leading and trailing blanks (only the character 32 counts as a blank).
-std::string_view trimBlanks(std::string_view text);
-
 // The name of an output file: the first 40 characters of the data file name, then the suffix, with
 // every blank removed.
 FixedText<65> composeOutputName(const FixedText<65>& dataFileName, std::string_view suffix);

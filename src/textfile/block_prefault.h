@@ -1,8 +1,6 @@
 // The pages of a large block of memory made ready for writing (zeroed and mapped) by a helper thread,
 // from the block's start on, so that a writer that fills it from its start seldom stops to fault in
-// a page itself. The whole globe over 1901-2016 stores 187 MB of values month by month; zeroing those
-// pages took 0.21 s of the pass's 0.70 s in the pass's own thread, and the dialog's whole globe took
-// 1.10 s with the helper against 1.18 s without (2-core AMD EPYC host, medians of 12 alternated runs).
+// a page itself. The dialog's whole globe: 1.10 s with the helper, 1.18 s without (bench/NOTES.md).
 #pragma once
 
 #include <cstddef>

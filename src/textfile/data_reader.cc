@@ -197,10 +197,8 @@ void storeLandCells(Pass& pass, const StoredCellChoice& choose) {
 }
 
 // Later months convert only the land fields, from the record as it lies in the file; a record that
-// is not in the data file's own shape goes through the exact row read. Measured on the whole globe
-// over 1901-2016: 1.52 s of user CPU with the land fields alone, 2.90 s with the exact read of every
-// row (1.9x). Reading a row where it lies before its end is known gained nothing (1.88 s against
-// 1.78 s in total, median of 7), so the end of every record is found first.
+// is not in the data file's own shape goes through the exact row read. The end of every record is
+// found first. The whole globe: 1.52 s of user CPU so, 2.90 s reading every row exactly (bench/NOTES.md).
 bool readLaterMonthRow(Pass& pass, int32_t r, int64_t month, ReadOutcome& outcome) {
   CellValues& cells = pass.cells;
   const ReadRow& row = pass.layout.rows[r];

@@ -50,9 +50,8 @@ bool convertFieldDigits(uint64_t x, float& value);
 // its five digits is below 2^24, and for such m one correctly rounded single-precision division by
 // 100 gives the same result as the nearest double rounded to single precision. Values that
 // hundredths can hold go through fieldHundredths instead; this path reads the land rows of a run
-// with a value they cannot hold. The whole globe of a file with one such value in the box: 2.33 s of
-// user CPU time, 3.57 s without the table of heads (median of 3 alternated runs; the small box
-// shows no difference).
+// with a value they cannot hold. Such a whole globe: 2.33 s of CPU so, 3.57 s without the table of
+// heads (bench/NOTES.md).
 inline bool convertFieldFast(const char* chars, float& value) {
   using namespace field_detail;
   const uint64_t x = loadField(chars);
@@ -97,8 +96,8 @@ extern const std::array<uint16_t, 65536> kDecimalsShares;
 // The 'sdd.dd' shape of convertFieldFast straight to hundredths, without the division: true exactly
 // when convertField would give fromHundredths(h) (a minus zero gives 0); false, without touching `h`,
 // for any other field, which then has to go through convertField. It runs for every land value of
-// the span, so it is three table look-ups, a sum and one test: the whole globe took 2.68 s of CPU
-// time against 3.41 s with the characters tested one by one (median of 4 alternated runs).
+// the span, so it is three table look-ups, a sum and one test. The whole globe: 2.68 s of CPU so,
+// 3.41 s testing the characters one by one (bench/NOTES.md).
 inline bool fieldHundredths(const char* chars, int16_t& h) {
   using namespace field_detail;
   uint32_t front;  // characters 1..4: the head, the units digit and the point

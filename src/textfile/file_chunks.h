@@ -2,20 +2,17 @@
 // from the chunk before, so that a record cut by a chunk's end lies whole in the next.
 //
 // A regular file larger than one chunk is read ahead by two helper threads while the caller scans
-// the chunk it holds. On a 2-core AMD EPYC host, where the system's copy out of the page cache is most
-// of a pass, a box over 1901-2016 (2.2 GB, medians of 10 alternated runs) took 0.22 s so against
-// 0.32 s read in the caller's own thread and 0.30 s through a mapping of the file; six chunks in
-// flight gained 0.02 s over four, eight none over six. A chunk the helpers found short, empty or
-// failed is read again by the caller when it gets there, so the file's end, a file that grows or
-// shrinks while it is read and a failed read are seen as they are at that moment, as one read after
-// the other would see them. Anything else (a pipe, a device), or a host where no thread can be
+// the chunk it holds, six chunks in flight: a box over 1901-2016 0.22 s so, 0.32 s read in the
+// caller's own thread (bench/NOTES.md). A chunk the helpers found short, empty or failed is read
+// again by the caller when it gets there, so the file's end, a file that grows or shrinks while it is
+// read and a failed read are seen as they are at that moment, as one read after the other would see
+// them. Anything else (a pipe, a device), or a host where no thread can be
 // started, is read in the caller's thread.
 //
 // Each read lands at an address that lies as far into its page as its file position does into the
-// file's page. On some hosts the system's copy runs four to five times slower when the destination
-// lies 1 to 31 characters past the source within the page (2.2 GB in 1 MiB reads, every line end
-// found, AMD EPYC: 1.0-1.34 s so, 0.27 s congruent), and a block from the allocator starts 16
-// characters into a page.
+// file's page: on some hosts the system's copy runs slower when the destination lies a few characters
+// past the source within the page, as a block from the allocator does. 2.2 GB: 0.27 s so, 1.0-1.34 s
+// 16 characters off (bench/NOTES.md).
 #pragma once
 
 #include <cstddef>

@@ -7,9 +7,8 @@
 // first `prefixLength` characters (as they read after the rules above) are ever normalised.
 //
 // The file is read into reusable chunks (textfile/file_chunks.h), never mapped: on some hosts touching
-// mapped page cache costs six times a read() copy (2.2 GB, every line end found: 0.86 s mapped,
-// 0.14 s read); on hosts where mapping is the cheaper, the chunks read ahead by two threads still
-// take less (a box over 1901-2016: 0.22 s read ahead, 0.30 s mapped).
+// mapped page cache costs several times a read() copy, and where mapping is the cheaper, the chunks
+// read ahead still take less. A box over 1901-2016: 0.22 s read ahead, 0.30 s mapped (bench/NOTES.md).
 #pragma once
 
 #include <cstddef>

@@ -104,7 +104,7 @@ int64_t writeCell(BufferedWriter& file, const RegionData& region, const RegionCe
   const CellSeries& series = cell.series;
   int64_t unshown = 0;
   for (int32_t slot = 0; slot < region.yearCount; ++slot) {
-    const auto [yearEnd, ignored] = std::to_chars(head + cellHeadLength, head + Room, region.firstYear + slot);
+    const auto [yearEnd, ignored] = std::to_chars(head + cellHeadLength, head + Room, region.yrmin + slot);
     (void)ignored;
     *yearEnd = ',';
     const size_t headLength = static_cast<size_t>(yearEnd + 1 - head);

@@ -141,11 +141,11 @@ void region(std::string& out, const ManifestRegion& r, bool last) {
   }
   for (size_t i = 0; i < r.input.size(); ++i) {
     const NamedNumber& given = r.input[i];
-    const bool last = i + 1 == r.input.size();
+    const bool lastInput = i + 1 == r.input.size();
     if (given.single) {
-      member(out, 4, given.name, static_cast<float>(given.value), last);
+      member(out, 4, given.name, static_cast<float>(given.value), lastInput);
     } else {
-      member(out, 4, given.name, given.value, last);
+      member(out, 4, given.name, given.value, lastInput);
     }
   }
   closeBlock(out, 3, '}');
@@ -191,8 +191,8 @@ ManifestRegion manifestRegion(const RegionData& region, int64_t cellsSaved) {
   m.input = region.input;
   // The frame's first and last rows and columns, from its cells: segment 1 starts each row, segment 2
   // follows it.
-  const int32_t c1 = region.columnCount1;
-  const int32_t c2 = region.columnCount2;
+  const int32_t c1 = region.colCount1;
+  const int32_t c2 = region.colCount2;
   const auto& cells = region.cells;
   if (!cells.empty()) {
     m.rowFirst = cells.front().row;
@@ -246,8 +246,8 @@ bool writeManifest(const Manifest& manifest, const std::string& path, std::strin
   member(out, 2, "modified", manifest.dataModified, true);
   closeBlock(out, 1, '}');
   openBlock(out, 1, "span", '{');
-  member(out, 2, "first_year", manifest.firstYear);
-  member(out, 2, "last_year", manifest.lastYear, true);
+  member(out, 2, "first_year", manifest.yrmin);
+  member(out, 2, "last_year", manifest.yrmax, true);
   closeBlock(out, 1, '}');
   std::vector<std::string_view> credits;
   for (const ManifestRegion& r : manifest.regions) {

@@ -47,7 +47,7 @@ struct Manifest {
   // A netCDF data file: the variable read, and how its values were decoded (empty for the text file).
   std::string dataVariable;
   std::string dataDecoding;
-  int32_t firstYear = 0, lastYear = 0;
+  int32_t yrmin = 0, yrmax = 0;  // the span
   std::vector<ManifestRegion> regions;
   // The files of the whole run (overview.svg, table.csv, ...). The next run into the folder removes
   // what this run wrote and it does not write again.

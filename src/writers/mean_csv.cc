@@ -6,9 +6,9 @@
 #include "picture/svg_text.h"
 #include "text/buffered_writer.h"
 
-void appendMonthRowHead(std::string& out, std::string_view rowPrefix, int32_t firstYear, int64_t month) {
+void appendMonthRowHead(std::string& out, std::string_view rowPrefix, int32_t yrmin, int64_t month) {
   out.append(rowPrefix);
-  appendInt(out, firstYear + month / 12);
+  appendInt(out, yrmin + month / 12);
   out.push_back(',');
   appendInt(out, month % 12 + 1);
   out.push_back(',');
@@ -18,7 +18,7 @@ void appendMonthRowHead(std::string& out, std::string_view rowPrefix, int32_t fi
 void appendRegionMeanRows(std::string& out, const RegionMean& mean, std::string_view rowPrefix) {
   out.reserve(out.size() + static_cast<size_t>(mean.monthCount) * (24 + rowPrefix.size()));
   for (int64_t k = 0; k < mean.monthCount; ++k) {
-    appendMonthRowHead(out, rowPrefix, mean.firstYear, k);
+    appendMonthRowHead(out, rowPrefix, mean.yrmin, k);
     if (std::isfinite(mean.mean[k])) appendFixed(out, mean.mean[k], 4);
     out.push_back(',');
     appendInt(out, mean.cells[k]);

@@ -3,6 +3,7 @@
 #include "analysis/region_mean.h"
 #include "netcdf/netcdf_module.h"
 #include "picture/picture_files.h"
+#include "text/ascii.h"
 #include "text/buffered_writer.h"
 #include "writers/csv_file.h"
 #include "writers/region_files.h"
@@ -113,14 +114,7 @@ FormatSet defaultFormats() {
 
 std::optional<size_t> findFormat(std::string_view name) {
   for (size_t i = 0; i < kOutputFormats.size(); ++i) {
-    const std::string_view known = kOutputFormats[i].name;
-    if (known.size() != name.size()) continue;
-    bool same = true;
-    for (size_t k = 0; k < name.size(); ++k) {
-      const char c = name[k] >= 'A' && name[k] <= 'Z' ? static_cast<char>(name[k] - 'A' + 'a') : name[k];
-      same = same && c == known[k];
-    }
-    if (same) return i;
+    if (sameIgnoringCase(name, kOutputFormats[i].name)) return i;
   }
   return std::nullopt;
 }

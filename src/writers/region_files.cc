@@ -9,7 +9,7 @@ void writeRegionTimeSeries(BufferedWriter& file, const LineTags& tags, const Yea
   const bool count = unshown != nullptr && !unshown->counted;
   for (const RegionCell& cell : region.cells) {
     if (!keptCell(cell)) continue;
-    const int64_t values = writeCellBlock(file, tags, lines, region.firstYear, cellLongitude(region, cell),
+    const int64_t values = writeCellBlock(file, tags, lines, region.yrmin, cellLongitude(region, cell),
                                           cellLatitude(region, cell), cell.series);
     if (count && values > 0) {
       unshown->count += values;

@@ -23,9 +23,9 @@ bool writeRegionStatsCsv(const RegionMean& mean, const std::string& path, std::s
 std::string regionMeanCsvText(const RegionMean& mean);
 std::string regionStatsCsvText(const RegionMean& mean);
 
-// The head of a table's row for month `month` (from 0) of a span from `firstYear`: `rowPrefix`,
+// The head of a table's row for month `month` (from 0) of a span from `yrmin`: `rowPrefix`,
 // the year and the month (1..12), each followed by a comma.
-void appendMonthRowHead(std::string& out, std::string_view rowPrefix, int32_t firstYear, int64_t month);
+void appendMonthRowHead(std::string& out, std::string_view rowPrefix, int32_t yrmin, int64_t month);
 
 // The mean and stats files' headers (without their line feeds), and their rows, each after
 // `rowPrefix`, for a table of many regions.

@@ -10,7 +10,7 @@
 void appendRegionStatsRows(std::string& out, const RegionMean& mean, std::string_view rowPrefix) {
   out.reserve(out.size() + static_cast<size_t>(mean.monthCount) * (160 + rowPrefix.size()));
   for (int64_t k = 0; k < mean.monthCount; ++k) {
-    appendMonthRowHead(out, rowPrefix, mean.firstYear, k);
+    appendMonthRowHead(out, rowPrefix, mean.yrmin, k);
     const double valueWeight = mean.valueWeight[k];
     if (mean.cells[k] > 0) appendShortest(out, mean.mean[k]);
     out.push_back(',');

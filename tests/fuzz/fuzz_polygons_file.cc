@@ -65,7 +65,7 @@ bool sameShape(const Shape& a, const Shape& b) {
 
 void checkRegion(const Region& region) {
   if (region.kind != RegionKind::Polygon) fail("a region that is no polygon", region.name);
-  if (const std::string why = checkShape(region.shape); !why.empty()) fail("a region the shape checks refuse", why);
+  if (std::string why; !checkShape(region.shape, why)) fail("a region the shape checks refuse", why);
   if (region.shape.pieces.empty()) fail("a region without pieces", region.name);
   for (const Polygon& piece : region.shape.pieces) {
     for (size_t r = 0; r <= piece.holes.size(); ++r) {
@@ -109,8 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RegionNames names;
     for (const Region& region : read.regions) {
       checkRegion(region);
-      if (const std::string why = checkRegionName(region.name); !why.empty()) fail("a name the checks refuse", why);
-      if (!claimRegionName(names, region.name, region.origin).empty()) fail("a name given twice", region.name);
+      if (std::string why; !checkRegionName(region.name, why)) fail("a name the checks refuse", why);
+      if (std::string twice; !claimRegionName(names, region.name, region.origin, twice))
+        fail("a name given twice", twice);
     }
   }
 

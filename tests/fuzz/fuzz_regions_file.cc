@@ -65,8 +65,9 @@ void checkRead(const Read& r, std::string_view text) {
   for (const char c : text) lines += c == '\n';
   RegionNames names;
   for (const Region& region : r.regions) {
-    if (const std::string why = checkRegionName(region.name); !why.empty()) fail("a name the checks refuse", why);
-    if (!claimRegionName(names, region.name, region.origin).empty()) fail("a name given twice", region.name);
+    if (std::string why; !checkRegionName(region.name, why)) fail("a name the checks refuse", why);
+    if (std::string twice; !claimRegionName(names, region.name, region.origin, twice))
+      fail("a name given twice", twice);
     if (region.origin.rfind("r.csv:", 0) != 0 || std::stoul(region.origin.substr(6)) > lines) {
       fail("an origin outside the file", region.origin);
     }

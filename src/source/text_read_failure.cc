@@ -1,6 +1,5 @@
-#include "pass/read_failure.h"
+#include "source/text_read_failure.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "grid/data_file_layout.h"
@@ -18,16 +17,6 @@ std::string describeRecord(int64_t record) {
   return "record " + std::to_string(record) + " (" + kMonthNames[month % kMonthsPerYear] + " " +
          std::to_string(kFirstDataYear + month / kMonthsPerYear) + ", grid row " +
          std::to_string(index % kGridRows + 1) + ")";
-}
-
-std::string regionsAt(const std::vector<Region>& regions, int32_t row, int32_t column) {
-  std::string names;
-  for (const Region& region : regions) {
-    if (!regionReads(region, row, column)) continue;
-    names += names.empty() ? "" : ", ";
-    names += region.name;
-  }
-  return names.empty() ? "no region" : names;
 }
 
 // What a record that is not of the file's shape holds.
@@ -55,7 +44,8 @@ std::string misshapenText(const ReadOutcome& outcome) {
 }  // namespace
 
 std::string describeReadFailure(const ReadOutcome& outcome, const std::string& dataPath,
-                                const std::vector<Region>& regions, int64_t recordLimit) {
+                                const std::function<std::string(int32_t row, int32_t column)>& readersOf,
+                                int64_t recordLimit) {
   const std::string path = shownPath(dataPath);
   switch (outcome.kind) {
     case ReadOutcome::Kind::EndPassingOver:
@@ -63,13 +53,13 @@ std::string describeReadFailure(const ReadOutcome& outcome, const std::string& d
              ", before the span does (a complete file has 4320 records a year from 1901 to 2016)";
     case ReadOutcome::Kind::EndInBoxRow:
       return "the data file " + path + " ends at " + describeRecord(outcome.record) + ", which region(s) " +
-             regionsAt(regions, outcome.row, 0) + " need";
+             readersOf(outcome.row, 0) + " need";
     case ReadOutcome::Kind::BadField: {
       const int32_t first = (outcome.column - 1) * kFieldWidth + 1;
       return "the data file " + path + " does not read: " + describeRecord(outcome.record) + ", column " +
              std::to_string(first) + "-" + std::to_string(first + kFieldWidth - 1) + " (grid column " +
              std::to_string(outcome.column) + ") is not a number; it belongs to region(s) " +
-             regionsAt(regions, outcome.row, outcome.column);
+             readersOf(outcome.row, outcome.column);
     }
     case ReadOutcome::Kind::ReadFailed:
       return "cannot read the data file " + path + ": " + std::strerror(outcome.errorNumber);
@@ -92,12 +82,4 @@ std::string describeReadFailure(const ReadOutcome& outcome, const std::string& d
       break;
   }
   return "";
-}
-
-std::string undeclaredHugeText(const CellReadResult& read, const std::string& dataPath) {
-  char example[32];
-  std::snprintf(example, sizeof example, "%g", read.hugeExample);
-  return std::to_string(read.undeclaredHuge) + " values of " + dataPath + " are 1e15 or more (the first " + example +
-         "), and no attribute declares them missing; they are kept as values (--missing " + example +
-         " declares them missing)";
 }
