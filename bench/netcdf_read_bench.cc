@@ -93,13 +93,13 @@ ReadOutcome readBox(const std::string& path, const BoxBounds& box, bool keep) {
   store.months = source.time.monthCount;
   store.block.reset(new float[static_cast<size_t>(out.cells * store.months)]);
   store.made.assign(static_cast<size_t>(out.cells), 0);
-  int64_t huge = 0;
+  UndeclaredHuge huge;
   const bool read =
       readNcCells(source, request, 0, store.months, {seriesOf, &store}, nullptr, nullptr, huge, out.error);
   closeNcSource(source);
   if (!read) return out;
   out.ok = true;
-  out.huge = huge;
+  out.huge = huge.count;
   for (int64_t c = 0; c < out.cells; ++c) {
     const float* s = store.block.get() + c * store.months;
     for (int64_t k = 0; k < store.months && store.made[static_cast<size_t>(c)]; ++k) out.values += s[k] != -99.99f;
