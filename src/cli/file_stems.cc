@@ -96,7 +96,8 @@ bool takenEnding(std::string_view stem) {
 // The stem with suffix number `n`: after the reserved name it starts with ("con-2.x"), and at its end
 // otherwise or where its ending would still be taken.
 std::string withSuffix(const std::string& plain, int n) {
-  const std::string suffix = "-" + std::to_string(n);
+  std::string suffix = "-";
+  suffix += std::to_string(n);
   std::string stem = plain;
   const bool inserted = reservedBase(stem);
   if (inserted) stem.insert(std::min(stem.find('.'), stem.size()), suffix);

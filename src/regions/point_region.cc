@@ -84,7 +84,12 @@ namespace {
 // "1901-1905", or "1901" for a span of one year.
 std::string spanText(const RegionData& data) {
   const int32_t last = data.yrmin + data.yearCount - 1;
-  return std::to_string(data.yrmin) + (last == data.yrmin ? "" : "-" + std::to_string(last));
+  std::string text = std::to_string(data.yrmin);
+  if (last != data.yrmin) {
+    text += '-';
+    text += std::to_string(last);
+  }
+  return text;
 }
 
 // What the summary line says of where the point's cell lies, and what the warning and the map say of

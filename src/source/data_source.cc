@@ -18,7 +18,10 @@ namespace {
 
 // A text line from a file as a message shows it: in quotes, fit for the terminal, "..." where it was cut.
 std::string shownLine(const std::string& line) {
-  return "'" + shownText(line) + (line.size() >= kShownLineLength ? "...'" : "'");
+  std::string out = "'";
+  out += shownText(line);
+  out += line.size() >= kShownLineLength ? "...'" : "'";
+  return out;
 }
 
 // Why text that cannot be the data file is not, for a message after the file's name; "" when it may be.

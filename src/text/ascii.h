@@ -43,4 +43,10 @@ constexpr std::string_view trimmed(std::string_view text, std::string_view blank
 // A name or a value as given, in single quotes, fit for the terminal: a control character in it (a line
 // break in a quoted field of a regions file, or in an argument) escaped, so that the message stays one
 // line, and a text of thousands of characters cut.
-inline std::string quoted(std::string_view text) { return "'" + shownText(text) + "'"; }
+// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on a literal + std::string.
+inline std::string quoted(std::string_view text) {
+  std::string out = "'";
+  out += shownText(text);
+  out += '\'';
+  return out;
+}
