@@ -66,7 +66,8 @@ TEST(HostileInputs, RegionsAndGeoJsonFilesAreReadWithLimits) {
   }
   const long peak = peakKibOf({GRIDSIFTER_PROGRAM, "extract", "--regions", "/dev/zero", "--dry-run"});
   EXPECT_GT(peak, 0);
-  EXPECT_LT(peak, 64 << 10);
+  // Read without end it grew by gigabytes; the bound leaves room for a sanitizer's own tens of megabytes.
+  EXPECT_LT(peak, 256 << 10);
 }
 
 // Record `n` (from 0) of a file of whole records.

@@ -100,7 +100,9 @@ TEST(DamagedNetcdf, ADamagedHeaderEndsAtOnceAndSmall) {
     EXPECT_FALSE(fs::exists(inputTestFolder() + "/refused"));
     const long peak = peakKibOf({GRIDSIFTER_PROGRAM, "extract", "--data", path, "--box", "b=2,-1,14,10", "--dry-run"});
     EXPECT_GT(peak, 0);
-    EXPECT_LT(peak, 64 << 10);
+    // Such headers made the library's open take gigabytes; the bound leaves room for a sanitizer's own
+    // tens of megabytes beside the netCDF and HDF5 libraries.
+    EXPECT_LT(peak, 256 << 10);
   }
 }
 
