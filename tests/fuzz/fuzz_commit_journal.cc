@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "commit/commit_journal.h"
+#include "commit/output_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -116,7 +117,8 @@ void makeEntries(const fs::path& out, const fs::path& outsideFolder, std::string
     const std::string_view second = line.substr(slash + 1);
     const bool folder = fs::symlink_status(out / first, ignored).type() == fs::file_type::directory;
     if (plainName(second) && folder && !fs::exists(out / first / second, ignored)) {
-      std::ofstream(out / first / second) << line;
+      // A run's mark carries its text, so that marked folders are made as runs make them.
+      std::ofstream(out / first / second) << (second == kRunFolderMark ? std::string_view(kRunFolderMarkText) : line);
     }
   }
 }
@@ -187,12 +189,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   if (!ok) return 0;
+  // Only a folder that carried a run's mark is the program's to empty; one without it stays as it was.
+  std::set<std::string> marked;
+  for (const auto& [path, content] : before) {
+    const fs::path p(path);
+    if (p.filename() == kRunFolderMark && content == kRunFolderMarkText && isRunFolderName(p.begin()->string())) {
+      marked.insert(p.begin()->string());
+    }
+  }
   for (const auto& [path, content] : after) {
     const fs::path p(path);
     if ((path == kJournalName || path == std::string(kJournalName) + ".new") && content != "/") {
       fail("a repair that succeeded left a journal", path);
     }
-    if (isRunFolderName(p.begin()->string()) && std::next(p.begin()) != p.end() && content != "/" &&
+    if (marked.count(p.begin()->string()) != 0 && std::next(p.begin()) != p.end() && content != "/" &&
         fs::is_directory(scratch.out / *p.begin()) && std::next(std::next(p.begin())) == p.end()) {
       fail("a repair that succeeded left a file in a stage or aside folder", path);
     }
