@@ -1,35 +1,8 @@
 #include "text/shown_text.h"
 
-namespace {
+#include "text/utf8.h"
 
-// The length of the UTF-8 character that starts at text[at], or 0 when the bytes there are not one
-// (a stray continuation byte, a cut or overlong sequence, a surrogate, beyond U+10FFFF).
-size_t characterLength(std::string_view text, size_t at, unsigned& codePoint) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned lead = byte(at);
-  if (lead < 0x80) {
-    codePoint = lead;
-    return 1;
-  }
-  size_t length = 0;
-  unsigned min = 0;
-  if ((lead & 0xe0) == 0xc0) {
-    length = 2, min = 0x80, codePoint = lead & 0x1f;
-  } else if ((lead & 0xf0) == 0xe0) {
-    length = 3, min = 0x800, codePoint = lead & 0x0f;
-  } else if ((lead & 0xf8) == 0xf0) {
-    length = 4, min = 0x10000, codePoint = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (at + length > text.size()) return 0;
-  for (size_t i = 1; i < length; ++i) {
-    if ((byte(at + i) & 0xc0) != 0x80) return 0;
-    codePoint = codePoint << 6 | (byte(at + i) & 0x3f);
-  }
-  if (codePoint < min || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff)) return 0;
-  return length;
-}
+namespace {
 
 // C0, DEL and C1 (which some terminals take as the start of an escape sequence too).
 bool isControl(unsigned codePoint) { return codePoint < 0x20 || (codePoint >= 0x7f && codePoint < 0xa0); }
@@ -42,7 +15,7 @@ void appendEscaped(std::string& out, unsigned char byte) {
 // Appends the character at text[at] as shown and returns its length in bytes.
 size_t appendShown(std::string& out, std::string_view text, size_t at, bool keepLineFeeds, bool escapeBackslash) {
   unsigned codePoint = 0;
-  const size_t length = characterLength(text, at, codePoint);
+  const size_t length = utf8Length(text, at, codePoint);
   if (length == 0) {
     appendEscaped(out, static_cast<unsigned char>(text[at]));
     return 1;
@@ -72,7 +45,7 @@ std::string shownText(std::string_view text, size_t limit) {
   // The rest is only counted, a character at a time as above, so the count is what was shown of it.
   while (at < text.size()) {
     unsigned codePoint = 0;
-    const size_t length = characterLength(text, at, codePoint);
+    const size_t length = utf8Length(text, at, codePoint);
     at += length == 0 ? 1 : length;
     ++characters;
   }
